@@ -1,0 +1,19 @@
+// The command line: the terminal options are taken out, the first remaining argument is the launch
+// argument (none, "-autorun", or a script file).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    QString programPath;    // argument 0
+    QString launchArgument; // first argument after the options are removed
+    bool console = false;
+    bool help = false;
+    bool version = false;
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+QString HelpText();
+QString VersionText();

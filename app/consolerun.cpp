@@ -1,0 +1,115 @@
+#include "consolerun.h"
+
+#include "app/localcodec.h"
+#include "exec/preparation.h"
+#include "exec/runcontrol.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void writeLine(FILE* stream, const QString& text) {
+    const QByteArray bytes = ToLocal8Bit(text) + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// One line from standard input; false at its end (no terminal and nothing piped in).
+bool readAnswer(QString& answer) {
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    answer = FromLocal8Bit(QByteArray::fromStdString(line));
+    return true;
+}
+
+} // namespace
+
+ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
+    : thread_(desktop), scriptPath_(scriptPath) {
+    thread_.setFileRunMode(true);
+    connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
+    connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::onPrintf);
+    connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
+    connect(&thread_, &QInstructionThread::Signal_Input, this, &ConsoleRun::onInput);
+    connect(&thread_, &QInstructionThread::ClipboardSetText, this, &ConsoleRun::onClipboardSetText);
+    connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &ConsoleRun::onRefresh);
+    connect(&thread_, &QThread::finished, this, &ConsoleRun::onFinished);
+}
+
+ConsoleRun::~ConsoleRun() {
+    thread_.requestStop();
+    if (!thread_.wait(3000))
+        std::_Exit(errorShown_ ? 1 : 0);
+}
+
+void ConsoleRun::start() {
+    QString text;
+    ReadScriptFile(scriptPath_, text);
+    BeginRun(thread_, text);
+}
+
+void ConsoleRun::onShowDisposingFile(const QString& text) {
+    if (text == QLatin1String("complete")) {
+        onFinished();
+        return;
+    }
+    if (errorShown_)
+        return; // like the message box of a file run, only the first error is shown
+    errorShown_ = true;
+    writeLine(stderr, LineErrorPlainText(text));
+}
+
+void ConsoleRun::onPrintf(const QString& text) { writeLine(stdout, text); }
+
+void ConsoleRun::onMessage(const QString& text, const QString& button0, const QString& button1) {
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        QString prompt = text + QStringLiteral(" [0] ") + button0;
+        if (!button1.isEmpty())
+            prompt += QStringLiteral(" [1] ") + button1;
+        writeLine(stdout, prompt);
+    }
+    QString answer;
+    const bool got = readAnswer(answer);
+    const QString chosen = answer.trimmed();
+    thread_.answerMessage(got && (chosen == QLatin1String("0") || (!chosen.isEmpty() && chosen == button0)) ? 0 : 1);
+}
+
+void ConsoleRun::onInput(const QString& tips, const QString&) {
+    if (isatty(STDIN_FILENO))
+        writeLine(stdout, tips);
+    QString answer;
+    readAnswer(answer);
+    thread_.answerInput(answer);
+}
+
+void ConsoleRun::onClipboardSetText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (text.isEmpty())
+        clipboard->clear(QClipboard::Clipboard);
+    else
+        clipboard->setText(text, QClipboard::Clipboard);
+}
+
+void ConsoleRun::onRefresh() {
+    // There is no editor in a console run: the file the run came from is read again.
+    QString text;
+    ReadScriptFile(scriptPath_, text);
+    RefreshRun(thread_, text);
+}
+
+void ConsoleRun::onFinished() {
+    if (exited_)
+        return;
+    exited_ = true;
+    QCoreApplication::exit(errorShown_ ? 1 : 0);
+}

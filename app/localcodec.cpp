@@ -1,0 +1,58 @@
+#include "localcodec.h"
+
+#include <QTextCodec>
+
+namespace {
+
+QTextCodec* codecFromEnvironment() {
+    const QByteArray name = qgetenv("RENDAVOXIL_CODEPAGE");
+    if (!name.isEmpty())
+        if (QTextCodec* codec = QTextCodec::codecForName(name))
+            return codec;
+    return QTextCodec::codecForName("UTF-8");
+}
+
+// Length of a UTF-8 sequence cut off at the end of the bytes (0 when the bytes end on a whole character).
+int cutTailLength(const QByteArray& bytes) {
+    const int n = bytes.size();
+    for (int back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) != 0x80) {
+            const int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            return need > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+bool isValidIn(QTextCodec* codec, const QByteArray& bytes, QString& decoded) {
+    QTextCodec::ConverterState state;
+    decoded = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+} // namespace
+
+QTextCodec* LocalCodec() {
+    static QTextCodec* const codec = codecFromEnvironment();
+    return codec;
+}
+
+QString FromLocal8Bit(const QByteArray& bytes) {
+    QTextCodec* codec = LocalCodec();
+    if (codec->mibEnum() != 106) // 106: UTF-8
+        return codec->toUnicode(bytes);
+    QString decoded;
+    if (isValidIn(codec, bytes, decoded))
+        return decoded;
+    // Text cut at a byte limit may end inside a character: that alone does not make it GBK.
+    const int tail = cutTailLength(bytes);
+    if (tail > 0 && isValidIn(codec, bytes.left(bytes.size() - tail), decoded))
+        return decoded;
+    static QTextCodec* const gbk = QTextCodec::codecForName("GBK");
+    return gbk ? gbk->toUnicode(bytes) : decoded;
+}
+
+QByteArray ToLocal8Bit(const QString& text) {
+    return LocalCodec()->fromUnicode(text);
+}

@@ -1,0 +1,32 @@
+// Values fixed at process start: launch argument, program path and directory, settings file path,
+// the file-run flag and the console switch. Written once by the entry, read-only afterwards.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Platform;
+}
+
+struct StartupValues {
+    QString launchArgument;   // first argument after the options; empty when there is none
+    QString programPath;      // absolute path of the executable
+    QString programDirectory; // ends with "/"; where the settings file and the script folders live
+    QString settingsFilePath; // programDirectory + "Rendavoxil.rvs"
+    int fileRunFlag = 0;      // 1 when the launch argument names an existing file
+    bool console = false;     // --console: file runs talk to the terminal
+};
+
+// The executable name that the instance rule counts and terminates.
+extern const char* const kExecutableName;
+extern const char* const kSettingsFileName;
+
+const StartupValues& startupValues();
+void setStartupValues(const StartupValues& values);
+
+// Existence test by directory search: wildcards that match something count.
+bool FileExists(platform::Platform& desktop, const QString& path);
+
+// The program directory: the executable's folder when it is writable, otherwise the per-user data
+// folder. RENDAVOXIL_HOME overrides both (tests and portable setups).
+QString ProgramDirectoryFor(const QString& executablePath);

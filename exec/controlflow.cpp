@@ -1,0 +1,3 @@
+#include "controlflow.h"
+
+void HandleBlockStart(RunContext&, const StatementMatch&) {}

@@ -1,0 +1,30 @@
+#include "instructionlist.h"
+
+void InstructionList::replace(QStringList statements) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statements_.swap(statements);
+    ++generation_;
+}
+
+QStringList InstructionList::snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return statements_;
+}
+
+int InstructionList::count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return statements_.size();
+}
+
+bool InstructionList::at(int index, QString& statement) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < 0 || index >= statements_.size())
+        return false;
+    statement = statements_.at(index);
+    return true;
+}
+
+int InstructionList::generation() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return generation_;
+}

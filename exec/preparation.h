@@ -1,0 +1,26 @@
+// Script text to instruction list: comments removed, #define substituted, the text cut into trimmed
+// statements at line ends and at semicolons outside quotes and parentheses.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Cuts one trimmed line into statements and appends them to list.
+void SplitStatements(const QString& line, QStringList& list);
+
+// The preparation before a run.
+QStringList PrepareInstructions(const QString& text);
+
+// Reads an inserted file's text; false when it does not exist or cannot be read.
+using InsertReader = std::function<bool(const QString& path, QString& text)>;
+
+// The preparation of `refresh`, from the editor's text: also expands #insert directives.
+QStringList PrepareRefreshInstructions(const QString& text, const InsertReader& readInsert);
+
+// Largest script text read from a file, in bytes.
+constexpr int kMaxScriptFileBytes = 40959;
+
+// Reads a script file: at most kMaxScriptFileBytes bytes, up to the first zero byte, decoded from the
+// local code page. False (and an empty text) when it cannot be opened as a file.
+bool ReadScriptFile(const QString& path, QString& text, int maxBytes = kMaxScriptFileBytes);

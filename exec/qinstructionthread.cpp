@@ -1,0 +1,85 @@
+#include "qinstructionthread.h"
+
+#include "builtins/desktop/keycodes.h"
+#include "builtins/excel/spreadsheetcleanup.h"
+#include "exec/bracecheck.h"
+#include "exec/labels.h"
+#include "exec/statementtable.h"
+
+QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
+    : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes) {
+    StatementTable::instance(); // compile the patterns before the first run
+}
+
+QInstructionThread::~QInstructionThread() {
+    requestStop();
+    wait();
+}
+
+void QInstructionThread::answerMessage(int answer) {
+    context_.messageAnswer.store(answer, std::memory_order_relaxed);
+    context_.dialogPending.store(false, std::memory_order_release);
+}
+
+void QInstructionThread::answerInput(const QString& text) {
+    context_.inputAnswer = text;
+    context_.dialogPending.store(false, std::memory_order_release);
+}
+
+void QInstructionThread::requestStop() {
+    context_.running = false;
+    context_.waitEnabled = false;
+}
+
+void QInstructionThread::run() {
+    RunState& state = context_.state;
+    emit Signal_StepNum(state.stepCount);
+    state = RunState{};
+    context_.csvResult.clear();
+    checkBraces();
+    runStatements();
+    endRun();
+}
+
+void QInstructionThread::checkBraces() {
+    for (const BraceError& error : CheckBraces(context_.instructions.snapshot()))
+        context_.ReportLineError(error.statementIndex, error.text);
+}
+
+namespace {
+// The start delay, cut into short steps so that a stop request is not held up by it.
+void waitWhileRunning(RunContext& context, int milliseconds) {
+    constexpr int kStep = 10;
+    for (int waited = 0; waited < milliseconds && context.running; waited += kStep)
+        RunContext::pause(qMin(kStep, milliseconds - waited));
+}
+} // namespace
+
+void QInstructionThread::runStatements() {
+    RunState& state = context_.state;
+    QString statement;
+    while (context_.running && context_.instructions.at(state.currentStatement, statement)) {
+        if (state.currentStatement == 0 && !state.startDelayDone)
+            waitWhileRunning(context_, context_.startDelayMs);
+        state.startDelayDone = true;
+        if (!context_.running)
+            break;
+        DispatchStatement(context_, StripLabel(statement));
+        if (state.endRunNow)
+            break;
+        ++state.currentStatement;
+        ++state.stepCount;
+        if (state.stepCount % 11 == 0)
+            emit Signal_StepNum(state.stepCount);
+    }
+}
+
+void QInstructionThread::endRun() {
+    context_.state = RunState{};
+    context_.clearVariables();
+    context_.inputAnswer.clear();
+    CloseSpreadsheetObjects(context_);
+    if (context_.fileRunMode)
+        emit ShowDisposingFile(QStringLiteral("complete"));
+    context_.running = false;
+}

@@ -1,0 +1,16 @@
+// What a run tells the outside world: the thread turns these into its queued signals, tests record them.
+#pragma once
+
+#include <QString>
+
+class RunEmitter {
+public:
+    virtual ~RunEmitter() = default;
+    virtual void showDisposingFile(const QString& text) = 0;
+    virtual void printText(const QString& text) = 0;
+    virtual void message(const QString& text, const QString& button0, const QString& button1) = 0;
+    virtual void input(const QString& tips, const QString& passwordMode) = 0;
+    virtual void refreshInstructions() = 0;
+    virtual void clipboardSetText(const QString& text) = 0;
+    virtual void stepNum(int steps) = 0;
+};

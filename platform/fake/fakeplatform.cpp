@@ -1,0 +1,170 @@
+#include "fakeplatform.h"
+
+#include <algorithm>
+
+namespace platform::fake {
+
+namespace {
+const char* buttonName(MouseButton button) {
+    switch (button) {
+    case MouseButton::Left:
+        return "left";
+    case MouseButton::Right:
+        return "right";
+    case MouseButton::Middle:
+        return "middle";
+    }
+    return "?";
+}
+} // namespace
+
+void FakePlatform::record(const std::string& call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(call);
+}
+
+std::vector<std::string> FakePlatform::calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+}
+
+void FakePlatform::clearCalls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+}
+
+Status FakePlatform::movePointer(int x, int y) {
+    record("movePointer " + std::to_string(x) + " " + std::to_string(y));
+    pointerX = x;
+    pointerY = y;
+    return Status::Ok;
+}
+
+Status FakePlatform::pointerPosition(int& x, int& y) {
+    record("pointerPosition");
+    x = pointerX;
+    y = pointerY;
+    return Status::Ok;
+}
+
+Status FakePlatform::mouseButton(MouseButton button, bool down) {
+    record(std::string("mouseButton ") + buttonName(button) + (down ? " down" : " up"));
+    return Status::Ok;
+}
+
+Status FakePlatform::key(int virtualKey, bool down) {
+    record("key " + std::to_string(virtualKey) + (down ? " down" : " up"));
+    return Status::Ok;
+}
+
+Status FakePlatform::registerHotkey(int id, int virtualKey) {
+    record("registerHotkey " + std::to_string(id) + " " + std::to_string(virtualKey));
+    return Status::Ok;
+}
+
+Status FakePlatform::unregisterHotkey(int id) {
+    record("unregisterHotkey " + std::to_string(id));
+    return Status::Ok;
+}
+
+void FakePlatform::setHotkeyHandler(HotkeyHandler handler) { hotkeyHandler_ = std::move(handler); }
+
+void FakePlatform::pressHotkey(int id) {
+    if (hotkeyHandler_)
+        hotkeyHandler_(id);
+}
+
+Status FakePlatform::screenSize(int& width, int& height) {
+    record("screenSize");
+    width = screenWidth;
+    height = screenHeight;
+    return Status::Ok;
+}
+
+Status FakePlatform::grabScreen(int x, int y, int width, int height, Image& out) {
+    record("grabScreen " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+           std::to_string(height));
+    out.width = std::max(0, width);
+    out.height = std::max(0, height);
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0xFF000000u);
+    for (int row = 0; row < out.height; ++row)
+        for (int col = 0; col < out.width; ++col) {
+            const int sx = x + col, sy = y + row;
+            if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height)
+                out.pixels[static_cast<size_t>(row) * out.width + col] =
+                    screen.pixels[static_cast<size_t>(sy) * screen.width + sx];
+        }
+    return Status::Ok;
+}
+
+int FakePlatform::countProcessesByName(const std::string& exeName) {
+    record("countProcessesByName " + exeName);
+    return static_cast<int>(std::count(processes.begin(), processes.end(), exeName));
+}
+
+int FakePlatform::terminateProcessByName(const std::string& exeName, bool skipSelf) {
+    record("terminateProcessByName " + exeName + (skipSelf ? " skipSelf" : ""));
+    const auto it = std::find(processes.begin(), processes.end(), exeName);
+    if (it == processes.end())
+        return 0;
+    processes.erase(it);
+    return 1;
+}
+
+WindowId FakePlatform::findWindow(const std::string& classOrTitle) {
+    record("findWindow " + classOrTitle);
+    for (const auto& [id, window] : windows)
+        if (window.windowClass == classOrTitle)
+            return id;
+    for (const auto& [id, window] : windows)
+        if (window.title == classOrTitle)
+            return id;
+    return 0;
+}
+
+Status FakePlatform::showWindow(WindowId window) {
+    record("showWindow " + std::to_string(window));
+    return windows.count(window) ? Status::Ok : Status::Failed;
+}
+
+Status FakePlatform::clientOrigin(WindowId window, int& x, int& y) {
+    record("clientOrigin " + std::to_string(window));
+    const auto it = windows.find(window);
+    if (it == windows.end())
+        return Status::Failed;
+    x = it->second.clientX;
+    y = it->second.clientY;
+    return Status::Ok;
+}
+
+int FakePlatform::runCommand(const std::string& commandLine) {
+    record("runCommand " + commandLine);
+    return commandExitCode;
+}
+
+Status FakePlatform::startShutdown(const std::string& arguments) {
+    record("startShutdown " + arguments);
+    return Status::Ok;
+}
+
+bool FakePlatform::pathExists(const std::string& pathPattern) {
+    record("pathExists " + pathPattern);
+    return existingPaths.count(pathPattern) > 0;
+}
+
+Status FakePlatform::setAutostart(bool enabled, const std::string& programPath) {
+    record(std::string("setAutostart ") + (enabled ? "on " : "off ") + programPath);
+    return Status::Ok;
+}
+
+Status FakePlatform::setFileAssociation(bool enabled, const std::string& programPath) {
+    record(std::string("setFileAssociation ") + (enabled ? "on " : "off ") + programPath);
+    return Status::Ok;
+}
+
+int FakePlatform::refreshTrayArea() {
+    record("refreshTrayArea");
+    return 0;
+}
+
+} // namespace platform::fake

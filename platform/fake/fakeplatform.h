@@ -1,0 +1,71 @@
+// A recording platform for unit tests: remembers every call as a line of text and answers from a
+// scripted desktop (pointer, windows, processes, existing paths, screen picture).
+#pragma once
+
+#include "platform/platform.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace platform::fake {
+
+class FakePlatform : public Platform {
+public:
+    std::string name() const override { return "fake"; }
+
+    bool hasDesktop() override { return desktopPresent; }
+    Status movePointer(int x, int y) override;
+    Status pointerPosition(int& x, int& y) override;
+    Status mouseButton(MouseButton button, bool down) override;
+    Status key(int virtualKey, bool down) override;
+    Status registerHotkey(int id, int virtualKey) override;
+    Status unregisterHotkey(int id) override;
+    void setHotkeyHandler(HotkeyHandler handler) override;
+    Status screenSize(int& width, int& height) override;
+    Status grabScreen(int x, int y, int width, int height, Image& out) override;
+    int countProcessesByName(const std::string& exeName) override;
+    int terminateProcessByName(const std::string& exeName, bool skipSelf) override;
+    WindowId findWindow(const std::string& classOrTitle) override;
+    Status showWindow(WindowId window) override;
+    Status clientOrigin(WindowId window, int& x, int& y) override;
+    int runCommand(const std::string& commandLine) override;
+    Status startShutdown(const std::string& arguments) override;
+    bool pathExists(const std::string& pathPattern) override;
+    Status setAutostart(bool enabled, const std::string& programPath) override;
+    Status setFileAssociation(bool enabled, const std::string& programPath) override;
+    int refreshTrayArea() override;
+
+    // --- what the tests read -------------------------------------------------------------
+    std::vector<std::string> calls() const;
+    void clearCalls();
+
+    // --- the scripted desktop ------------------------------------------------------------
+    struct FakeWindow {
+        std::string windowClass;
+        std::string title;
+        int clientX = 0;
+        int clientY = 0;
+    };
+    int pointerX = 0;
+    int pointerY = 0;
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    Image screen;                                  // grabbed from; pixels outside are black
+    std::map<WindowId, FakeWindow> windows;        // searched in id order
+    std::vector<std::string> processes;            // executable names in listing order
+    std::set<std::string> existingPaths;           // exact paths that pathExists accepts
+    int commandExitCode = 0;
+    bool desktopPresent = true;
+
+    // Delivers a hotkey as if it had been pressed.
+    void pressHotkey(int id);
+
+private:
+    void record(const std::string& call);
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+    HotkeyHandler hotkeyHandler_;
+};
+
+} // namespace platform::fake

@@ -1,0 +1,100 @@
+// The desktop as the interpreter and the window see it: pointer, keys, hotkeys, screen grabs,
+// processes, windows and the two desktop-integration switches. Plain C++17 so that each backend builds on its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Result of a service: backends that cannot offer a service (no X server, not built yet) say so
+// instead of pretending success, so that callers can report a clear error.
+enum class Status { Ok, NotAvailable, Failed };
+
+enum class MouseButton { Left, Right, Middle };
+
+// A 32-bit 0xAARRGGBB picture, row by row from the top-left corner.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Opaque handle of a top-level window; 0 means "none".
+using WindowId = std::uint64_t;
+
+// Called on the GUI thread with the id given to registerHotkey.
+using HotkeyHandler = std::function<void(int id)>;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Short name of the backend ("x11", "fake", ...), for messages and --version.
+    virtual std::string name() const = 0;
+
+    // Whether a desktop (X server, window station) can be reached at all.
+    virtual bool hasDesktop() = 0;
+
+    // --- pointer -------------------------------------------------------------------------
+    virtual Status movePointer(int x, int y) = 0;
+    virtual Status pointerPosition(int& x, int& y) = 0;
+    virtual Status mouseButton(MouseButton button, bool down) = 0;
+
+    // --- keys, by Windows virtual-key code ----------------------------------------------
+    virtual Status key(int virtualKey, bool down) = 0;
+
+    // --- system-wide hotkeys (Ctrl + the key with this virtual-key code) ---------------
+    // Registration may fail silently when another program holds the key; the result says so.
+    virtual Status registerHotkey(int id, int virtualKey) = 0;
+    virtual Status unregisterHotkey(int id) = 0;
+    // Where pressed hotkeys are delivered (GUI thread). Replaces any earlier handler.
+    virtual void setHotkeyHandler(HotkeyHandler handler) = 0;
+
+    // --- screen ----------------------------------------------------------------------------
+    virtual Status screenSize(int& width, int& height) = 0;
+    virtual Status grabScreen(int x, int y, int width, int height, Image& out) = 0;
+
+    // --- processes, by executable file name (exact, case-sensitive) ------------------------
+    virtual int countProcessesByName(const std::string& exeName) = 0;
+    // Terminates the first matching process in the system's listing order; returns 1 when one
+    // was found, 0 otherwise. With skipSelf the calling process is never chosen.
+    virtual int terminateProcessByName(const std::string& exeName, bool skipSelf) = 0;
+
+    // --- windows -------------------------------------------------------------------------
+    // By window class first, then by exact title; 0 when nothing matches.
+    virtual WindowId findWindow(const std::string& classOrTitle) = 0;
+    // Restore if minimised, raise, give the focus.
+    virtual Status showWindow(WindowId window) = 0;
+    // Screen position of the top-left corner of the window's client area.
+    virtual Status clientOrigin(WindowId window, int& x, int& y) = 0;
+
+    // --- commands --------------------------------------------------------------------------
+    // Runs a command line through the system's command interpreter and waits; returns its exit code,
+    // -1 when it could not be started.
+    virtual int runCommand(const std::string& commandLine) = 0;
+    // Starts the system's shutdown program with these arguments and does not wait.
+    virtual Status startShutdown(const std::string& arguments) = 0;
+
+    // --- files -----------------------------------------------------------------------------
+    // A directory search: true when the path, which may hold the wildcards * and ?, names at least
+    // one existing entry. False for an empty path.
+    virtual bool pathExists(const std::string& pathPattern) = 0;
+
+    // --- desktop integration ---------------------------------------------------------------
+    // Start the program with "-autorun" at logon (or stop doing so).
+    virtual Status setAutostart(bool enabled, const std::string& programPath) = 0;
+    // Open ".rvx" files with the program (or hand them back to the text editor).
+    virtual Status setFileAssociation(bool enabled, const std::string& programPath) = 0;
+    // Drops stale notification-area icons after an instance was replaced; returns 0 when there is
+    // nothing to sweep.
+    virtual int refreshTrayArea() = 0;
+};
+
+// The backend chosen at build time.
+std::unique_ptr<Platform> createPlatform();
+
+} // namespace platform

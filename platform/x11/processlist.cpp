@@ -1,0 +1,83 @@
+#include "processlist.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <limits.h>
+#include <unistd.h>
+
+namespace platform::x11 {
+
+namespace {
+
+std::string readFirstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+bool isZombie(const std::string& procDir) {
+    // The state follows the closing parenthesis of the command name, which may itself hold ")".
+    const std::string stat = readFirstLine(procDir + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+std::string executableBaseName(const std::string& procDir) {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink((procDir + "/exe").c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<size_t>(n));
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::vector<pid_t> processesNamed(const std::string& exeName) {
+    std::vector<pid_t> found;
+    if (exeName.empty())
+        return found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        const std::string dir = "/proc/" + name;
+        // comm is cut to 15 bytes by the kernel, so longer names are only found through exe.
+        if (readFirstLine(dir + "/comm") != exeName && executableBaseName(dir) != exeName)
+            continue;
+        if (isZombie(dir))
+            continue;
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    closedir(proc);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int countProcessesByName(const std::string& exeName) {
+    return static_cast<int>(processesNamed(exeName).size());
+}
+
+int terminateProcessByName(const std::string& exeName, bool skipSelf) {
+    const pid_t self = getpid();
+    for (pid_t pid : processesNamed(exeName)) {
+        if (skipSelf && pid == self)
+            continue;
+        ::kill(pid, SIGKILL);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace platform::x11

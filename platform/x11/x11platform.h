@@ -1,0 +1,41 @@
+// The Linux/X11 backend of the platform layer.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform::x11 {
+
+class X11Platform : public Platform {
+public:
+    X11Platform();
+    ~X11Platform() override;
+
+    std::string name() const override { return "x11"; }
+
+    bool hasDesktop() override;
+    Status movePointer(int x, int y) override;
+    Status pointerPosition(int& x, int& y) override;
+    Status mouseButton(MouseButton button, bool down) override;
+    Status key(int virtualKey, bool down) override;
+    Status registerHotkey(int id, int virtualKey) override;
+    Status unregisterHotkey(int id) override;
+    void setHotkeyHandler(HotkeyHandler handler) override;
+    Status screenSize(int& width, int& height) override;
+    Status grabScreen(int x, int y, int width, int height, Image& out) override;
+    int countProcessesByName(const std::string& exeName) override;
+    int terminateProcessByName(const std::string& exeName, bool skipSelf) override;
+    WindowId findWindow(const std::string& classOrTitle) override;
+    Status showWindow(WindowId window) override;
+    Status clientOrigin(WindowId window, int& x, int& y) override;
+    int runCommand(const std::string& commandLine) override;
+    Status startShutdown(const std::string& arguments) override;
+    bool pathExists(const std::string& pathPattern) override;
+    Status setAutostart(bool enabled, const std::string& programPath) override;
+    Status setFileAssociation(bool enabled, const std::string& programPath) override;
+    int refreshTrayArea() override;
+
+private:
+    HotkeyHandler hotkeyHandler_;
+};
+
+} // namespace platform::x11

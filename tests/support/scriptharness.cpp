@@ -1,0 +1,57 @@
+#include "scriptharness.h"
+
+#include "exec/preparation.h"
+
+#include <QFile>
+#include <QProcess>
+
+ScriptHarness::ScriptHarness() : thread(std::make_unique<QInstructionThread>(desktop)) {
+    thread->setStartDelay(0);
+}
+
+ScriptResult ScriptHarness::run(const QString& text) {
+    ScriptResult result;
+    QObject guard;
+    QObject::connect(thread.get(), &QInstructionThread::Signal_Printf, &guard,
+                     [&](const QString& s) { result.printed.append(s); }, Qt::DirectConnection);
+    QObject::connect(thread.get(), &QInstructionThread::ShowDisposingFile, &guard,
+                     [&](const QString& s) {
+                         result.statusTexts.append(s);
+                         if (s != QLatin1String("complete"))
+                             result.errors.append(s);
+                     },
+                     Qt::DirectConnection);
+    QObject::connect(thread.get(), &QInstructionThread::Signal_StepNum, &guard,
+                     [&](int n) { result.stepSignals.append(n); }, Qt::DirectConnection);
+    thread->running() = true;
+    thread->instructions().replace(PrepareInstructions(text));
+    thread->runHere();
+    return result;
+}
+
+ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs, int timeoutMs) {
+    ConsoleResult result;
+    QProcess process;
+    QStringList args{QStringLiteral("--console")};
+    args << extraArgs << scriptPath;
+    process.start(QStringLiteral(RENDAVOXIL_BINARY), args);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = QStringLiteral("timed out");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}

@@ -1,0 +1,37 @@
+// Runs script text in-process on the recording platform and keeps what the run emitted.
+#pragma once
+
+#include "exec/qinstructionthread.h"
+#include "platform/fake/fakeplatform.h"
+
+#include <QStringList>
+#include <memory>
+
+struct ScriptResult {
+    QStringList printed;   // printf lines
+    QStringList errors;    // line errors (HTML), in order
+    QList<int> stepSignals;
+    QStringList statusTexts; // everything sent to ShowDisposingFile
+};
+
+class ScriptHarness {
+public:
+    ScriptHarness();
+
+    platform::fake::FakePlatform desktop;
+    std::unique_ptr<QInstructionThread> thread;
+
+    // Prepares text, runs it to its end on the calling thread (no start delay) and collects the signals.
+    ScriptResult run(const QString& text);
+};
+
+// Output of the program binary run with --console on a script file.
+struct ConsoleResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs = {}, int timeoutMs = 60000);
+// Writes text (UTF-8) to a file in dir and returns its path.
+QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);
