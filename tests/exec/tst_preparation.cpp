@@ -1,0 +1,162 @@
+// Script text to instruction list: the splitter, comments, macros, #insert and reading script files.
+#include "app/localcodec.h"
+#include "exec/preparation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+class Preparation : public QObject {
+    Q_OBJECT
+private slots:
+    void splitStatements_data();
+    void splitStatements();
+    void prepare_data();
+    void prepare();
+    void selfGrowingMacrosStop();
+    void refreshExpandsInsertions();
+    void refreshLeavesUnreadableInsertions();
+    void readScriptFile();
+};
+
+void Preparation::splitStatements_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("two with comment") << "a=1; b=2;  // set" << QStringList{"a=1", "b=2"};
+    QTest::newRow("semicolon in quotes") << R"(printf("x;y"); msleep(10))"
+                                         << QStringList{R"(printf("x;y"))", "msleep(10)"};
+    QTest::newRow("for header") << "for(int i=0;i<3;i++)" << QStringList{"for(int i=0;i<3;i++)"};
+    QTest::newRow("slashes in quotes") << R"(printf("a//b"))" << QStringList{R"(printf("a//b"))"};
+    QTest::newRow("brace stays") << "if(a==1){" << QStringList{"if(a==1){"};
+    QTest::newRow("only comment") << "// nothing" << QStringList{};
+    QTest::newRow("single slash") << "a=4/2;b" << QStringList{"a=4/2", "b"};
+    QTest::newRow("trailing slash") << "a/" << QStringList{"a/"};
+    QTest::newRow("stray paren") << "x); y; z" << QStringList{"x); y; z"};
+    QTest::newRow("unclosed quote swallows") << R"(printf("a; b // c)" << QStringList{R"(printf("a; b // c)"};
+    QTest::newRow("quote closes after split") << R"(a"b;c"; d)" << QStringList{R"(a"b;c")", "d"};
+    QTest::newRow("empty pieces") << ";;a;;" << QStringList{"a"};
+    QTest::newRow("empty line") << "" << QStringList{};
+}
+
+void Preparation::splitStatements() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, statements);
+    QStringList list{"before"};
+    SplitStatements(line, list);
+    QCOMPARE(list, QStringList{"before"} + statements);
+}
+
+void Preparation::prepare_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("blank lines") << "  \n\t\n \r\n" << QStringList{};
+    QTest::newRow("crlf trimmed") << "a\r\nb\r\n" << QStringList{"a", "b"};
+    QTest::newRow("hash colon comments") << "x #: note\ny #：note\nz" << QStringList{"x", "y", "z"};
+    QTest::newRow("hash bracket block") << "a\n#[ gone\nstill gone #]b" << QStringList{"a", "b"};
+    QTest::newRow("markers inside quotes too") << R"(printf("#:x"))" << QStringList{R"(printf("//x"))"};
+    QTest::newRow("block comments do not nest") << "/* a /* b */ c */\nd" << QStringList{"c */", "d"};
+    QTest::newRow("same comment removed everywhere") << "/*x*/a/*x*/b" << QStringList{"ab"};
+    QTest::newRow("unterminated block") << "a\nb /* c\nd" << QStringList{"a", "b"};
+    QTest::newRow("macro chain") << "#define N 5\n#define M N\nint x = M" << QStringList{"int x = 5"};
+    QTest::newRow("macro hits inside words") << "#define a 1\nvar b = 2" << QStringList{"v1r b = 2"};
+    QTest::newRow("macro value comment cut") << "#define V 7 // seven\nx=V" << QStringList{"x=7"};
+    QTest::newRow("one blank line between macros") << "#define A 1\n\n#define B 2\nA+B" << QStringList{"1+2"};
+    QTest::newRow("two blank lines end macros")
+        << "#define A 1\n\n\n#define B 2\nA+B" << QStringList{"#define B 2", "1+B"};
+    QTest::newRow("macro after a statement stays") << "x\n#define A 1\nA" << QStringList{"x", "#define A 1", "A"};
+    QTest::newRow("macro expanding to itself") << "#define a a\na" << QStringList{"a"};
+    QTest::newRow("insert is a statement before a run") << "#insert x.rvx" << QStringList{"#insert x.rvx"};
+}
+
+void Preparation::prepare() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, statements);
+    QCOMPARE(PrepareInstructions(text), statements);
+}
+
+void Preparation::selfGrowingMacrosStop() {
+    // Every directive doubles the text of the ones after it; expansion must stop instead of eating memory.
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += "#define a aa\n";
+    text += "a\n";
+    const QStringList list = PrepareInstructions(text);
+    QVERIFY(!list.isEmpty());
+    int total = 0;
+    for (const QString& s : list)
+        total += s.size();
+    QVERIFY(total <= (1 << 21));
+}
+
+void Preparation::refreshExpandsInsertions() {
+    QTemporaryDir dir;
+    QMap<QString, QString> files{{"a.rvx", "printf(1)\n#insert b.rvx"}, {"b.rvx", "printf(2)"}};
+    const InsertReader reader = [&](const QString& path, QString& text) {
+        if (!files.contains(path))
+            return false;
+        text = files.value(path);
+        return true;
+    };
+    QCOMPARE(PrepareRefreshInstructions("#insert a.rvx\nprintf(3)", reader),
+             (QStringList{"printf(1)", "printf(2)", "printf(3)"}));
+    // Refresh macros keep their value as written and turn ";" into line breaks.
+    QCOMPARE(PrepareRefreshInstructions("#define TWO x=1;y=2\nTWO", reader), (QStringList{"x=1", "y=2"}));
+    // Comments go before refresh too, so statement numbers match those of the first preparation.
+    QCOMPARE(PrepareRefreshInstructions("/* c */a\n#: note\nb", reader), (QStringList{"a", "b"}));
+}
+
+void Preparation::refreshLeavesUnreadableInsertions() {
+    int reads = 0;
+    const InsertReader selfInserting = [&](const QString& path, QString& text) {
+        ++reads;
+        if (path == "missing.rvx")
+            return false;
+        text = "printf(1)\n#insert self.rvx";
+        return true;
+    };
+    const QStringList missing = PrepareRefreshInstructions("#insert missing.rvx\nx", selfInserting);
+    QCOMPARE(missing, (QStringList{"#insert missing.rvx", "x"}));
+    const QStringList self = PrepareRefreshInstructions("#insert self.rvx", selfInserting);
+    QVERIFY(reads < 1000);
+    QVERIFY(self.size() > 1);
+    QCOMPARE(self.last(), QStringLiteral("#insert self.rvx"));
+}
+
+void Preparation::readScriptFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.rvx");
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QString text;
+
+    write(QByteArray(50000, 'x'));
+    QVERIFY(ReadScriptFile(path, text));
+    QCOMPARE(text.size(), kMaxScriptFileBytes);
+
+    write(QByteArray("printf(1)\0printf(2)", 19));
+    QVERIFY(ReadScriptFile(path, text));
+    QCOMPARE(text, QStringLiteral("printf(1)"));
+
+    // A file saved on a Chinese Windows system (GBK) opens with the right characters.
+    write(QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("printf(\"你好\")")));
+    QVERIFY(ReadScriptFile(path, text));
+    QCOMPARE(text, QStringLiteral("printf(\"你好\")"));
+
+    // A cut inside a UTF-8 character does not turn the whole file into GBK.
+    QByteArray utf8 = QByteArray(kMaxScriptFileBytes - 1, 'a') + QStringLiteral("你").toUtf8();
+    write(utf8);
+    QVERIFY(ReadScriptFile(path, text));
+    QCOMPARE(text, QString(kMaxScriptFileBytes - 1, 'a'));
+
+    QVERIFY(!ReadScriptFile(dir.path(), text));
+    QVERIFY(text.isEmpty());
+    QVERIFY(!ReadScriptFile(dir.filePath("none.rvx"), text));
+}
+
+QTEST_GUILESS_MAIN(Preparation)
+#include "tst_preparation.moc"
