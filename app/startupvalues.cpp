@@ -1,6 +1,7 @@
 #include "startupvalues.h"
 
 #include "app/localcodec.h"
+#include "app/scriptpaths.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ void setStartupValues(const StartupValues& values) { storage() = values; }
 bool FileExists(platform::Platform& desktop, const QString& path) {
     if (path.isEmpty())
         return false;
-    return desktop.pathExists(ToLocal8Bit(QDir::fromNativeSeparators(path)).toStdString());
+    return desktop.pathExists(ToLocal8Bit(ToPlatformPath(path)).toStdString());
 }
 
 QString ProgramDirectoryFor(const QString& executablePath) {

@@ -1,6 +1,7 @@
 #include "preparation.h"
 
 #include "app/localcodec.h"
+#include "app/scriptpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,7 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
         if (!chosen.hasMatch())
             return;
         const QString whole = chosen.captured(0);
-        const QString path = QDir::fromNativeSeparators(chosen.captured(1).trimmed());
+        const QString path = ToPlatformPath(chosen.captured(1).trimmed());
         QString inserted;
         if (insertions >= kMaxInsertions || !readInsert(path, inserted)) {
             failed.append(whole);
@@ -173,9 +174,10 @@ QStringList PrepareRefreshInstructions(const QString& source, const InsertReader
 
 bool ReadScriptFile(const QString& path, QString& text, int maxBytes) {
     text.clear();
-    if (QFileInfo(path).isDir())
+    const QString local = ToPlatformPath(path);
+    if (QFileInfo(local).isDir())
         return false;
-    QFile file(path);
+    QFile file(local);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray bytes = file.read(maxBytes);

@@ -1,0 +1,144 @@
+// Start-up: the command line, the existence test by directory search, the program directory, and
+// whole-program starts in file-run and console mode.
+#include "app/commandline.h"
+#include "app/startupvalues.h"
+#include "platform/x11/x11platform.h"
+#include "support/scriptharness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class Startup : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void fileExists_data();
+    void fileExists();
+    void programDirectory();
+    void fileRunQuitsAtTheEnd();
+    void consoleRuns_data();
+    void consoleRuns();
+    void helpAndVersion();
+};
+
+void Startup::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<bool>("console");
+    QTest::newRow("none") << QStringList{"rendavoxil"} << "" << false;
+    QTest::newRow("autorun") << QStringList{"rendavoxil", "-autorun"} << "-autorun" << false;
+    QTest::newRow("file") << QStringList{"rendavoxil", "a.rvx", "b.rvx"} << "a.rvx" << false;
+    QTest::newRow("console anywhere") << QStringList{"rendavoxil", "a.rvx", "--console"} << "a.rvx" << true;
+    QTest::newRow("console first") << QStringList{"rendavoxil", "--console", "a.rvx"} << "a.rvx" << true;
+}
+
+void Startup::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, launch);
+    QFETCH(bool, console);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.launchArgument, launch);
+    QCOMPARE(line.console, console);
+    QCOMPARE(line.programPath, QStringLiteral("rendavoxil"));
+}
+
+void Startup::fileExists_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("file") << "one.rvx" << true;
+    QTest::newRow("folder") << "sub" << true;
+    QTest::newRow("missing") << "two.rvx" << false;
+    QTest::newRow("star matches") << "*.rvx" << true;
+    QTest::newRow("question mark matches") << "on?.rvx" << true;
+    QTest::newRow("star matches nothing") << "*.txt" << false;
+    QTest::newRow("bracket is literal") << "[o]ne.rvx" << false;
+    QTest::newRow("backslash separator") << "sub\\inner.rvx" << true;
+}
+
+void Startup::fileExists() {
+    QFETCH(QString, relative);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("sub");
+    WriteFile(dir.path(), "one.rvx", "x");
+    WriteFile(dir.path() + "/sub", "inner.rvx", "x");
+    platform::x11::X11Platform desktop;
+    QCOMPARE(FileExists(desktop, dir.path() + "/" + relative), exists);
+    QVERIFY(!FileExists(desktop, QString()));
+}
+
+void Startup::programDirectory() {
+    QTemporaryDir dir;
+    qunsetenv("RENDAVOXIL_HOME");
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/");
+    qputenv("RENDAVOXIL_HOME", (dir.path() + "/home").toLocal8Bit());
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/home/");
+    QVERIFY(QDir(dir.path() + "/home").exists());
+    qunsetenv("RENDAVOXIL_HOME");
+}
+
+void Startup::fileRunQuitsAtTheEnd() {
+    // Without --console a script file runs windowless and the program quits when it ends.
+    QTemporaryDir dir;
+    const QString script = WriteFile(dir.path(), "ok.rvx", "printf(\"x\")\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RENDAVOXIL_HOME", dir.path());
+    if (env.value("DISPLAY").isEmpty())
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(RENDAVOXIL_BINARY, {script});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void Startup::consoleRuns_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("hello") << QByteArray("printf(\"hi\")\n") << 0 << "hi\n" << "";
+    QTest::newRow("empty file") << QByteArray() << 0 << "" << "";
+    QTest::newRow("unknown statement") << QByteArray("foo\n") << 1 << "" << "第1行有误：foo 不存在该指令模式\n";
+    QTest::newRow("only the first error") << QByteArray("}\n{\n") << 1 << "" << "第2行有误：{ 没有对应的 }\n";
+    QTest::newRow("nul byte ends the text") << QByteArray("printf(\"a\")\0garbage\n", 20) << 0 << "a\n" << "";
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\xff\xfe", 10) << 1 << ""
+                            << QString::fromUtf8("第1行有误：\x7f" "ELF\x02\x01\x01 不存在该指令模式\n");
+    QTest::newRow("unterminated quote") << QByteArray("printf(\"a;b\n") << 1 << ""
+                                        << "第1行有误：printf(\"a;b 不存在该指令模式\n";
+    QTest::newRow("unterminated block comment") << QByteArray("printf(\"a\")\n/* rest") << 0 << "a\n" << "";
+}
+
+void Startup::consoleRuns() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const ConsoleResult r = RunConsole(WriteFile(dir.path(), "s.rvx", bytes));
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.exitCode, exitCode);
+}
+
+void Startup::helpAndVersion() {
+    QProcess process;
+    process.start(RENDAVOXIL_BINARY, {"--version"});
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.readAllStandardOutput().startsWith("rendavoxil "));
+    process.start(RENDAVOXIL_BINARY, {"--help"});
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.readAllStandardOutput().contains("--console"));
+    // A missing script file is a clear error in console mode, not a window.
+    const ConsoleResult missing = RunConsole("/nonexistent/missing.rvx");
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY(missing.err.contains("missing.rvx"));
+}
+
+QTEST_GUILESS_MAIN(Startup)
+#include "tst_startup.moc"
