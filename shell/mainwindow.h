@@ -38,5 +38,6 @@ private:
     platform::Platform& desktop_;
     QInstructionThread thread_;
     bool fileRunMode_ = false;
+    bool fileRunErrorShown_ = false;
     QString runSourcePath_; // the file a file-run came from; refresh re-reads it
 };

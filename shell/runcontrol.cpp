@@ -35,13 +35,15 @@ void MainWindow::StopInstructionRun() {
 }
 
 void MainWindow::on_ShowDisposingFile(QString text) {
-    if (!fileRunMode_)
+    if (!fileRunMode_ || fileRunErrorShown_)
         return;
     if (text == QLatin1String("complete")) {
         QCoreApplication::quit();
         return;
     }
-    // Only the first error of a file run is shown; the "complete" that follows is not needed any more.
+    // Only the first error of a file run is shown. The "complete" that follows may already be queued, so
+    // disconnecting alone would let it quit the program under the open box.
+    fileRunErrorShown_ = true;
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
     QMessageBox::information(this, QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();

@@ -20,6 +20,7 @@ private slots:
     void fileExists();
     void programDirectory();
     void fileRunQuitsAtTheEnd();
+    void fileRunErrorShowsOneBox();
     void consoleRuns_data();
     void consoleRuns();
     void helpAndVersion();
@@ -94,6 +95,39 @@ void Startup::fileRunQuitsAtTheEnd() {
     process.start(RENDAVOXIL_BINARY, {script});
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+namespace {
+// Window ids of visible windows whose title is exactly title (xdotool).
+QStringList windowsTitled(const QString& title) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    search.waitForFinished(5000);
+    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+} // namespace
+
+void Startup::fileRunErrorShowsOneBox() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server");
+    QTemporaryDir dir;
+    const QString script = WriteFile(dir.path(), "bad.rvx", "bad1\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RENDAVOXIL_HOME", dir.path());
+    process.setProcessEnvironment(env);
+    process.start(RENDAVOXIL_BINARY, {script});
+    QStringList boxes;
+    for (int i = 0; i < 100 && boxes.isEmpty(); ++i) {
+        QTest::qWait(100);
+        boxes = windowsTitled("注意：");
+    }
+    QCOMPARE(boxes.size(), 1);
+    // The program waits for the box; once it is closed, the program ends.
+    QCOMPARE(process.state(), QProcess::Running);
+    QProcess::execute("xdotool", {"windowactivate", "--sync", boxes.first(), "key", "Return"});
+    QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
 }
 
