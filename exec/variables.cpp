@@ -9,8 +9,12 @@
 
 namespace {
 
-QString nameOf(const StatementMatch& statement) { return statement.cap(1); }
-QString expressionOf(const StatementMatch& statement) { return statement.cap(2).trimmed(); }
+QString nameOf(const StatementMatch& statement) {
+    return statement.cap(1);
+}
+QString expressionOf(const StatementMatch& statement) {
+    return statement.cap(2).trimmed();
+}
 
 // The two arguments of a list statement, or a line error with the statement's count message.
 bool listArguments(RunContext& context, const StatementMatch& statement, const char* keyword, QString& name,
@@ -64,21 +68,17 @@ void HandleStrListDeclaration(RunContext& context, const StatementMatch& stateme
 
 void HandleStrListAppend(RunContext& context, const StatementMatch& statement) {
     QString name, argument;
-    if (!listArguments(context, statement, "strlistappend", name, argument))
-        return;
+    if (!listArguments(context, statement, "strlistappend", name, argument)) return;
     const QString value = EvalStringExpression(context, argument);
-    if (QStringList* list = listNamed(context, name))
-        list->append(value);
+    if (QStringList* list = listNamed(context, name)) list->append(value);
 }
 
 void HandleStrListRemoveAt(RunContext& context, const StatementMatch& statement) {
     QString name, argument;
-    if (!listArguments(context, statement, "strlistremoveat", name, argument))
-        return;
+    if (!listArguments(context, statement, "strlistremoveat", name, argument)) return;
     const int index = EvalIntExpression(context, argument);
     QStringList* list = listNamed(context, name);
-    if (!list)
-        return;
+    if (!list) return;
     if (index >= list->size())
         context.ReportLineError(argument + QStringLiteral(" 超出范围"));
     else if (index >= 0)
@@ -87,11 +87,9 @@ void HandleStrListRemoveAt(RunContext& context, const StatementMatch& statement)
 
 void HandleStrListRemove(RunContext& context, const StatementMatch& statement) {
     QString name, argument;
-    if (!listArguments(context, statement, "strlistremove", name, argument))
-        return;
+    if (!listArguments(context, statement, "strlistremove", name, argument)) return;
     const QString value = EvalStringExpression(context, argument);
-    if (QStringList* list = listNamed(context, name))
-        list->removeOne(value);
+    if (QStringList* list = listNamed(context, name)) list->removeOne(value);
 }
 
 // The first store that has the name takes the value; the lookup comes before the evaluation, so

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool isSumSign(QChar c) { return c == '+' || c == '-'; }
+bool isSumSign(QChar c) {
+    return c == '+' || c == '-';
+}
 
 // The two evaluators are twins: the same steps over a different value type.
 struct IntRules {
@@ -59,19 +61,15 @@ struct DoubleRules {
 // an operator and blanks, with a ")" at least two characters after it.
 bool hasGroupToReduce(const QString& text) {
     const int lastClose = text.lastIndexOf(')');
-    if (lastClose < 2)
-        return false;
-    if (text[0] == '(')
-        return true;
+    if (lastClose < 2) return false;
+    if (text[0] == '(') return true;
     for (int i = 0; i < lastClose; ++i) {
         const QChar c = text[i];
-        if (c != '+' && c != '-' && c != '*' && c != '/')
-            continue;
+        if (c != '+' && c != '-' && c != '*' && c != '/') continue;
         int j = i + 1;
         while (j < text.size() && text[j].isSpace())
             ++j;
-        if (j < text.size() && text[j] == '(' && lastClose >= j + 2)
-            return true;
+        if (j < text.size() && text[j] == '(' && lastClose >= j + 2) return true;
     }
     return false;
 }
@@ -79,14 +77,12 @@ bool hasGroupToReduce(const QString& text) {
 // "^.+[\*/].+": a "*" or "/" with at least one character on each side.
 bool hasProduct(const QString& text) {
     for (int i = 1; i + 1 < text.size(); ++i)
-        if (text[i] == '*' || text[i] == '/')
-            return true;
+        if (text[i] == '*' || text[i] == '/') return true;
     return false;
 }
 
 // Increment or decrement of a variable of the evaluator's own store: the new value, or 0 and a line error.
-template <typename Rules>
-bool stepVariable(RunContext& context, const QString& l, typename Rules::Value& result) {
+template <typename Rules> bool stepVariable(RunContext& context, const QString& l, typename Rules::Value& result) {
     QString name;
     int delta = 0;
     if (MatchValuePattern(ValuePattern::PostIncrement, l, &name) ||
@@ -109,61 +105,48 @@ bool stepVariable(RunContext& context, const QString& l, typename Rules::Value& 
     return true;
 }
 
-template <typename Rules>
-typename Rules::Value evaluate(RunContext& context, const QString& text) {
+template <typename Rules> typename Rules::Value evaluate(RunContext& context, const QString& text) {
     using Value = typename Rules::Value;
     DepthGuard guard(context);
-    if (guard.tooDeep())
-        return 0;
+    if (guard.tooDeep()) return 0;
     QString l = text.trimmed();
-    if (l.isEmpty())
-        return 0;
-    if (MatchValuePattern(ValuePattern::IntLiteral, l))
-        return Rules::literal(l, false);
-    if (MatchValuePattern(ValuePattern::DecimalLiteral, l))
-        return Rules::literal(l, true);
+    if (l.isEmpty()) return 0;
+    if (MatchValuePattern(ValuePattern::IntLiteral, l)) return Rules::literal(l, false);
+    if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) return Rules::literal(l, true);
     Value stepped = 0;
-    if (stepVariable<Rules>(context, l, stepped))
-        return stepped;
-    if (IsIntFunctionCall(l) || IsSpreadsheetCall(l) || IsCsvCall(l))
-        return Rules::term(context, l);
+    if (stepVariable<Rules>(context, l, stepped)) return stepped;
+    if (IsIntFunctionCall(l) || IsSpreadsheetCall(l) || IsCsvCall(l)) return Rules::term(context, l);
 
     while (hasGroupToReduce(l)) {
         const QString group = FirstParenGroup(l);
-        if (group.isEmpty())
-            break;
+        if (group.isEmpty()) break;
         const Value value = Rules::evaluate(context, group.mid(1, group.size() - 2));
         l.replace(group, Rules::write(value));
     }
 
     while (hasProduct(l)) {
         const QString term = FirstProductTerm(l);
-        if (term.isEmpty())
-            break;
+        if (term.isEmpty()) break;
         const bool product = term.contains('*');
         const int op = term.indexOf(product ? '*' : '/');
         const Value left = Rules::term(context, term.left(op).trimmed());
         const Value right = Rules::term(context, term.mid(op + 1).trimmed());
         const Value value = product ? Rules::multiply(left, right) : Rules::divide(context, term, left, right);
         const int at = l.indexOf(term);
-        if (at < 0)
-            break;
+        if (at < 0) break;
         l.replace(at, term.size(), Rules::write(value));
     }
 
     // One sign per term, the first term's being "+"; a text that starts with a sign has an empty first term.
     QString ops;
     for (QChar c : l)
-        if (isSumSign(c))
-            ops += c;
-    if (!ops.isEmpty())
-        ops.prepend('+');
+        if (isSumSign(c)) ops += c;
+    if (!ops.isEmpty()) ops.prepend('+');
     Value sum = 0;
     int partStart = 0;
     int index = 0;
     for (int i = 0; i <= l.size(); ++i) {
-        if (i < l.size() && !isSumSign(l[i]))
-            continue;
+        if (i < l.size() && !isSumSign(l[i])) continue;
         const Value v = Rules::term(context, l.mid(partStart, i - partStart).trimmed());
         sum = (ops.isEmpty() || ops[index] == '+') ? Rules::add(sum, v) : Rules::subtract(sum, v);
         ++index;
@@ -174,7 +157,9 @@ typename Rules::Value evaluate(RunContext& context, const QString& text) {
 
 } // namespace
 
-int EvalIntExpression(RunContext& context, const QString& text) { return evaluate<IntRules>(context, text); }
+int EvalIntExpression(RunContext& context, const QString& text) {
+    return evaluate<IntRules>(context, text);
+}
 
 double EvalDoubleExpression(RunContext& context, const QString& text) {
     return evaluate<DoubleRules>(context, text);
@@ -209,26 +194,22 @@ QString FirstProductTerm(const QString& text) {
             k = i;
             break;
         }
-    if (k < 0)
-        return QString();
+    if (k < 0) return QString();
     int start = 0;
     for (int i = k - 1; i >= 0; --i)
         if (t[i] == '+' || t[i] == '-' || t[i] == '=') {
             start = i + 1;
             break;
         }
-    if (k == t.size() - 1)
-        return QString();
+    if (k == t.size() - 1) return QString();
     for (int i = k + 1; i < t.size(); ++i) {
         const QChar c = t[i];
-        if (c == '+' || c == '-' || c == '*' || c == '/' || c == ';')
-            return t.mid(start, i - start);
+        if (c == '+' || c == '-' || c == '*' || c == '/' || c == ';') return t.mid(start, i - start);
     }
     return t.mid(start);
 }
 
 int TruncateToInt(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT_MIN;
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT_MIN;
     return static_cast<int>(value);
 }

@@ -14,8 +14,7 @@ public:
     explicit DepthGuard(RunContext& context) : context_(context) {
         if (++context_.expressionDepth > kMaxDepth) {
             tooDeep_ = true;
-            if (context_.running)
-                context_.ReportLineError(QStringLiteral(" 表达式嵌套过深"));
+            if (context_.running) context_.ReportLineError(QStringLiteral(" 表达式嵌套过深"));
         }
     }
     ~DepthGuard() { --context_.expressionDepth; }

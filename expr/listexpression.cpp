@@ -14,8 +14,7 @@ constexpr ListFunction kFileList = nullptr;
 } // namespace
 
 QStringList EvalListExpression(RunContext& context, const QString& text) {
-    if (text == QLatin1String("NULL"))
-        return QStringList();
+    if (text == QLatin1String("NULL")) return QStringList();
     // "^\{.*\}$": the elements are terms, not concatenations.
     if (text.size() >= 2 && text.startsWith('{') && text.endsWith('}')) {
         QStringList list;

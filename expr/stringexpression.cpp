@@ -10,7 +10,9 @@
 
 namespace {
 
-bool isSumSign(QChar c) { return c == '+' || c == '-'; }
+bool isSumSign(QChar c) {
+    return c == '+' || c == '-';
+}
 
 // "^\"[^\"]*\"$": one pair of quotes around the whole text.
 bool isSingleLiteral(const QString& text) {
@@ -43,12 +45,9 @@ QString stepCharacter(RunContext& context, const QString& name, int delta) {
 
 // The control character a term stands for when it is exactly one of the written sequences.
 QString controlText(const QString& value) {
-    if (value == QLatin1String("\\r\\n"))
-        return QStringLiteral("\r\n");
-    if (value == QLatin1String("\\r"))
-        return QStringLiteral("\r");
-    if (value == QLatin1String("\\n"))
-        return QStringLiteral("\n");
+    if (value == QLatin1String("\\r\\n")) return QStringLiteral("\r\n");
+    if (value == QLatin1String("\\r")) return QStringLiteral("\r");
+    if (value == QLatin1String("\\n")) return QStringLiteral("\n");
     return value;
 }
 
@@ -64,22 +63,17 @@ QString concatenate(RunContext& context, const QString& text) {
     QVector<Part> parts;
     int partStart = 0;
     for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isSumSign(text[i]))
-            continue;
-        if (i > partStart)
-            parts.append({partStart, i});
-        if (i < text.size())
-            ops += text[i];
+        if (i < text.size() && !isSumSign(text[i])) continue;
+        if (i > partStart) parts.append({partStart, i});
+        if (i < text.size()) ops += text[i];
         partStart = i + 1;
     }
-    if (!ops.isEmpty())
-        ops.prepend('+');
+    if (!ops.isEmpty()) ops.prepend('+');
 
     auto quoteCount = [&](const Part& part) {
         int count = 0;
         for (int i = part.start; i < part.end; ++i)
-            if (text[i] == '"')
-                ++count;
+            if (text[i] == '"') ++count;
         return count;
     };
 
@@ -92,8 +86,7 @@ QString concatenate(RunContext& context, const QString& text) {
         if (quoteCount(parts[j]) == 1) {
             for (int i = j + 1; i < parts.size(); ++i) {
                 last = i;
-                if (quoteCount(parts[i]) == 1)
-                    break;
+                if (quoteCount(parts[i]) == 1) break;
             }
         }
         const QString term = text.mid(parts[j].start, parts[last].end - parts[j].start).trimmed();
@@ -111,16 +104,12 @@ QString concatenate(RunContext& context, const QString& text) {
 
 QString EvalStringExpression(RunContext& context, const QString& text) {
     DepthGuard guard(context);
-    if (guard.tooDeep())
-        return QString();
-    if (text.isEmpty())
-        return QString();
-    if (isSingleLiteral(text))
-        return text.mid(1, text.size() - 2);
+    if (guard.tooDeep()) return QString();
+    if (text.isEmpty()) return QString();
+    if (isSingleLiteral(text)) return text.mid(1, text.size() - 2);
     if (MatchValuePattern(ValuePattern::IntLiteral, text) || MatchValuePattern(ValuePattern::DecimalLiteral, text))
         return text;
-    if (MatchValuePattern(ValuePattern::RecogniseChar, text))
-        return StringValue(context, text);
+    if (MatchValuePattern(ValuePattern::RecogniseChar, text)) return StringValue(context, text);
     QString name;
     if (MatchValuePattern(ValuePattern::PostIncrement, text, &name) ||
         MatchValuePattern(ValuePattern::PreIncrement, text, &name))
@@ -128,7 +117,6 @@ QString EvalStringExpression(RunContext& context, const QString& text) {
     if (MatchValuePattern(ValuePattern::PostDecrement, text, &name) ||
         MatchValuePattern(ValuePattern::PreDecrement, text, &name))
         return stepCharacter(context, name, -1);
-    if (IsStringFunctionCall(text) || IsSpreadsheetCall(text) || IsCsvCall(text))
-        return StringValue(context, text);
+    if (IsStringFunctionCall(text) || IsSpreadsheetCall(text) || IsCsvCall(text)) return StringValue(context, text);
     return concatenate(context, text);
 }

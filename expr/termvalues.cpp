@@ -150,12 +150,10 @@ const ValueSlot kDoubleSlots[] = {
 // clang-format on
 
 // The first slot of the table that recognises the term, with the call's trimmed argument text.
-template <size_t N>
-const ValueSlot* findSlot(const ValueSlot (&table)[N], const QString& term, QString& arguments) {
+template <size_t N> const ValueSlot* findSlot(const ValueSlot (&table)[N], const QString& term, QString& arguments) {
     const bool special = term.startsWith(QLatin1String("var_"));
     const bool call = term.endsWith(')');
-    if (!special && !call)
-        return nullptr;
+    if (!special && !call) return nullptr;
     for (const ValueSlot& slot : table) {
         if (slot.pattern == P::None) {
             if (special && term == QLatin1String(slot.name)) {
@@ -174,25 +172,19 @@ const ValueSlot* findSlot(const ValueSlot (&table)[N], const QString& term, QStr
 
 QString StringValue(RunContext& context, const QString& term) {
     DepthGuard guard(context);
-    if (guard.tooDeep())
-        return QString();
+    if (guard.tooDeep()) return QString();
     QString inside;
-    if (MatchValuePattern(P::Quoted, term, &inside))
-        return inside;
-    if (MatchValuePattern(P::IntLiteral, term) || MatchValuePattern(P::DecimalLiteral, term))
-        return term;
-    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd())
-        return it.value();
+    if (MatchValuePattern(P::Quoted, term, &inside)) return inside;
+    if (MatchValuePattern(P::IntLiteral, term) || MatchValuePattern(P::DecimalLiteral, term)) return term;
+    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd()) return it.value();
     if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd())
         return QString::number(it.value(), 10);
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
         return QString::number(it.value(), 'g', 6);
     QString arguments;
     if (const ValueSlot* slot = findSlot(kStringSlots, term, arguments)) {
-        if (slot->function.text)
-            return slot->function.text(context, term, arguments);
-        if (slot->function.number)
-            return QString::number(slot->function.number(context, term, arguments), 10);
+        if (slot->function.text) return slot->function.text(context, term, arguments);
+        if (slot->function.number) return QString::number(slot->function.number(context, term, arguments), 10);
     }
     context.ReportLineError(term + QStringLiteral(" string参数不正确"));
     return term;
@@ -200,46 +192,33 @@ QString StringValue(RunContext& context, const QString& term) {
 
 int IntValue(RunContext& context, const QString& term) {
     DepthGuard guard(context);
-    if (guard.tooDeep())
-        return 0;
-    if (MatchValuePattern(P::IntLiteral, term))
-        return term.toInt(nullptr, 10); // beyond 32 bits: 0
-    if (MatchValuePattern(P::DecimalLiteral, term))
-        return TruncateToInt(term.toDouble());
-    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd())
-        return it.value();
+    if (guard.tooDeep()) return 0;
+    if (MatchValuePattern(P::IntLiteral, term)) return term.toInt(nullptr, 10); // beyond 32 bits: 0
+    if (MatchValuePattern(P::DecimalLiteral, term)) return TruncateToInt(term.toDouble());
+    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd()) return it.value();
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
         return TruncateToInt(it.value());
     if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd())
         return it.value().toInt(nullptr, 10);
     QString arguments;
     if (const ValueSlot* slot = findSlot(kIntSlots, term, arguments)) {
-        if (slot->function.number)
-            return slot->function.number(context, term, arguments);
-        if (slot->function.text)
-            return slot->function.text(context, term, arguments).toInt(nullptr, 10);
+        if (slot->function.number) return slot->function.number(context, term, arguments);
+        if (slot->function.text) return slot->function.text(context, term, arguments).toInt(nullptr, 10);
     }
     return term.toInt(nullptr, 10);
 }
 
 double DoubleValue(RunContext& context, const QString& term) {
     DepthGuard guard(context);
-    if (guard.tooDeep())
-        return 0.0;
-    if (MatchValuePattern(P::IntLiteral, term) || MatchValuePattern(P::DecimalLiteral, term))
-        return term.toDouble();
-    if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
-        return it.value();
-    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd())
-        return it.value();
-    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd())
-        return it.value().toDouble();
+    if (guard.tooDeep()) return 0.0;
+    if (MatchValuePattern(P::IntLiteral, term) || MatchValuePattern(P::DecimalLiteral, term)) return term.toDouble();
+    if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd()) return it.value();
+    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd()) return it.value();
+    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd()) return it.value().toDouble();
     QString arguments;
     if (const ValueSlot* slot = findSlot(kDoubleSlots, term, arguments)) {
-        if (slot->function.number)
-            return slot->function.number(context, term, arguments);
-        if (slot->function.text)
-            return slot->function.text(context, term, arguments).toDouble();
+        if (slot->function.number) return slot->function.number(context, term, arguments);
+        if (slot->function.text) return slot->function.text(context, term, arguments).toDouble();
     }
     return term.toDouble();
 }

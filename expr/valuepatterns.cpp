@@ -74,7 +74,9 @@ const PatternRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kValuePatternCount, "one row per pattern");
 
-const PatternRow& rowOf(ValuePattern pattern) { return kRows[static_cast<int>(pattern)]; }
+const PatternRow& rowOf(ValuePattern pattern) {
+    return kRows[static_cast<int>(pattern)];
+}
 
 // Whole-text matching with "." matching line breaks too, and \d and \s meaning every Unicode digit and
 // blank, as the language's patterns have always meant them.
@@ -101,13 +103,14 @@ const CompiledPatterns& compiled() {
     return patterns;
 }
 
-bool isDigit(QChar c) { return c.isDigit(); }
+bool isDigit(QChar c) {
+    return c.isDigit();
+}
 
 // False when the text certainly does not match; true when the pattern has to decide.
 bool mayMatch(const PatternRow& row, const QString& text) {
     const int n = text.size();
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     switch (row.shape) {
     case Shape::IntLiteral:
         return (text[0] == '-' || isDigit(text[0])) && isDigit(text[n - 1]);
@@ -127,25 +130,23 @@ bool mayMatch(const PatternRow& row, const QString& text) {
 
 bool matchAny(std::initializer_list<ValuePattern> members, const QString& text) {
     for (ValuePattern pattern : members)
-        if (MatchValuePattern(pattern, text))
-            return true;
+        if (MatchValuePattern(pattern, text)) return true;
     return false;
 }
 
 } // namespace
 
-QString ValuePatternSource(ValuePattern pattern) { return QString::fromUtf8(rowOf(pattern).source); }
+QString ValuePatternSource(ValuePattern pattern) {
+    return QString::fromUtf8(rowOf(pattern).source);
+}
 
 bool MatchValuePattern(ValuePattern pattern, const QString& text, QString* cap1, QString* cap2) {
     if (pattern == ValuePattern::None || pattern == ValuePattern::Count || !mayMatch(rowOf(pattern), text))
         return false;
     const QRegularExpressionMatch m = compiled()[pattern].match(text);
-    if (!m.hasMatch())
-        return false;
-    if (cap1)
-        *cap1 = m.captured(1);
-    if (cap2)
-        *cap2 = m.captured(2);
+    if (!m.hasMatch()) return false;
+    if (cap1) *cap1 = m.captured(1);
+    if (cap2) *cap2 = m.captured(2);
     return true;
 }
 
@@ -155,22 +156,19 @@ bool IsWorkbookPattern(ValuePattern pattern) {
 }
 
 bool MatchCall(ValuePattern pattern, const QString& text, QString* arguments) {
-    if (IsWorkbookPattern(pattern))
-        return MatchValuePattern(pattern, text, nullptr, arguments);
+    if (IsWorkbookPattern(pattern)) return MatchValuePattern(pattern, text, nullptr, arguments);
     return MatchValuePattern(pattern, text, arguments);
 }
 
 bool IsCsvCall(const QString& text) {
     using P = ValuePattern;
-    if (!text.startsWith(QLatin1String("csv")))
-        return false;
+    if (!text.startsWith(QLatin1String("csv"))) return false;
     return matchAny({P::CsvResult, P::CsvAdd, P::CsvSearch, P::CsvDelete}, text);
 }
 
 bool IsSpreadsheetCall(const QString& text) {
     using P = ValuePattern;
-    if (!text.startsWith(QLatin1String("excel")) && !text.startsWith(QLatin1String("wb")))
-        return false;
+    if (!text.startsWith(QLatin1String("excel")) && !text.startsWith(QLatin1String("wb"))) return false;
     return matchAny({P::ExcelCall, P::ExcelSet, P::ExcelQuit, P::Wb, P::WbShts, P::WbSht, P::WbShtGet, P::WbShtSet,
                      P::WbRange, P::WbRangeSet, P::WbRangeGet, P::WbCell, P::WbCellSet, P::WbCellGet},
                     text);
@@ -186,16 +184,15 @@ bool IsIntFunctionCall(const QString& text) {
 
 bool IsStringFunctionCall(const QString& text) {
     using P = ValuePattern;
-    return matchAny({P::Input, P::Encode, P::Decode, P::Post, P::Get, P::FromUtf8, P::StrReplace, P::StrTrim,
-                     P::StrMid, P::CsvResult, P::Date, P::RecogniseChar, P::FileRead},
+    return matchAny({P::Input, P::Encode, P::Decode, P::Post, P::Get, P::FromUtf8, P::StrReplace, P::StrTrim, P::StrMid,
+                     P::CsvResult, P::Date, P::RecogniseChar, P::FileRead},
                     text);
 }
 
 QStringList SplitArguments(const QString& text) {
     const QString trimmed = text.trimmed();
     QStringList arguments;
-    if (trimmed.isEmpty())
-        return arguments;
+    if (trimmed.isEmpty()) return arguments;
     // One flag for parentheses, not a depth: a ")" opens commas to splitting again, even inside quotes.
     bool inQuotes = false;
     bool inParens = false;
@@ -213,8 +210,7 @@ QStringList SplitArguments(const QString& text) {
             arguments.append(trimmed.mid(start, i - start).trimmed());
             start = i + 1;
         }
-        if (i == last)
-            arguments.append(trimmed.mid(start).trimmed());
+        if (i == last) arguments.append(trimmed.mid(start).trimmed());
     }
     return arguments;
 }

@@ -23,8 +23,7 @@ const VariantSlot kObjectForms[] = {
 } // namespace
 
 QVariant EvalVariantExpression(RunContext& context, const QString& text) {
-    if (auto it = context.variantVars.constFind(text); it != context.variantVars.constEnd())
-        return it.value();
+    if (auto it = context.variantVars.constFind(text); it != context.variantVars.constEnd()) return it.value();
     QString arguments;
     for (const VariantSlot& form : kObjectForms)
         if (MatchCall(form.pattern, text, &arguments))
