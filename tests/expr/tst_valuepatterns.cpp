@@ -22,6 +22,7 @@ private slots:
 // with the same captures. QRegExp with exactMatch is that definition.
 void ValuePatterns::sameAsWholeTextRegExp_data() {
     QTest::addColumn<QString>("text");
+    // clang-format off
     const QStringList texts = {
         "", "5", "-5", "+5", "-", "12", "99999999999", "1e5", "5.", ".5", "-.5", "-0.25", "1.2.3", "1 2", " 5", "5 ",
         QString::fromUtf8("٣٤"), QString::fromUtf8("１２"), "\"a\"", "\"a\"+\"b\"", "\"", "\"\"", "\"a\nb\"",
@@ -31,6 +32,7 @@ void ValuePatterns::sameAsWholeTextRegExp_data() {
         "strlistat(l,1)", "strlist(l)", "wb1cell(1,2,3)", "wb4cell(1)", "wb1cell()", "wb2shtvar(1)", "wb3page(x)",
         "wb1(\"a.xlsx\")", "wb12(x)", "excelcall()", "csvresult(x)", "csvresult()", "fromutf8(x)", "get(a,b)",
         "post()", "strindexof(a,b,c)", "isfile()", "fileread(a)+fileread(b)", "message(\"a\",\"b\",\"c\")"};
+    // clang-format on
     for (const QString& text : texts)
         QTest::newRow(text.toUtf8().replace('\n', "\\n").constData()) << text;
 }
