@@ -126,7 +126,11 @@ void Startup::fileRunErrorShowsOneBox() {
     QCOMPARE(boxes.size(), 1);
     // The program waits for the box; once it is closed, the program ends.
     QCOMPARE(process.state(), QProcess::Running);
-    QProcess::execute("xdotool", {"windowactivate", "--sync", boxes.first(), "key", "Return"});
+    // Focus is given directly, so this works whether or not the window manager is ready yet.
+    for (int i = 0; i < 20 && process.state() == QProcess::Running; ++i) {
+        QProcess::execute("xdotool", {"windowfocus", "--sync", boxes.first(), "key", "Return"});
+        process.waitForFinished(500);
+    }
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
 }

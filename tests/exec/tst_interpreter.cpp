@@ -261,7 +261,7 @@ void Interpreter::stepSignals() {
 void Interpreter::errorEndsTheRun() {
     ScriptHarness harness;
     harness.thread->setFileRunMode(true);
-    const ScriptResult r = harness.run("printf(a)\nbad\nprintf(b)");
+    const ScriptResult r = harness.run("printf(\"a\")\nbad\nprintf(\"b\")");
     QCOMPARE(r.printed, QStringList{"a"});
     // In a file run the end of every run is announced after the error.
     QCOMPARE(r.statusTexts, (QStringList{LineErrorHtml(1, "bad 不存在该指令模式"), "complete"}));
