@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTime>
+#include <limits>
 
 namespace {
 
@@ -256,16 +257,20 @@ void HandleTiming(RunContext& context, const StatementMatch& statement) {
 
 void HandleRefresh(RunContext& context, const StatementMatch& statement) {
     const int number = EvalIntExpression(context, statement.cap(1).trimmed());
+    // The jump is taken in the list as it was before the rebuild, however fast the receiver answers.
     const int generation = context.instructions.generation();
+    const int count = context.instructions.count();
     context.emitter.refreshInstructions();
     if (number == 0) {
         context.running = false;
         RunContext::pause(kRefreshPauseMs);
         return;
     }
-    // The jump is taken in the list as it is now, normally still the old one.
-    const int count = context.instructions.count();
-    continueAt(context, number - 1 < 0 || number - 1 >= count ? count : number - 1);
+    // A number outside that list ends the run, also when the rebuilt list is longer.
+    if (number - 1 < 0 || number - 1 >= count)
+        continueAt(context, std::numeric_limits<int>::max());
+    else
+        continueAt(context, number - 1);
 
     // The pause of the language, and beyond it until the rebuilt list has arrived (a stop request, or a
     // receiver that never answers, ends the wait).
