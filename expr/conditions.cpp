@@ -2,6 +2,7 @@
 
 #include "exec/runcontext.h"
 #include "expr/arithmetic.h"
+#include "expr/depthguard.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
 
@@ -51,28 +52,8 @@ OperatorSplit splitAtOperators(const QString& text) {
     return split;
 }
 
-// "-?" then one or more digits (any script's digits, as the language's \d).
-bool isIntegerLiteral(const QString& text) {
-    const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.size() <= start)
-        return false;
-    for (int i = start; i < text.size(); ++i)
-        if (!text[i].isDigit())
-            return false;
-    return true;
-}
-
-// "-?", digits or none, ".", at least one digit.
-bool isDecimalLiteral(const QString& text) {
-    const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    const int point = text.indexOf(QLatin1Char('.'), start);
-    if (point < 0 || point == text.size() - 1)
-        return false;
-    for (int i = start; i < text.size(); ++i)
-        if (i != point && !text[i].isDigit())
-            return false;
-    return true;
-}
+bool isIntegerLiteral(const QString& text) { return MatchValuePattern(ValuePattern::IntLiteral, text); }
+bool isDecimalLiteral(const QString& text) { return MatchValuePattern(ValuePattern::DecimalLiteral, text); }
 
 template <typename T> bool compareNumbers(Op op, T left, T right) {
     switch (op) {
@@ -127,15 +108,6 @@ bool holdsGroup(const QString& text) {
     return open >= 0 && text.lastIndexOf(QLatin1Char(')')) > open;
 }
 
-// Sub-conditions nest by recursion; scripts never come near this, generated text could.
-constexpr int kMaxGroupNesting = 500;
-
-struct NestingGuard {
-    explicit NestingGuard(int& depth) : depth(depth) { ++depth; }
-    ~NestingGuard() { --depth; }
-    int& depth;
-};
-
 } // namespace
 
 bool EvalComparison(RunContext& context, const QString& text) {
@@ -158,11 +130,10 @@ bool EvalComparison(RunContext& context, const QString& text) {
 }
 
 bool EvalCondition(RunContext& context, const QString& text) {
-    NestingGuard guard(context.expressionDepth);
-    if (context.expressionDepth > kMaxGroupNesting) {
-        context.ReportLineError(text.left(40) + QStringLiteral(" 条件嵌套过深"));
+    // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
+    const DepthGuard guard(context);
+    if (guard.tooDeep())
         return false;
-    }
     QString reduced = text;
     const QLatin1String orOp("||"), andOp("&&");
     if (reduced.contains(orOp) || reduced.contains(andOp)) {

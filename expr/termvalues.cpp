@@ -1,5 +1,6 @@
 #include "termvalues.h"
 
+#include "builtins/text/stringfunctions.h"
 #include "exec/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
@@ -68,15 +69,15 @@ const ValueSlot kStringSlots[] = {
     {"post", P::Post, nullptr},
     {"get", P::Get, nullptr},
     {"fromutf8", P::FromUtf8, nullptr},
-    {"strreplace", P::StrReplace, nullptr},
-    {"strtrim", P::StrTrim, nullptr},
-    {"strmid", P::StrMid, nullptr},
-    {"strtolower", P::StrToLower, nullptr},
-    {"strtoupper", P::StrToUpper, nullptr},
+    {"strreplace", P::StrReplace, StrReplaceValue},
+    {"strtrim", P::StrTrim, StrTrimValue},
+    {"strmid", P::StrMid, StrMidValue},
+    {"strtolower", P::StrToLower, StrToLowerValue},
+    {"strtoupper", P::StrToUpper, StrToUpperValue},
     {"date", P::Date, nullptr},
     {"recognisechar", P::RecogniseChar, nullptr},
     {"fileread", P::FileRead, nullptr},
-    {"strlistat", P::StrListAt, nullptr},
+    {"strlistat", P::StrListAt, StrListAtValue},
 };
 
 // var_input, var_mouse and var_csvresult have no numeric form.
@@ -103,15 +104,15 @@ const ValueSlot kIntSlots[] = {
     {"wbNcell", P::WbCell, nullptr},
     {"wbNcellset", P::WbCellSet, nullptr},
     {"wbNcellget", P::WbCellGet, nullptr},
-    {"strlen", P::StrLen, nullptr},
-    {"strindexof", P::StrIndexOf, nullptr},
+    {"strlen", P::StrLen, StrLenValue},
+    {"strindexof", P::StrIndexOf, StrIndexOfValue},
     {"isfile", P::IsFile, nullptr},
     {"isfolder", P::IsFolder, nullptr},
     {"date", P::Date, nullptr},
     {"recognise", P::Recognise, nullptr},
     {"recognisechange", P::RecogniseChange, nullptr},
     {"message", P::Message, nullptr},
-    {"strlistlen", P::StrListLen, nullptr},
+    {"strlistlen", P::StrListLen, StrListLenValue},
 };
 
 // recognisechange has no floating-point form.
@@ -138,14 +139,14 @@ const ValueSlot kDoubleSlots[] = {
     {"wbNcell", P::WbCell, nullptr},
     {"wbNcellset", P::WbCellSet, nullptr},
     {"wbNcellget", P::WbCellGet, nullptr},
-    {"strlen", P::StrLen, nullptr},
-    {"strindexof", P::StrIndexOf, nullptr},
+    {"strlen", P::StrLen, StrLenValue},
+    {"strindexof", P::StrIndexOf, StrIndexOfValue},
     {"isfile", P::IsFile, nullptr},
     {"isfolder", P::IsFolder, nullptr},
     {"date", P::Date, nullptr},
     {"recognise", P::Recognise, nullptr},
     {"message", P::Message, nullptr},
-    {"strlistlen", P::StrListLen, nullptr},
+    {"strlistlen", P::StrListLen, StrListLenValue},
 };
 // clang-format on
 
