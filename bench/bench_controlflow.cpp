@@ -22,9 +22,8 @@ Timing run(const QString& script) {
     QInstructionThread thread(desktop);
     thread.setStartDelay(0);
     Timing timing;
-    QObject::connect(&thread, &QInstructionThread::Signal_StepNum, [&](int steps) {
-        timing.statements = qMax(timing.statements, steps);
-    });
+    QObject::connect(&thread, &QInstructionThread::Signal_StepNum,
+                     [&](int steps) { timing.statements = qMax(timing.statements, steps); });
     QObject::connect(&thread, &QInstructionThread::ShowDisposingFile,
                      [](const QString& text) { std::printf("error: %s\n", qPrintable(text)); });
     thread.running() = true;

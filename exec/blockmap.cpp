@@ -16,12 +16,9 @@ bool isCall(const QString& statement, QLatin1String keyword) {
 } // namespace
 
 HeaderKind LoopHeaderKind(const QString& statement) {
-    if (isCall(statement, QLatin1String("loop(")))
-        return HeaderKind::Loop;
-    if (isCall(statement, QLatin1String("while(")))
-        return HeaderKind::While;
-    if (isCall(statement, QLatin1String("for(")))
-        return HeaderKind::For;
+    if (isCall(statement, QLatin1String("loop("))) return HeaderKind::Loop;
+    if (isCall(statement, QLatin1String("while("))) return HeaderKind::While;
+    if (isCall(statement, QLatin1String("for("))) return HeaderKind::For;
     return HeaderKind::None;
 }
 
@@ -38,8 +35,7 @@ BlockMap::BlockMap(const QStringList& statements) : statements_(statements) {
         const int weight = s == QLatin1String("{") ? 1 : s == QLatin1String("}") ? -1 : 0;
         level[k + 1] = level[k] + weight;
         kinds_[k] = LoopHeaderKind(s);
-        if (kinds_[k] != HeaderKind::None)
-            loopHeaders_.push_back(k);
+        if (kinds_[k] != HeaderKind::None) loopHeaders_.push_back(k);
     }
 
     nextLower_.assign(level.size(), -1);
@@ -69,44 +65,37 @@ bool BlockMap::opensBlock(int index) const {
 
 int BlockMap::blockEnd(int headerIndex) const {
     const int start = headerIndex + 2;
-    if (start < 0 || start >= count())
-        return -2;
+    if (start < 0 || start >= count()) return -2;
     const int lower = nextLower_[static_cast<size_t>(start)];
     return lower < 0 ? -2 : lower - 1;
 }
 
 int BlockMap::blockStart(int closeIndex) const {
-    if (closeIndex <= 0 || closeIndex >= count())
-        return -1;
+    if (closeIndex <= 0 || closeIndex >= count()) return -1;
     return prevLower_[static_cast<size_t>(closeIndex)];
 }
 
 int BlockMap::labelTarget(const QString& target) const {
     const auto cached = labels_.constFind(target);
-    if (cached != labels_.constEnd())
-        return *cached;
+    if (cached != labels_.constEnd()) return *cached;
     const QString prefix = target + QLatin1Char(':');
     int found = -1;
     for (int k = 0; k < count() && found < 0; ++k)
-        if (statements_[k].startsWith(prefix))
-            found = k;
+        if (statements_[k].startsWith(prefix)) found = k;
     labels_.insert(target, found);
     return found;
 }
 
 int BlockMap::enclosingLoop(int breakIndex) const {
-    if (breakIndex < 0 || breakIndex >= count())
-        return -1;
+    if (breakIndex < 0 || breakIndex >= count()) return -1;
     int& answer = breakTargets_[static_cast<size_t>(breakIndex)];
-    if (answer != kUnknown)
-        return answer;
+    if (answer != kUnknown) return answer;
     answer = -1;
     // Loops that ended before the break, and headers without a block, do not hold it.
     auto it = std::lower_bound(loopHeaders_.begin(), loopHeaders_.end(), breakIndex);
     while (it != loopHeaders_.begin()) {
         const int header = *--it;
-        if (!opensBlock(header + 1) || header + 1 >= breakIndex)
-            continue;
+        if (!opensBlock(header + 1) || header + 1 >= breakIndex) continue;
         if (blockEnd(header) > breakIndex) {
             answer = header;
             break;

@@ -40,8 +40,8 @@ public:
 
 private:
     QStringList statements_;
-    std::vector<int> nextLower_;  // for every position s of the depth profile, the first later one below it
-    std::vector<int> prevLower_;  // for every position, the last earlier one below it
+    std::vector<int> nextLower_; // for every position s of the depth profile, the first later one below it
+    std::vector<int> prevLower_; // for every position, the last earlier one below it
     std::vector<HeaderKind> kinds_;
     std::vector<int> loopHeaders_; // ascending
     // Filled on first use; the list never changes under one map.

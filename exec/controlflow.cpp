@@ -13,9 +13,13 @@
 namespace {
 
 // Jumps name the statement to run next; the main loop's increment then lands on it.
-void continueAt(RunContext& context, int target) { context.state.currentStatement = target - 1; }
+void continueAt(RunContext& context, int target) {
+    context.state.currentStatement = target - 1;
+}
 
-const BlockMap& blocks(RunContext& context) { return context.jumpTables.current(context.instructions); }
+const BlockMap& blocks(RunContext& context) {
+    return context.jumpTables.current(context.instructions);
+}
 
 QRegularExpression wholeText(const char* pattern) {
     QRegularExpression re(QStringLiteral("\\A(?:") + QString::fromLatin1(pattern) + QStringLiteral(")\\z"),
@@ -25,7 +29,9 @@ QRegularExpression wholeText(const char* pattern) {
     return re;
 }
 
-bool stopRequested(const RunContext& context) { return !context.running || !context.waitEnabled; }
+bool stopRequested(const RunContext& context) {
+    return !context.running || !context.waitEnabled;
+}
 
 // Sleeps up to milliseconds in steps of at most step, ending early after a stop request.
 void pauseUnlessStopped(RunContext& context, int milliseconds, int step) {
@@ -48,7 +54,9 @@ constexpr int kRefreshWaitLimitMs = 3000;
 
 } // namespace
 
-int FindBlockEnd(RunContext& context, int headerIndex) { return blocks(context).blockEnd(headerIndex); }
+int FindBlockEnd(RunContext& context, int headerIndex) {
+    return blocks(context).blockEnd(headerIndex);
+}
 
 void HandleBlockStart(RunContext&, const StatementMatch&) {}
 
@@ -82,8 +90,7 @@ void HandleIf(RunContext& context, const StatementMatch& statement) {
 void HandleElse(RunContext& context, const StatementMatch&) {
     const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
-    if (i + 1 >= map.count())
-        return;
+    if (i + 1 >= map.count()) return;
     if (map.opensBlock(i + 1))
         continueAt(context, map.blockEnd(i) + 1);
     else
@@ -94,17 +101,14 @@ void HandleBlockEnd(RunContext& context, const StatementMatch&) {
     const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     const int open = map.blockStart(i);
-    if (open <= 0)
-        return;
+    if (open <= 0) return;
     const int header = open - 1;
     switch (map.headerKind(header)) {
     case HeaderKind::Loop: {
         RunState& state = context.state;
         const int key = state.loopKeys.indexOf(QStringLiteral("loop") + QString::number(header));
-        if (key < 0)
-            return; // the block was entered without its header (goto)
-        if (--state.loopCounts[key] >= 1)
-            continueAt(context, open + 1);
+        if (key < 0) return; // the block was entered without its header (goto)
+        if (--state.loopCounts[key] >= 1) continueAt(context, open + 1);
         return;
     }
     case HeaderKind::While:
@@ -124,11 +128,9 @@ void HandleWhile(RunContext& context, const StatementMatch& statement) {
         continueAt(context, holds ? i + 2 : map.blockEnd(i) + 1);
         return;
     }
-    if (!holds)
-        return;
+    if (!holds) return;
     continueAt(context, i); // a busy wait on the condition
-    if (++context.busyWaitPasses % kBusyPassesPerYield == 0)
-        RunContext::pause(1);
+    if (++context.busyWaitPasses % kBusyPassesPerYield == 0) RunContext::pause(1);
 }
 
 void HandleLoop(RunContext& context, const StatementMatch& statement) {
@@ -149,8 +151,7 @@ void HandleLoop(RunContext& context, const StatementMatch& statement) {
         state.loopKeys.append(key);
         state.loopCounts.append(count);
     }
-    if (count < 1)
-        continueAt(context, map.blockEnd(i) + 1);
+    if (count < 1) continueAt(context, map.blockEnd(i) + 1);
 }
 
 void HandleFor(RunContext& context, const StatementMatch& statement) {
@@ -213,16 +214,16 @@ void HandleBreak(RunContext& context, const StatementMatch&) {
     // would jump back onto the break and repeat for ever.
     const BlockMap& map = blocks(context);
     const int header = map.enclosingLoop(context.state.currentStatement);
-    if (header >= 0)
-        continueAt(context, map.blockEnd(header) + 1);
+    if (header >= 0) continueAt(context, map.blockEnd(header) + 1);
 }
 
-void HandleReturn(RunContext& context, const StatementMatch&) { context.endRunNow(); }
+void HandleReturn(RunContext& context, const StatementMatch&) {
+    context.endRunNow();
+}
 
 void HandleGoto(RunContext& context, const StatementMatch& statement) {
     const int target = blocks(context).labelTarget(statement.cap(1).trimmed());
-    if (target >= 0)
-        continueAt(context, target);
+    if (target >= 0) continueAt(context, target);
 }
 
 void HandleMsleep(RunContext& context, const StatementMatch& statement) {

@@ -23,9 +23,9 @@ OperatorSplit splitAtOperators(const QString& text) {
     const int n = text.size();
     for (int i = 0; i < n;) {
         const QChar c = text[i];
-        const bool twoChars = i + 1 < n && text[i + 1] == QLatin1Char('=') &&
-                              (c == QLatin1Char('=') || c == QLatin1Char('!') || c == QLatin1Char('>') ||
-                               c == QLatin1Char('<'));
+        const bool twoChars =
+            i + 1 < n && text[i + 1] == QLatin1Char('=') &&
+            (c == QLatin1Char('=') || c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<'));
         Op op;
         int length = 0;
         if (twoChars) {
@@ -52,17 +52,27 @@ OperatorSplit splitAtOperators(const QString& text) {
     return split;
 }
 
-bool isIntegerLiteral(const QString& text) { return MatchValuePattern(ValuePattern::IntLiteral, text); }
-bool isDecimalLiteral(const QString& text) { return MatchValuePattern(ValuePattern::DecimalLiteral, text); }
+bool isIntegerLiteral(const QString& text) {
+    return MatchValuePattern(ValuePattern::IntLiteral, text);
+}
+bool isDecimalLiteral(const QString& text) {
+    return MatchValuePattern(ValuePattern::DecimalLiteral, text);
+}
 
 template <typename T> bool compareNumbers(Op op, T left, T right) {
     switch (op) {
-    case Op::Equal: return left == right;
-    case Op::NotEqual: return left != right;
-    case Op::GreaterOrEqual: return left >= right;
-    case Op::LessOrEqual: return left <= right;
-    case Op::Greater: return left > right;
-    case Op::Less: return left < right;
+    case Op::Equal:
+        return left == right;
+    case Op::NotEqual:
+        return left != right;
+    case Op::GreaterOrEqual:
+        return left >= right;
+    case Op::LessOrEqual:
+        return left <= right;
+    case Op::Greater:
+        return left > right;
+    case Op::Less:
+        return left < right;
     }
     return false;
 }
@@ -70,12 +80,18 @@ template <typename T> bool compareNumbers(Op op, T left, T right) {
 // The ordering operators on texts test containment: ">=" left holds right, ">" also differs from it.
 bool compareTexts(Op op, const QString& left, const QString& right) {
     switch (op) {
-    case Op::Equal: return left == right;
-    case Op::NotEqual: return left != right;
-    case Op::GreaterOrEqual: return left.indexOf(right) != -1;
-    case Op::LessOrEqual: return right.indexOf(left) != -1;
-    case Op::Greater: return left.indexOf(right) != -1 && left != right;
-    case Op::Less: return right.indexOf(left) != -1 && left != right;
+    case Op::Equal:
+        return left == right;
+    case Op::NotEqual:
+        return left != right;
+    case Op::GreaterOrEqual:
+        return left.indexOf(right) != -1;
+    case Op::LessOrEqual:
+        return right.indexOf(left) != -1;
+    case Op::Greater:
+        return left.indexOf(right) != -1 && left != right;
+    case Op::Less:
+        return right.indexOf(left) != -1 && left != right;
     }
     return false;
 }
@@ -94,11 +110,9 @@ bool compare(RunContext& context, Op op, const QString& left, const QString& rig
 bool truthTest(RunContext& context, const QString& text, bool negated) {
     const auto decide = [negated](auto value) { return negated ? value == 0 : value > 0; };
     const auto integer = context.intVars.constFind(text);
-    if (integer != context.intVars.constEnd())
-        return decide(*integer);
+    if (integer != context.intVars.constEnd()) return decide(*integer);
     const auto real = context.doubleVars.constFind(text);
-    if (real != context.doubleVars.constEnd())
-        return decide(*real);
+    if (real != context.doubleVars.constEnd()) return decide(*real);
     return decide(EvalIntExpression(context, text));
 }
 
@@ -118,12 +132,9 @@ bool EvalComparison(RunContext& context, const QString& text) {
         negated = true;
     }
     const OperatorSplit split = splitAtOperators(comparison);
-    if (split.separators == 0)
-        return truthTest(context, comparison, negated);
-    if (split.separators > 1)
-        return false;
-    if (split.position == 0)
-        return false;
+    if (split.separators == 0) return truthTest(context, comparison, negated);
+    if (split.separators > 1) return false;
+    if (split.position == 0) return false;
     const QString left = comparison.left(split.position).trimmed();
     const QString right = comparison.mid(split.position + split.length).trimmed();
     return compare(context, split.op, left, right) != negated;
@@ -132,15 +143,13 @@ bool EvalComparison(RunContext& context, const QString& text) {
 bool EvalCondition(RunContext& context, const QString& text) {
     // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
     const DepthGuard guard(context);
-    if (guard.tooDeep())
-        return false;
+    if (guard.tooDeep()) return false;
     QString reduced = text;
     const QLatin1String orOp("||"), andOp("&&");
     if (reduced.contains(orOp) || reduced.contains(andOp)) {
         while (holdsGroup(reduced)) {
             const QString group = FirstParenGroup(reduced);
-            if (group.isEmpty())
-                break; // cannot happen while a pair exists; never loop without progress
+            if (group.isEmpty()) break; // cannot happen while a pair exists; never loop without progress
             const bool value = EvalCondition(context, group.mid(1, group.size() - 2));
             reduced.replace(group, value ? QStringLiteral("1") : QStringLiteral("0"));
         }
@@ -156,18 +165,14 @@ bool EvalCondition(RunContext& context, const QString& text) {
     } else {
         parts.append(reduced);
     }
-    if (parts.isEmpty())
-        return false;
+    if (parts.isEmpty()) return false;
     const bool single = parts.size() == 1;
     bool allTrue = true;
     for (const QString& part : parts) {
         const bool value = EvalComparison(context, part.trimmed());
-        if (!value && andFlag)
-            return false;
-        if (value && (orMode || single))
-            return true;
-        if (!value && single)
-            return false;
+        if (!value && andFlag) return false;
+        if (value && (orMode || single)) return true;
+        if (!value && single) return false;
         allTrue = allTrue && value;
     }
     return allTrue && andFlag;

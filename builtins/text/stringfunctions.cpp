@@ -11,27 +11,26 @@ namespace {
 
 const QString kRegularMode = QStringLiteral("reg");
 
-QString text(RunContext& context, const QString& expression) { return EvalStringExpression(context, expression); }
-int number(RunContext& context, const QString& expression) { return EvalIntExpression(context, expression); }
+QString text(RunContext& context, const QString& expression) {
+    return EvalStringExpression(context, expression);
+}
+int number(RunContext& context, const QString& expression) {
+    return EvalIntExpression(context, expression);
+}
 
 } // namespace
 
 QString ReplaceText(const QString& text, const QString& find, const QString& with, bool regular) {
     QString result = text;
-    if (regular)
-        return result.replace(QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp), with);
-    if (find == QLatin1String("\\r\\n"))
-        return result.replace(QLatin1String("\r\n"), with);
-    if (find == QLatin1String("\\r"))
-        return result.replace(QLatin1Char('\r'), with);
-    if (find == QLatin1String("\\n"))
-        return result.replace(QLatin1Char('\n'), with);
+    if (regular) return result.replace(QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp), with);
+    if (find == QLatin1String("\\r\\n")) return result.replace(QLatin1String("\r\n"), with);
+    if (find == QLatin1String("\\r")) return result.replace(QLatin1Char('\r'), with);
+    if (find == QLatin1String("\\n")) return result.replace(QLatin1Char('\n'), with);
     return result.replace(find, with, Qt::CaseSensitive);
 }
 
 int IndexOfText(const QString& text, const QString& find, int from, bool regular) {
-    if (regular)
-        return QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp).indexIn(text, from);
+    if (regular) return QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp).indexIn(text, from);
     return text.indexOf(find, from, Qt::CaseSensitive);
 }
 
@@ -61,8 +60,7 @@ QString StrMidValue(RunContext& context, const QString& term, const QString& arg
     }
     const QString source = text(context, args[0]);
     const int start = number(context, args[1]);
-    if (args.size() == 2)
-        return source.mid(start);
+    if (args.size() == 2) return source.mid(start);
     return source.mid(start, number(context, args[2]));
 }
 
@@ -76,8 +74,7 @@ QString StrToUpperValue(RunContext& context, const QString&, const QString& argu
 
 QString StrListAtValue(RunContext& context, const QString& term, const QString& arguments) {
     const QStringList args = SplitArguments(arguments);
-    if (args.size() != 2)
-        return term;
+    if (args.size() != 2) return term;
     const QString name = args[0].trimmed();
     const auto list = context.listVars.constFind(name);
     if (list == context.listVars.constEnd()) {
@@ -106,8 +103,7 @@ int StrIndexOfValue(RunContext& context, const QString& term, const QString& arg
     const QString source = text(context, args[0]);
     const QString find = text(context, args[1]);
     const int from = number(context, args[2]);
-    if (args.size() == 3)
-        return IndexOfText(source, find, from, false);
+    if (args.size() == 3) return IndexOfText(source, find, from, false);
     if (text(context, args[3]) != kRegularMode) {
         context.ReportLineError(term + QStringLiteral(" strindexof第4个参数应为\"reg\""));
         return 0;

@@ -12,8 +12,7 @@ namespace {
 int scanBlockEnd(const QStringList& list, int header) {
     int depth = 1;
     for (int k = header + 2; k < list.size(); ++k) {
-        if (k < 0)
-            continue;
+        if (k < 0) continue;
         if (list[k] == QLatin1String("{"))
             ++depth;
         else if (list[k] == QLatin1String("}") && --depth == 0)
@@ -36,8 +35,7 @@ int scanBlockStart(const QStringList& list, int close) {
 
 int scanLabel(const QStringList& list, const QString& target) {
     for (int k = 0; k < list.size(); ++k)
-        if (list[k].startsWith(target + QLatin1Char(':')))
-            return k;
+        if (list[k].startsWith(target + QLatin1Char(':'))) return k;
     return -1;
 }
 
@@ -50,8 +48,8 @@ int scanEnclosingLoop(const QStringList& list, int at) {
 }
 
 QStringList randomList(QRandomGenerator& random) {
-    static const QStringList tokens{"{", "}", "{", "}", "x", "while(1)", "loop(2)", "for(;;)", "a: {",
-                                    "a:b", "b: x", "break", "while(", "loop()", "formula()"};
+    static const QStringList tokens{"{",    "}",   "{",    "}",     "x",      "while(1)", "loop(2)",  "for(;;)",
+                                    "a: {", "a:b", "b: x", "break", "while(", "loop()",   "formula()"};
     QStringList list;
     const int n = random.bounded(0, 40);
     for (int k = 0; k < n; ++k)
