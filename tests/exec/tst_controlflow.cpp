@@ -104,6 +104,10 @@ void ControlFlow::scripts_data() {
     QTest::newRow("break leaves the loop") << "loop(5)\n{\nprintf(\"x\")\nbreak\nprintf(\"y\")\n}\nprintf(\"end\")"
                                            << "x|end"
                                            << "";
+    QTest::newRow("break inside an if block")
+        << "int k=0\nwhile(1)\n{\nk++\nif(k==3)\n{\nbreak\n}\nprintf(k)\n}\nprintf(\"end\")"
+        << "1|2|end"
+        << "";
     QTest::newRow("break leaves a while") << "while(1)\n{\nprintf(\"w\")\nbreak\n}\nprintf(\"end\")"
                                           << "w|end"
                                           << "";
