@@ -1,3 +1,287 @@
 #include "controlflow.h"
 
+#include "exec/runcontext.h"
+#include "expr/arithmetic.h"
+#include "expr/conditions.h"
+#include "expr/stringexpression.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTime>
+#include <limits>
+
+namespace {
+
+// Jumps name the statement to run next; the main loop's increment then lands on it.
+void continueAt(RunContext& context, int target) {
+    context.state.currentStatement = target - 1;
+}
+
+const BlockMap& blocks(RunContext& context) {
+    return context.jumpTables.current(context.instructions);
+}
+
+QRegularExpression wholeText(const char* pattern) {
+    QRegularExpression re(QStringLiteral("\\A(?:") + QString::fromLatin1(pattern) + QStringLiteral(")\\z"),
+                          QRegularExpression::DotMatchesEverythingOption |
+                              QRegularExpression::UseUnicodePropertiesOption);
+    re.optimize();
+    return re;
+}
+
+bool stopRequested(const RunContext& context) {
+    return !context.running || !context.waitEnabled;
+}
+
+// Sleeps up to milliseconds in steps of at most step, ending early after a stop request.
+void pauseUnlessStopped(RunContext& context, int milliseconds, int step) {
+    for (int left = milliseconds; left > 0 && !stopRequested(context); left -= step)
+        RunContext::pause(qMin(step, left));
+}
+
+bool isIncrementOrDecrement(const QString& text) {
+    return text.size() > 2 && (text.endsWith(QLatin1String("++")) || text.startsWith(QLatin1String("++")) ||
+                               text.endsWith(QLatin1String("--")) || text.startsWith(QLatin1String("--")));
+}
+
+// A while without a block re-runs its own statement; every so many passes it gives the processor away, so
+// that a script waiting for something does not keep a core busy.
+constexpr unsigned kBusyPassesPerYield = 100;
+
+// How long refresh waits for the rebuilt list before it carries on with the list it has.
+constexpr int kRefreshPauseMs = 200;
+constexpr int kRefreshWaitLimitMs = 3000;
+
+} // namespace
+
+int FindBlockEnd(RunContext& context, int headerIndex) {
+    return blocks(context).blockEnd(headerIndex);
+}
+
 void HandleBlockStart(RunContext&, const StatementMatch&) {}
+
+void HandleIf(RunContext& context, const StatementMatch& statement) {
+    const int i = context.state.currentStatement;
+    const BlockMap& map = blocks(context);
+    const int n = map.count();
+    const bool block = i + 1 >= n || map.opensBlock(i + 1);
+    if (EvalCondition(context, statement.cap(1).trimmed())) {
+        continueAt(context, block ? i + 2 : i + 1);
+        return;
+    }
+    const int thenEnd = block ? map.blockEnd(i) : i + 1;
+    if (thenEnd < 0) {
+        continueAt(context, n); // nothing to skip: past the end
+        return;
+    }
+    const int after = thenEnd + 1;
+    if (after < n && map.statement(after) == QLatin1String("else")) {
+        if (map.opensBlock(after + 1))
+            continueAt(context, after + 2);
+        else if (after + 1 < n)
+            continueAt(context, after + 1);
+        else
+            continueAt(context, after);
+        return;
+    }
+    continueAt(context, after);
+}
+
+void HandleElse(RunContext& context, const StatementMatch&) {
+    const int i = context.state.currentStatement;
+    const BlockMap& map = blocks(context);
+    if (i + 1 >= map.count()) return;
+    if (map.opensBlock(i + 1))
+        continueAt(context, map.blockEnd(i) + 1);
+    else
+        continueAt(context, i + 2);
+}
+
+void HandleBlockEnd(RunContext& context, const StatementMatch&) {
+    const int i = context.state.currentStatement;
+    const BlockMap& map = blocks(context);
+    const int open = map.blockStart(i);
+    if (open <= 0) return;
+    const int header = open - 1;
+    switch (map.headerKind(header)) {
+    case HeaderKind::Loop: {
+        RunState& state = context.state;
+        const int key = state.loopKeys.indexOf(QStringLiteral("loop") + QString::number(header));
+        if (key < 0) return; // the block was entered without its header (goto)
+        if (--state.loopCounts[key] >= 1) continueAt(context, open + 1);
+        return;
+    }
+    case HeaderKind::While:
+    case HeaderKind::For:
+        continueAt(context, header);
+        return;
+    case HeaderKind::None:
+        return;
+    }
+}
+
+void HandleWhile(RunContext& context, const StatementMatch& statement) {
+    const int i = context.state.currentStatement;
+    const bool holds = EvalCondition(context, statement.cap(1).trimmed());
+    const BlockMap& map = blocks(context);
+    if (map.opensBlock(i + 1)) {
+        continueAt(context, holds ? i + 2 : map.blockEnd(i) + 1);
+        return;
+    }
+    if (!holds) return;
+    continueAt(context, i); // a busy wait on the condition
+    if (++context.busyWaitPasses % kBusyPassesPerYield == 0) RunContext::pause(1);
+}
+
+void HandleLoop(RunContext& context, const StatementMatch& statement) {
+    const int i = context.state.currentStatement;
+    const BlockMap& map = blocks(context);
+    if (i + 1 < map.count() && !map.opensBlock(i + 1)) {
+        context.ReportLineError(statement.text + QStringLiteral(" 该指令的下一行必须为{"));
+        context.endRunNow();
+        return;
+    }
+    const int count = EvalIntExpression(context, statement.cap(1).trimmed());
+    RunState& state = context.state;
+    const QString key = QStringLiteral("loop") + QString::number(i);
+    const int at = state.loopKeys.indexOf(key);
+    if (at >= 0) {
+        state.loopCounts[at] = count;
+    } else {
+        state.loopKeys.append(key);
+        state.loopCounts.append(count);
+    }
+    if (count < 1) continueAt(context, map.blockEnd(i) + 1);
+}
+
+void HandleFor(RunContext& context, const StatementMatch& statement) {
+    static const QRegularExpression declaration = wholeText(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
+    static const QRegularExpression assignment = wholeText(R"(([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
+
+    const int i = context.state.currentStatement;
+    QStringList parts = statement.cap(1).split(QLatin1Char(';'));
+    if (parts.size() != 3) {
+        context.ReportLineError(statement.text + QStringLiteral(" for参数不正确"));
+        return;
+    }
+    for (QString& part : parts)
+        part = part.trimmed();
+    const QString &init = parts[0], &condition = parts[1], &step = parts[2];
+    const QRegularExpressionMatch declared = declaration.match(init);
+    if (!declared.hasMatch()) {
+        context.ReportLineError(init + QStringLiteral(" 初始化不正确"));
+        return;
+    }
+    const QString name = declared.captured(1).trimmed();
+
+    // A loop variable that exists already means the closing brace brought the run back: a later pass.
+    if (!context.intVars.contains(name)) {
+        context.intVars.insert(name, EvalIntExpression(context, declared.captured(2).trimmed()));
+    } else if (isIncrementOrDecrement(step)) {
+        QString stepped = step;
+        stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
+        if (stepped.trimmed() == name)
+            EvalIntExpression(context, step);
+        else
+            context.ReportLineError(init + QStringLiteral("变量需与") + step + QStringLiteral("一致"));
+    } else if (const QRegularExpressionMatch assigned = assignment.match(step); assigned.hasMatch()) {
+        if (assigned.captured(1).trimmed() == name)
+            context.intVars.insert(name, EvalIntExpression(context, assigned.captured(2).trimmed()));
+        else
+            context.ReportLineError(init + QStringLiteral("变量需与") + step + QStringLiteral("一致"));
+    } else {
+        context.ReportLineError(step + QStringLiteral("表达式不正确"));
+    }
+
+    const bool holds = EvalCondition(context, condition);
+    const BlockMap& map = blocks(context);
+    if (i + 1 < map.count()) {
+        if (!map.opensBlock(i + 1)) {
+            context.ReportLineError(step + QStringLiteral("for指令下一条语句必须时{"));
+        } else if (!holds) {
+            context.intVars.remove(name);
+            continueAt(context, map.blockEnd(i) + 1);
+        } else {
+            continueAt(context, i + 2);
+        }
+    } else if (holds) {
+        continueAt(context, i);
+    }
+}
+
+void HandleBreak(RunContext& context, const StatementMatch&) {
+    // Only a loop whose block holds the break is left; a loop that already ended above it is not, which
+    // would jump back onto the break and repeat for ever.
+    const BlockMap& map = blocks(context);
+    const int header = map.enclosingLoop(context.state.currentStatement);
+    if (header >= 0) continueAt(context, map.blockEnd(header) + 1);
+}
+
+void HandleReturn(RunContext& context, const StatementMatch&) {
+    context.endRunNow();
+}
+
+void HandleGoto(RunContext& context, const StatementMatch& statement) {
+    const int target = blocks(context).labelTarget(statement.cap(1).trimmed());
+    if (target >= 0) continueAt(context, target);
+}
+
+void HandleMsleep(RunContext& context, const StatementMatch& statement) {
+    const int milliseconds = EvalIntExpression(context, statement.cap(1).trimmed());
+    context.waitEnabled = true;
+    if (milliseconds <= 1000) {
+        // Exact length, but a stop request ends it between steps.
+        pauseUnlessStopped(context, milliseconds, 46);
+        return;
+    }
+    // Long pauses are counted in steps of 50 ms that sleep 46 ms each.
+    for (int elapsed = 0; elapsed < milliseconds && !stopRequested(context); elapsed += 50)
+        RunContext::pause(46);
+}
+
+void HandleTiming(RunContext& context, const StatementMatch& statement) {
+    static const QRegularExpression clock = wholeText(R"(\d{2}:\d{2}:\d{2})");
+    const QString time = EvalStringExpression(context, statement.cap(1).trimmed()).trimmed();
+    if (!clock.match(time).hasMatch()) {
+        context.ReportLineError(time + QStringLiteral(" 时间格式不正确"));
+        return;
+    }
+    context.waitEnabled = true;
+    while (!stopRequested(context)) {
+        if (QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) == time) {
+            context.waitEnabled = false;
+            return;
+        }
+        pauseUnlessStopped(context, 900, 50);
+    }
+}
+
+void HandleRefresh(RunContext& context, const StatementMatch& statement) {
+    const int number = EvalIntExpression(context, statement.cap(1).trimmed());
+    // The jump is taken in the list as it was before the rebuild, however fast the receiver answers.
+    const int generation = context.instructions.generation();
+    const int count = context.instructions.count();
+    context.emitter.refreshInstructions();
+    if (number == 0) {
+        context.running = false;
+        RunContext::pause(kRefreshPauseMs);
+        return;
+    }
+    // A number outside that list ends the run, also when the rebuilt list is longer.
+    if (number - 1 < 0 || number - 1 >= count)
+        continueAt(context, std::numeric_limits<int>::max());
+    else
+        continueAt(context, number - 1);
+
+    // The pause of the language, and beyond it until the rebuilt list has arrived (a stop request, or a
+    // receiver that never answers, ends the wait).
+    QElapsedTimer waited;
+    waited.start();
+    while (context.running) {
+        const qint64 elapsed = waited.elapsed();
+        if (elapsed >= kRefreshWaitLimitMs ||
+            (elapsed >= kRefreshPauseMs && context.instructions.generation() != generation))
+            break;
+        RunContext::pause(10);
+    }
+}

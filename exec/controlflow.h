@@ -1,7 +1,26 @@
-// Blocks and jumps: the statements that move the statement index over the flat instruction list.
+// Blocks and jumps: the statements that move the statement index over the flat instruction list (if,
+// else, loops, break, return, braces, goto), the waiting statements msleep and timing, and refresh.
 #pragma once
 
 #include "exec/statementtable.h"
+
+class RunContext;
+
+// The index of the "}" that closes the block opened at headerIndex + 1, or -2 when the list ends first.
+int FindBlockEnd(RunContext& context, int headerIndex);
+
+void HandleIf(RunContext& context, const StatementMatch& statement);
+void HandleElse(RunContext& context, const StatementMatch& statement);
+void HandleGoto(RunContext& context, const StatementMatch& statement);
+void HandleMsleep(RunContext& context, const StatementMatch& statement);
+void HandleTiming(RunContext& context, const StatementMatch& statement);
+void HandleFor(RunContext& context, const StatementMatch& statement);
+void HandleLoop(RunContext& context, const StatementMatch& statement);
+void HandleWhile(RunContext& context, const StatementMatch& statement);
+void HandleBreak(RunContext& context, const StatementMatch& statement);
+void HandleReturn(RunContext& context, const StatementMatch& statement);
+void HandleBlockEnd(RunContext& context, const StatementMatch& statement);
+void HandleRefresh(RunContext& context, const StatementMatch& statement);
 
 // "{" alone: entry into blocks is arranged by the block statements, so the brace itself does nothing.
 void HandleBlockStart(RunContext& context, const StatementMatch& statement);

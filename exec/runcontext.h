@@ -2,6 +2,7 @@
 // line error, the desktop and the emitter. Evaluators and statement handlers receive it by reference.
 #pragma once
 
+#include "exec/blockmap.h"
 #include "exec/instructionlist.h"
 #include "exec/runemitter.h"
 
@@ -39,6 +40,8 @@ public:
 
     RunState state;
     InstructionList instructions;
+    JumpTables jumpTables;    // where the jumps of the current list land
+    unsigned busyWaitPasses = 0; // re-evaluations of while statements without a block
 
     // --- flags that both threads touch ---------------------------------------------------
     std::atomic<bool> running{false};

@@ -1,5 +1,6 @@
 #include "termvalues.h"
 
+#include "builtins/text/stringfunctions.h"
 #include "exec/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
@@ -68,15 +69,15 @@ const ValueSlot kStringSlots[] = {
     {"post", ValuePattern::Post, nullptr},
     {"get", ValuePattern::Get, nullptr},
     {"fromutf8", ValuePattern::FromUtf8, nullptr},
-    {"strreplace", ValuePattern::StrReplace, nullptr},
-    {"strtrim", ValuePattern::StrTrim, nullptr},
-    {"strmid", ValuePattern::StrMid, nullptr},
-    {"strtolower", ValuePattern::StrToLower, nullptr},
-    {"strtoupper", ValuePattern::StrToUpper, nullptr},
+    {"strreplace", ValuePattern::StrReplace, StrReplaceValue},
+    {"strtrim", ValuePattern::StrTrim, StrTrimValue},
+    {"strmid", ValuePattern::StrMid, StrMidValue},
+    {"strtolower", ValuePattern::StrToLower, StrToLowerValue},
+    {"strtoupper", ValuePattern::StrToUpper, StrToUpperValue},
     {"date", ValuePattern::Date, nullptr},
     {"recognisechar", ValuePattern::RecogniseChar, nullptr},
     {"fileread", ValuePattern::FileRead, nullptr},
-    {"strlistat", ValuePattern::StrListAt, nullptr},
+    {"strlistat", ValuePattern::StrListAt, StrListAtValue},
 };
 
 // var_input, var_mouse and var_csvresult have no numeric form.
@@ -103,15 +104,15 @@ const ValueSlot kIntSlots[] = {
     {"wbNcell", ValuePattern::WbCell, nullptr},
     {"wbNcellset", ValuePattern::WbCellSet, nullptr},
     {"wbNcellget", ValuePattern::WbCellGet, nullptr},
-    {"strlen", ValuePattern::StrLen, nullptr},
-    {"strindexof", ValuePattern::StrIndexOf, nullptr},
+    {"strlen", ValuePattern::StrLen, StrLenValue},
+    {"strindexof", ValuePattern::StrIndexOf, StrIndexOfValue},
     {"isfile", ValuePattern::IsFile, nullptr},
     {"isfolder", ValuePattern::IsFolder, nullptr},
     {"date", ValuePattern::Date, nullptr},
     {"recognise", ValuePattern::Recognise, nullptr},
     {"recognisechange", ValuePattern::RecogniseChange, nullptr},
     {"message", ValuePattern::Message, nullptr},
-    {"strlistlen", ValuePattern::StrListLen, nullptr},
+    {"strlistlen", ValuePattern::StrListLen, StrListLenValue},
 };
 
 // recognisechange has no floating-point form.
@@ -138,14 +139,14 @@ const ValueSlot kDoubleSlots[] = {
     {"wbNcell", ValuePattern::WbCell, nullptr},
     {"wbNcellset", ValuePattern::WbCellSet, nullptr},
     {"wbNcellget", ValuePattern::WbCellGet, nullptr},
-    {"strlen", ValuePattern::StrLen, nullptr},
-    {"strindexof", ValuePattern::StrIndexOf, nullptr},
+    {"strlen", ValuePattern::StrLen, StrLenValue},
+    {"strindexof", ValuePattern::StrIndexOf, StrIndexOfValue},
     {"isfile", ValuePattern::IsFile, nullptr},
     {"isfolder", ValuePattern::IsFolder, nullptr},
     {"date", ValuePattern::Date, nullptr},
     {"recognise", ValuePattern::Recognise, nullptr},
     {"message", ValuePattern::Message, nullptr},
-    {"strlistlen", ValuePattern::StrListLen, nullptr},
+    {"strlistlen", ValuePattern::StrListLen, StrListLenValue},
 };
 // clang-format on
 

@@ -66,7 +66,7 @@ void TermValues::contexts() {
 void TermValues::unknownTermInStringContextIsReported_data() {
     QTest::addColumn<QString>("term");
     QTest::newRow("undefined name") << "nothing";
-    QTest::newRow("integer-only function") << "strlen(x)";
+    QTest::newRow("integer-only function") << "strlen(\"\")";
     QTest::newRow("string function in wrong case") << "STRMID(x,1)";
     QTest::newRow("list-only function") << "filelist(a,b)";
 }

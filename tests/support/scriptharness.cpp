@@ -1,6 +1,7 @@
 #include "scriptharness.h"
 
 #include "exec/preparation.h"
+#include "exec/runcontrol.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,6 +24,9 @@ ScriptResult ScriptHarness::run(const QString& text) {
                      Qt::DirectConnection);
     QObject::connect(thread.get(), &QInstructionThread::Signal_StepNum, &guard,
                      [&](int n) { result.stepSignals.append(n); }, Qt::DirectConnection);
+    if (refreshSource)
+        QObject::connect(thread.get(), &QInstructionThread::Signal_RefreshInstructions, &guard,
+                         [this] { RefreshRun(*thread, refreshSource()); }, Qt::DirectConnection);
     thread->running() = true;
     thread->instructions().replace(PrepareInstructions(text));
     thread->runHere();

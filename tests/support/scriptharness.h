@@ -5,6 +5,7 @@
 #include "platform/fake/fakeplatform.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct ScriptResult {
@@ -20,6 +21,10 @@ public:
 
     platform::fake::FakePlatform desktop;
     std::unique_ptr<QInstructionThread> thread;
+
+    // When set, refresh rebuilds the running list from this text at once, as the window does from its
+    // editor; unset, refresh goes unanswered.
+    std::function<QString()> refreshSource;
 
     // Prepares text, runs it to its end on the calling thread (no start delay) and collects the signals.
     ScriptResult run(const QString& text);

@@ -1,0 +1,117 @@
+#include "stringfunctions.h"
+
+#include "exec/runcontext.h"
+#include "expr/arithmetic.h"
+#include "expr/stringexpression.h"
+#include "expr/valuepatterns.h"
+
+#include <QRegExp>
+
+namespace {
+
+const QString kRegularMode = QStringLiteral("reg");
+
+QString text(RunContext& context, const QString& expression) {
+    return EvalStringExpression(context, expression);
+}
+int number(RunContext& context, const QString& expression) {
+    return EvalIntExpression(context, expression);
+}
+
+} // namespace
+
+QString ReplaceText(const QString& text, const QString& find, const QString& with, bool regular) {
+    QString result = text;
+    if (regular) return result.replace(QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp), with);
+    if (find == QLatin1String("\\r\\n")) return result.replace(QLatin1String("\r\n"), with);
+    if (find == QLatin1String("\\r")) return result.replace(QLatin1Char('\r'), with);
+    if (find == QLatin1String("\\n")) return result.replace(QLatin1Char('\n'), with);
+    return result.replace(find, with, Qt::CaseSensitive);
+}
+
+int IndexOfText(const QString& text, const QString& find, int from, bool regular) {
+    if (regular) return QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp).indexIn(text, from);
+    return text.indexOf(find, from, Qt::CaseSensitive);
+}
+
+QString StrReplaceValue(RunContext& context, const QString& term, const QString& arguments) {
+    const QStringList args = SplitArguments(arguments);
+    if (args.size() < 3 || args.size() > 4) {
+        context.ReportLineError(term + QStringLiteral(" strreplace需3-4个参数"));
+        return term;
+    }
+    const QString source = text(context, args[0]);
+    const QString find = text(context, args[1]);
+    const QString with = text(context, args[2]);
+    // Any mode other than "reg" is a plain replacement, without a message.
+    const bool regular = args.size() == 4 && text(context, args[3]) == kRegularMode;
+    return ReplaceText(source, find, with, regular);
+}
+
+QString StrTrimValue(RunContext& context, const QString&, const QString& arguments) {
+    return text(context, arguments).trimmed();
+}
+
+QString StrMidValue(RunContext& context, const QString& term, const QString& arguments) {
+    const QStringList args = SplitArguments(arguments);
+    if (args.size() < 2 || args.size() > 3) {
+        context.ReportLineError(term + QStringLiteral(" strmid需2-3个参数"));
+        return term;
+    }
+    const QString source = text(context, args[0]);
+    const int start = number(context, args[1]);
+    if (args.size() == 2) return source.mid(start);
+    return source.mid(start, number(context, args[2]));
+}
+
+QString StrToLowerValue(RunContext& context, const QString&, const QString& arguments) {
+    return text(context, arguments).toLower();
+}
+
+QString StrToUpperValue(RunContext& context, const QString&, const QString& arguments) {
+    return text(context, arguments).toUpper();
+}
+
+QString StrListAtValue(RunContext& context, const QString& term, const QString& arguments) {
+    const QStringList args = SplitArguments(arguments);
+    if (args.size() != 2) return term;
+    const QString name = args[0].trimmed();
+    const auto list = context.listVars.constFind(name);
+    if (list == context.listVars.constEnd()) {
+        context.ReportLineError(name + QStringLiteral(" strlist未定义"));
+        return term;
+    }
+    const int index = number(context, args[1]);
+    if (index < 0 || index >= list->size()) {
+        context.ReportLineError(QStringLiteral(" strlistat参数2有误,需大于等于零,小于list数量") +
+                                QString::number(list->size()));
+        return term;
+    }
+    return list->at(index);
+}
+
+int StrLenValue(RunContext& context, const QString&, const QString& arguments) {
+    return text(context, arguments).size();
+}
+
+int StrIndexOfValue(RunContext& context, const QString& term, const QString& arguments) {
+    const QStringList args = SplitArguments(arguments);
+    if (args.size() < 3 || args.size() > 4) {
+        context.ReportLineError(term + QStringLiteral(" strindexof需3-4个参数"));
+        return 0;
+    }
+    const QString source = text(context, args[0]);
+    const QString find = text(context, args[1]);
+    const int from = number(context, args[2]);
+    if (args.size() == 3) return IndexOfText(source, find, from, false);
+    if (text(context, args[3]) != kRegularMode) {
+        context.ReportLineError(term + QStringLiteral(" strindexof第4个参数应为\"reg\""));
+        return 0;
+    }
+    return IndexOfText(source, find, from, true);
+}
+
+int StrListLenValue(RunContext& context, const QString&, const QString& arguments) {
+    const auto list = context.listVars.constFind(arguments.trimmed());
+    return list == context.listVars.constEnd() ? 0 : list->size();
+}

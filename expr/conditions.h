@@ -1,0 +1,13 @@
+// Conditions of if, while and for: single comparisons typed as integer, floating point or string, truth
+// tests, "!" negation, "&&" and "||" chains and parenthesised sub-conditions reduced to 1 or 0 first.
+#pragma once
+
+#include <QString>
+
+class RunContext;
+
+// A whole condition (the inside of the statement's parentheses).
+bool EvalCondition(RunContext& context, const QString& text);
+
+// One comparison or truth test; the caller trims the text.
+bool EvalComparison(RunContext& context, const QString& text);
