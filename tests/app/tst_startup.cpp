@@ -131,7 +131,7 @@ void Startup::fileRunErrorShowsOneBox() {
         QProcess::execute("xdotool", {"windowfocus", "--sync", boxes.first(), "key", "Return"});
         process.waitForFinished(500);
     }
-    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.state(), QProcess::NotRunning);
     QCOMPARE(process.exitCode(), 0);
 }
 
