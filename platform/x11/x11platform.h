@@ -3,7 +3,12 @@
 
 #include "platform/platform.h"
 
+#include <memory>
+
 namespace platform::x11 {
+
+class HotkeyGrabber;
+class ScriptConnection;
 
 class X11Platform : public Platform {
 public:
@@ -35,7 +40,8 @@ public:
     int refreshTrayArea() override;
 
 private:
-    HotkeyHandler hotkeyHandler_;
+    std::unique_ptr<ScriptConnection> connection_; // the script thread's
+    std::unique_ptr<HotkeyGrabber> hotkeys_;       // the GUI thread's, on Qt's connection
 };
 
 } // namespace platform::x11
