@@ -6,6 +6,7 @@
 #include "builtins/desktop/windowcommands.h"
 #include "exec/controlflow.h"
 #include "exec/runcontext.h"
+#include "exec/variables.h"
 
 #include <QRegularExpression>
 
@@ -16,16 +17,16 @@ constexpr StatementHandler kNotYet = nullptr;
 
 std::vector<StatementRow> languageRows() {
     return {
-        {1, "var declaration", "var", {R"(^var\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)"}, nullptr, nullptr, kNotYet},
-        {2, "string declaration", "string", {R"(^string\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)"}, nullptr, nullptr, kNotYet},
-        {3, "int declaration", "int", {R"(^int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, kNotYet},
-        {4, "double declaration", "double", {R"(^double\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, kNotYet},
-        {5, "strlist declaration", "strlist", {R"(^strlist\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, kNotYet},
-        {6, "strlistappend", "strlistappend(", {R"(^strlistappend\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {7, "strlistremoveat", "strlistremoveat(", {R"(^strlistremoveat\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {8, "strlistremove", "strlistremove(", {R"(^strlistremove\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {9, "assignment", nullptr, {R"(^([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, kNotYet},
-        {10, "increment or decrement", nullptr, {R"(^(.+)\+\+$)", R"(^\+\+(.+)$)", R"(^(.+)--$)", R"(^--(.+)$)"}, nullptr, nullptr, kNotYet},
+        {1, "var declaration", "var", {R"(^var\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)"}, nullptr, nullptr, HandleVarDeclaration},
+        {2, "string declaration", "string", {R"(^string\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)"}, nullptr, nullptr, HandleStringDeclaration},
+        {3, "int declaration", "int", {R"(^int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, HandleIntDeclaration},
+        {4, "double declaration", "double", {R"(^double\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, HandleDoubleDeclaration},
+        {5, "strlist declaration", "strlist", {R"(^strlist\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, HandleStrListDeclaration},
+        {6, "strlistappend", "strlistappend(", {R"(^strlistappend\((.+)\)$)"}, nullptr, nullptr, HandleStrListAppend},
+        {7, "strlistremoveat", "strlistremoveat(", {R"(^strlistremoveat\((.+)\)$)"}, nullptr, nullptr, HandleStrListRemoveAt},
+        {8, "strlistremove", "strlistremove(", {R"(^strlistremove\((.+)\)$)"}, nullptr, nullptr, HandleStrListRemove},
+        {9, "assignment", nullptr, {R"(^([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)"}, nullptr, nullptr, HandleAssignment},
+        {10, "increment or decrement", nullptr, {R"(^(.+)\+\+$)", R"(^\+\+(.+)$)", R"(^(.+)--$)", R"(^--(.+)$)"}, nullptr, nullptr, HandleIncrementDecrement},
         {11, "data-file call", "csv", {}, nullptr, nullptr, kNotYet},
         {12, "spreadsheet call", nullptr, {}, nullptr, nullptr, kNotYet},
         {13, "if", "if(", {R"(^if\((.*)\)$)"}, nullptr, nullptr, kNotYet},

@@ -13,3 +13,7 @@ double EvalDoubleExpression(RunContext& context, const QString& text);
 QString FirstParenGroup(const QString& text);
 // The first product or quotient term, or an empty text.
 QString FirstProductTerm(const QString& text);
+
+// A double truncated toward zero; a value outside the 32-bit range (or not a number) gives the smallest
+// integer, as the processor's conversion does.
+int TruncateToInt(double value);
