@@ -1,5 +1,7 @@
 #include "targetwindow.h"
 
+#include "platform/platform.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,10 +14,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 const char* const kTargetVariable = "RVX_TARGET_WINDOW";
+const char* const kGrabVariable = "RVX_TARGET_HOTKEY";
 
 void report(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
@@ -31,6 +35,7 @@ public:
         layout->addWidget(edit_);
         layout->addStretch();
         edit_->installEventFilter(this);
+        edit_->setContextMenuPolicy(Qt::NoContextMenu); // the context-menu key must not open a popup
         connect(edit_, &QLineEdit::textChanged, this, [](const QString& text) { report("text " + text); });
     }
 
@@ -62,11 +67,20 @@ bool IsTargetWindowRun() { return !qEnvironmentVariableIsEmpty(kTargetVariable);
 
 int RunTargetWindow(int argc, char** argv) {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Rvxtarget")); // the class half of WM_CLASS
     ReportingWindow window;
     window.setWindowTitle(qEnvironmentVariable(kTargetVariable));
     window.setGeometry(300, 250, 400, 300);
     window.show();
     window.activateWindow();
+    // A holder of a system-wide hotkey, to show what happens to a program that wants the same key.
+    std::unique_ptr<platform::Platform> holder;
+    if (!qEnvironmentVariableIsEmpty(kGrabVariable)) {
+        holder = platform::createPlatform();
+        holder->setHotkeyHandler([](int) { report(QStringLiteral("hotkey")); });
+        const bool held = holder->registerHotkey(1, qEnvironmentVariableIntValue(kGrabVariable)) == platform::Status::Ok;
+        report(held ? QStringLiteral("held") : QStringLiteral("not held"));
+    }
     QTimer poll;
     bool reported = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -79,7 +93,7 @@ int RunTargetWindow(int argc, char** argv) {
     return app.exec();
 }
 
-TargetWindow::TargetWindow(const QString& title) : title_(title) {}
+TargetWindow::TargetWindow(const QString& title, int holdHotkey) : title_(title), holdHotkey_(holdHotkey) {}
 
 TargetWindow::~TargetWindow() {
     if (process_.state() != QProcess::NotRunning) {
@@ -91,6 +105,8 @@ TargetWindow::~TargetWindow() {
 bool TargetWindow::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kTargetVariable), title_);
+    if (holdHotkey_)
+        environment.insert(QString::fromLatin1(kGrabVariable), QString::number(holdHotkey_));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-name"), QStringLiteral("rvxtarget")});

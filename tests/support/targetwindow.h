@@ -11,8 +11,10 @@ int RunTargetWindow(int argc, char** argv);
 
 class TargetWindow {
 public:
-    // title: the window title; the window class (WM_CLASS) is "rvxtarget" / "Rvxtarget".
-    explicit TargetWindow(const QString& title);
+    // title: the window title; the window class (WM_CLASS) is "rvxtarget" / "Rvxtarget". With holdHotkey
+    // (a virtual-key code) the process also holds Ctrl + that key as a system-wide hotkey and reports
+    // "held" or "not held", then "hotkey" for each press.
+    explicit TargetWindow(const QString& title, int holdHotkey = 0);
     ~TargetWindow();
 
     // Starts the process and waits until its window is shown and has the focus.
@@ -31,6 +33,7 @@ public:
 
 private:
     QString title_;
+    int holdHotkey_ = 0;
     QProcess process_;
     QStringList lines_;
     QByteArray pending_;
