@@ -13,6 +13,8 @@ namespace platform::x11 {
 
 namespace {
 
+constexpr int kSettleLimitMs = 1000; // the longest a showwindow waits for the window manager
+
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 // A property of 32-bit items (windows, atoms, cardinals) as a list; empty when it is missing.
@@ -176,18 +178,32 @@ WindowResult activateWindow(ScriptConnection& connection, std::uint64_t id) {
     }
     XSync(display, False);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kSettleLimitMs);
+    bool active = false;
+    int stableSamples = 0;
+    int lastX = 0, lastY = 0;
     while (Clock::now() < deadline) {
-        if (isViewable(display, window)) {
-            if (managed && activeWindow(display) == window)
-                break;
+        if (!active && isViewable(display, window)) {
             if (!managed) {
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 XSync(display, False);
                 break;
             }
+            active = activeWindow(display) == window;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (active) {
+            // A restore may be animated: wait until the window stands still, so that a following
+            // pointer move relative to it lands where the script means.
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+            stableSamples = (stableSamples > 0 && x == lastX && y == lastY) ? stableSamples + 1 : 1;
+            lastX = x;
+            lastY = y;
+            if (stableSamples >= 3)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(active ? 10 : 5));
     }
     return WindowResult::Ok;
 }
