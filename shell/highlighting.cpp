@@ -145,17 +145,26 @@ void markBlockComments(QString& t, bool& inBlockComment) {
 
 } // namespace
 
-QString HighlightLineHtml(const QString& line, HighlightState& state) {
-    QString t = line;
+QString EscapeScriptText(const QString& text) {
+    QString t = text;
     // "&" is escaped too, so that text such as "&amp;" in a script stays as typed.
     t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     t.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    return t;
+}
+
+void ApplyColouringRules(QString& t) {
     for (const Rule& rule : rules()) {
         if (!rule.mustContain.isEmpty() && !t.contains(rule.mustContain))
             continue;
         t.replace(rule.pattern, rule.replacement);
     }
+}
+
+QString HighlightLineHtml(const QString& line, HighlightState& state) {
+    QString t = EscapeScriptText(line);
+    ApplyColouringRules(t);
     markLineComments(t);
     markBlockComments(t, state.inBlockComment);
     return t;

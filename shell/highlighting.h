@@ -21,6 +21,12 @@ struct HighlightState {
     }
 };
 
+// Plain script text as the rules see it: "&", "<" and blanks written as HTML entities.
+QString EscapeScriptText(const QString& text);
+
+// The 85 colouring rules, in order, over escaped text (each rule works within one line).
+void ApplyColouringRules(QString& escapedText);
+
 // The coloured HTML of one line of plain script text ("&", "<" and blanks escaped, the 85 rules in order,
 // then line comments, then block comments). Updates state.inBlockComment for the next line.
 QString HighlightLineHtml(const QString& line, HighlightState& state);
