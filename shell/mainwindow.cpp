@@ -257,8 +257,3 @@ void MainWindow::startFileRun() {
     ReadScriptFile(runSourcePath_, text); // a folder or unreadable file runs as an empty script
     StartInstructionRun(text);
 }
-
-void MainWindow::onHotkey(int id) {
-    if (id == kHotkeyCtrlT && fileRunMode_)
-        StopInstructionRun();
-}

@@ -4,6 +4,7 @@
 
 #include "exec/qinstructionthread.h"
 #include "shell/edithistory.h"
+#include "shell/hotkeys.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -14,6 +15,8 @@ class Platform;
 namespace Ui {
 class MainWindow;
 }
+class QCheckBox;
+class QLineEdit;
 class QTextEdit;
 class QPushButton;
 class ScriptHighlighter;
@@ -104,4 +107,42 @@ private:
     QSize startupSize_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
+
+    // --- system-wide hotkeys (shell/hotkeys.cpp) and desktop-integration options (shell/integrationoptions.cpp)
+public slots:
+    void on_cBox_KeyToPerform_1_clicked();
+    void on_cBox_KeyToPerform_2_clicked();
+    void on_cBox_KeyToPerform_3_clicked();
+    void on_cBox_KeyToPerform_4_clicked();
+    void on_cBox_KeyToPerform_5_clicked();
+    void on_cBox_KeyToPerform_6_clicked();
+    void on_cBox_KeyToPerform_7_clicked();
+    void on_cBox_KeyToPerform_8_clicked();
+    void on_cBox_KeyToPerform_9_clicked();
+    void on_cBox_KeyToPerform_0_clicked();
+    void on_cBox_AutoRun_clicked();
+    void on_cBox_RbFileRun_clicked();
+    void on_cBox_ExecuteAtOnce_clicked();
+    void on_pBtn_ExecuteAtOnce_clicked();
+    void on_pBtn_FixedSoftPosition_clicked();
+    void on_pBtn_KeyToPerform_1_clicked();
+    void on_pBtn_KeyToPerform_2_clicked();
+    void on_pBtn_KeyToPerform_3_clicked();
+    void on_pBtn_KeyToPerform_4_clicked();
+    void on_pBtn_KeyToPerform_5_clicked();
+    void on_pBtn_KeyToPerform_6_clicked();
+    void on_pBtn_KeyToPerform_7_clicked();
+    void on_pBtn_KeyToPerform_8_clicked();
+    void on_pBtn_KeyToPerform_9_clicked();
+    void on_pBtn_KeyToPerform_0_clicked();
+
+private:
+    // Digit hotkeys by index: 0 ... 8 for Ctrl+1 ... Ctrl+9, 9 for Ctrl+0.
+    void runDigitHotkeyFile(int index);
+    void switchDigitHotkey(int index);
+    void chooseDigitHotkeyFile(int index);
+    QCheckBox* digitCheckBox(int index) const;
+    QLineEdit* digitLineEdit(int index) const;
+    QString chooseScriptFile();
+    HotkeyRelease hotkeyRelease_{desktop_}; // last member: releases the hotkeys when the window goes
 };
