@@ -14,8 +14,8 @@ namespace platform::x11 {
 namespace {
 
 // Keypad digits type their digit whatever the NumLock state, as a keypad virtual key does on Windows:
-// NumLock is locked for the press only and given back at once.
-bool lockNumLockForPress(Display* display) {
+// NumLock is locked for the event only and given back at once.
+bool lockNumLockForEvent(Display* display) {
     const unsigned int numLockMask = XkbKeysymToModifiers(display, XK_Num_Lock);
     if (!numLockMask)
         return false;
@@ -78,7 +78,7 @@ InputResult fakeKey(ScriptConnection& connection, unsigned long keySym, bool dow
     const KeyCode code = keySym ? XKeysymToKeycode(display, keySym) : 0;
     if (!code)
         return InputResult::NoKey;
-    const bool lockedNumLock = down && KeySymNeedsNumLock(keySym) && lockNumLockForPress(display);
+    const bool lockedNumLock = KeySymNeedsNumLock(keySym) && lockNumLockForEvent(display);
     XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
     if (lockedNumLock)
         unlockNumLock(display);
