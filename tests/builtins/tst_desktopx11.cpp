@@ -110,10 +110,14 @@ void DesktopStatementsOnX11::keysTypedIntoAnotherWindow() {
                                 "keyboarddown(\"shift\")\n"
                                 "keyboard(\"b\")\n"
                                 "keyboardup(\"shift\")\n"
+                                "keyboard(\"CapsLock\")\n" // toggles: on for the next key, then off again
+                                "keyboard(\"d\")\n"
+                                "keyboard(\"capslock\")\n"
+                                "keyboard(\"e\")\n"
                                 "keyboard(\"ctrl+c\")\n");
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY(target_.waitFor("text aaa5B"));
+    QVERIFY2(target_.waitFor("text aaa5BDe"), qPrintable(target_.text()));
     // Ctrl+C: press ctrl, press c, release ctrl, release c.
     QStringList keys;
     for (const QString& line : target_.lines())
