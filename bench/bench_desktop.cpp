@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <vector>
 #include <ui_mainwindow.h>
+#include <vector>
 
 // Xlib last: its macros (Status, None) would otherwise rename the platform layer's names above.
 #include <X11/Xlib.h>
@@ -34,8 +34,7 @@ long long monotonicNs() {
 // The other process: a plain X window that prints the monotonic time of every key press it receives.
 int runReceiver() {
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 1;
+    if (!display) return 1;
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 200, 200, 300, 200, 0, 0, 0xffffff);
     XStoreName(display, window, "rvx bench receiver");
     XSelectInput(display, window, KeyPressMask | FocusChangeMask | ExposureMask);
@@ -70,8 +69,7 @@ bool readLine(QProcess& process, QByteArray& line, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!process.canReadLine()) {
-        if (timer.elapsed() > timeoutMs || !process.waitForReadyRead(timeoutMs))
-            return false;
+        if (timer.elapsed() > timeoutMs || !process.waitForReadyRead(timeoutMs)) return false;
     }
     line = process.readLine().trimmed();
     return true;
@@ -101,8 +99,7 @@ void keyboardToWindow(platform::Platform& desktop, int rounds) {
     }
     receiver.kill();
     receiver.waitForFinished();
-    if (latencies.empty())
-        return;
+    if (latencies.empty()) return;
     const Figures f = figuresOf(latencies);
     std::printf("keyboard statement -> key in another process's window: median %.2f ms, p95 %.2f ms (%zu keys)\n",
                 f.median, f.p95, latencies.size());
@@ -144,8 +141,7 @@ void hotkeyToRun(platform::Platform& desktop, int rounds) {
         for (int spin = 0; spin < 20; ++spin)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5); // the window returns to idle
     }
-    if (latencies.empty())
-        return;
+    if (latencies.empty()) return;
     const Figures f = figuresOf(latencies);
     std::printf("hotkey Ctrl+E -> run starting: median %.2f ms, p95 %.2f ms (%zu presses)\n", f.median, f.p95,
                 latencies.size());
@@ -154,8 +150,7 @@ void hotkeyToRun(platform::Platform& desktop, int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]) == "--receiver")
-        return runReceiver();
+    if (argc > 1 && QByteArray(argv[1]) == "--receiver") return runReceiver();
     QApplication app(argc, argv);
     std::unique_ptr<platform::Platform> desktop = platform::createPlatform();
     if (!desktop->hasDesktop()) {

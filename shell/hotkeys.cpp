@@ -17,15 +17,18 @@
 #include <ui_mainwindow.h>
 
 QString ClipboardScriptText(const QString& clipboardText) {
-    if (!clipboardText.startsWith(QLatin1Char('"')))
-        return clipboardText;
+    if (!clipboardText.startsWith(QLatin1Char('"'))) return clipboardText;
     const int last = clipboardText.lastIndexOf(QLatin1Char('"'));
     return last == 0 ? clipboardText.mid(1) : clipboardText.mid(1, last - 1);
 }
 
-QChar DigitOfHotkeyIndex(int index) { return QLatin1Char(static_cast<char>('0' + (index + 1) % 10)); }
+QChar DigitOfHotkeyIndex(int index) {
+    return QLatin1Char(static_cast<char>('0' + (index + 1) % 10));
+}
 
-int DigitHotkeyId(int index) { return kHotkeyCtrlDigit1 + index; }
+int DigitHotkeyId(int index) {
+    return kHotkeyCtrlDigit1 + index;
+}
 
 HotkeyRelease::~HotkeyRelease() {
     for (int id = kHotkeyCtrlM; id <= kHotkeyCtrlDigit0; ++id)
@@ -62,8 +65,7 @@ void MainWindow::onHotkey(int id) {
             StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
         break;
     default:
-        if (id >= kHotkeyCtrlDigit1 && id <= kHotkeyCtrlDigit0)
-            runDigitHotkeyFile(id - kHotkeyCtrlDigit1);
+        if (id >= kHotkeyCtrlDigit1 && id <= kHotkeyCtrlDigit0) runDigitHotkeyFile(id - kHotkeyCtrlDigit1);
         break;
     }
 }
@@ -110,13 +112,33 @@ QLineEdit* MainWindow::digitLineEdit(int index) const {
     return edits[index];
 }
 
-void MainWindow::on_cBox_KeyToPerform_1_clicked() { switchDigitHotkey(0); }
-void MainWindow::on_cBox_KeyToPerform_2_clicked() { switchDigitHotkey(1); }
-void MainWindow::on_cBox_KeyToPerform_3_clicked() { switchDigitHotkey(2); }
-void MainWindow::on_cBox_KeyToPerform_4_clicked() { switchDigitHotkey(3); }
-void MainWindow::on_cBox_KeyToPerform_5_clicked() { switchDigitHotkey(4); }
-void MainWindow::on_cBox_KeyToPerform_6_clicked() { switchDigitHotkey(5); }
-void MainWindow::on_cBox_KeyToPerform_7_clicked() { switchDigitHotkey(6); }
-void MainWindow::on_cBox_KeyToPerform_8_clicked() { switchDigitHotkey(7); }
-void MainWindow::on_cBox_KeyToPerform_9_clicked() { switchDigitHotkey(8); }
-void MainWindow::on_cBox_KeyToPerform_0_clicked() { switchDigitHotkey(9); }
+void MainWindow::on_cBox_KeyToPerform_1_clicked() {
+    switchDigitHotkey(0);
+}
+void MainWindow::on_cBox_KeyToPerform_2_clicked() {
+    switchDigitHotkey(1);
+}
+void MainWindow::on_cBox_KeyToPerform_3_clicked() {
+    switchDigitHotkey(2);
+}
+void MainWindow::on_cBox_KeyToPerform_4_clicked() {
+    switchDigitHotkey(3);
+}
+void MainWindow::on_cBox_KeyToPerform_5_clicked() {
+    switchDigitHotkey(4);
+}
+void MainWindow::on_cBox_KeyToPerform_6_clicked() {
+    switchDigitHotkey(5);
+}
+void MainWindow::on_cBox_KeyToPerform_7_clicked() {
+    switchDigitHotkey(6);
+}
+void MainWindow::on_cBox_KeyToPerform_8_clicked() {
+    switchDigitHotkey(7);
+}
+void MainWindow::on_cBox_KeyToPerform_9_clicked() {
+    switchDigitHotkey(8);
+}
+void MainWindow::on_cBox_KeyToPerform_0_clicked() {
+    switchDigitHotkey(9);
+}

@@ -12,7 +12,9 @@
 
 namespace {
 
-QString yesNo(bool on) { return on ? QStringLiteral("y") : QStringLiteral("n"); }
+QString yesNo(bool on) {
+    return on ? QStringLiteral("y") : QStringLiteral("n");
+}
 
 void storeSetting(const QString& key, const QString& value) {
     writeSetting(startupValues().settingsFilePath, key, value);
@@ -43,16 +45,14 @@ void MainWindow::on_cBox_ExecuteAtOnce_clicked() {
 
 void MainWindow::on_pBtn_ExecuteAtOnce_clicked() {
     const QString path = chooseScriptFile();
-    if (path.isEmpty())
-        return; // cancelled
+    if (path.isEmpty()) return; // cancelled
     ui_->lEdt_ExecuteAtOnce->setText(path);
     storeSetting(QStringLiteral("ExcAtOncePath"), path);
 }
 
 void MainWindow::chooseDigitHotkeyFile(int index) {
     const QString path = chooseScriptFile();
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     digitLineEdit(index)->setText(path);
     storeSetting(QStringLiteral("CtrlPath_") + DigitOfHotkeyIndex(index), path);
 }
@@ -66,13 +66,33 @@ void MainWindow::on_pBtn_FixedSoftPosition_clicked() {
     QMessageBox::about(this, QStringLiteral("Message:"), QStringLiteral("软件窗口大小和位置数据已保存!"));
 }
 
-void MainWindow::on_pBtn_KeyToPerform_1_clicked() { chooseDigitHotkeyFile(0); }
-void MainWindow::on_pBtn_KeyToPerform_2_clicked() { chooseDigitHotkeyFile(1); }
-void MainWindow::on_pBtn_KeyToPerform_3_clicked() { chooseDigitHotkeyFile(2); }
-void MainWindow::on_pBtn_KeyToPerform_4_clicked() { chooseDigitHotkeyFile(3); }
-void MainWindow::on_pBtn_KeyToPerform_5_clicked() { chooseDigitHotkeyFile(4); }
-void MainWindow::on_pBtn_KeyToPerform_6_clicked() { chooseDigitHotkeyFile(5); }
-void MainWindow::on_pBtn_KeyToPerform_7_clicked() { chooseDigitHotkeyFile(6); }
-void MainWindow::on_pBtn_KeyToPerform_8_clicked() { chooseDigitHotkeyFile(7); }
-void MainWindow::on_pBtn_KeyToPerform_9_clicked() { chooseDigitHotkeyFile(8); }
-void MainWindow::on_pBtn_KeyToPerform_0_clicked() { chooseDigitHotkeyFile(9); }
+void MainWindow::on_pBtn_KeyToPerform_1_clicked() {
+    chooseDigitHotkeyFile(0);
+}
+void MainWindow::on_pBtn_KeyToPerform_2_clicked() {
+    chooseDigitHotkeyFile(1);
+}
+void MainWindow::on_pBtn_KeyToPerform_3_clicked() {
+    chooseDigitHotkeyFile(2);
+}
+void MainWindow::on_pBtn_KeyToPerform_4_clicked() {
+    chooseDigitHotkeyFile(3);
+}
+void MainWindow::on_pBtn_KeyToPerform_5_clicked() {
+    chooseDigitHotkeyFile(4);
+}
+void MainWindow::on_pBtn_KeyToPerform_6_clicked() {
+    chooseDigitHotkeyFile(5);
+}
+void MainWindow::on_pBtn_KeyToPerform_7_clicked() {
+    chooseDigitHotkeyFile(6);
+}
+void MainWindow::on_pBtn_KeyToPerform_8_clicked() {
+    chooseDigitHotkeyFile(7);
+}
+void MainWindow::on_pBtn_KeyToPerform_9_clicked() {
+    chooseDigitHotkeyFile(8);
+}
+void MainWindow::on_pBtn_KeyToPerform_0_clicked() {
+    chooseDigitHotkeyFile(9);
+}

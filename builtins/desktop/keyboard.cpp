@@ -13,7 +13,9 @@ enum class KeyMode { PressAndRelease, PressOnly, ReleaseOnly }; // the row's pat
 
 constexpr int kPauseAfterMs = 50;
 
-QString unknownKeyText(const QString& statement) { return statement + QStringLiteral("(按键无法识别)"); }
+QString unknownKeyText(const QString& statement) {
+    return statement + QStringLiteral("(按键无法识别)");
+}
 
 // One keyboard statement in progress: sends the keys and knows why it has to stop.
 class KeyboardRun {
@@ -28,10 +30,8 @@ public:
                 reportUnknown();
                 return;
             }
-            if (presses() && !send(*code, true))
-                return;
-            if (releases() && !send(*code, false))
-                return;
+            if (presses() && !send(*code, true)) return;
+            if (releases() && !send(*code, false)) return;
             RunContext::pause(kPauseAfterMs);
         }
     }
@@ -45,15 +45,13 @@ public:
                         reportUnknown(); // ends the presses of this repetition only
                         break;
                     }
-                    if (!send(*code, true))
-                        return;
+                    if (!send(*code, true)) return;
                 }
             // Released in the order written, not reversed; unknown names are skipped.
             if (releases())
                 for (const QString& name : names) {
                     const auto code = context_.keyCodes.constFind(name);
-                    if (code != context_.keyCodes.constEnd() && !send(*code, false))
-                        return;
+                    if (code != context_.keyCodes.constEnd() && !send(*code, false)) return;
                 }
             RunContext::pause(kPauseAfterMs);
         }
@@ -74,8 +72,7 @@ private:
 
     bool send(int code, bool down) {
         const platform::Status status = context_.desktop.key(code, down);
-        if (!DesktopReached(context_, status, statement_))
-            return false;
+        if (!DesktopReached(context_, status, statement_)) return false;
         if (status == platform::Status::Failed) { // no key of this keyboard layout carries it
             context_.ReportLineError(unknownKeyText(statement_));
             reportedError_ = true;
@@ -93,8 +90,7 @@ private:
 
 KeySpecification SplitKeySpecification(const QString& lowered) {
     const QStringList parts = lowered.split(QLatin1Char('*'), Qt::SkipEmptyParts);
-    if (parts.size() == 2)
-        return {parts[0], parts[1]};
+    if (parts.size() == 2) return {parts[0], parts[1]};
     static const QRegularExpression repeatedStar(QStringLiteral(R"(\A\*\*(\d+)\z)"));
     const QRegularExpressionMatch star = repeatedStar.match(lowered);
     if (star.hasMatch()) // "**3": the keypad "*" three times
@@ -108,10 +104,8 @@ void HandleKeyboard(RunContext& context, const StatementMatch& statement) {
     const KeySpecification split = SplitKeySpecification(specification);
     const int repeat =
         split.repeatText.isNull() ? 1 : EvalStringExpression(context, split.repeatText).trimmed().toInt();
-    if (repeat < 1)
-        return;
-    if (context.running)
-        context.waitEnabled = true;
+    if (repeat < 1) return;
+    if (context.running) context.waitEnabled = true;
     KeyboardRun run(context, statement.text, mode);
     const QStringList names = split.keys.split(QLatin1Char('+'), Qt::SkipEmptyParts);
     if (names.size() < 2)

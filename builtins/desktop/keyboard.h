@@ -8,7 +8,7 @@
 
 // A key specification after evaluation and lowering, cut into its key text and repeat count.
 struct KeySpecification {
-    QString keys; // one key name, or names joined by "+"
+    QString keys;       // one key name, or names joined by "+"
     QString repeatText; // the text after "*" (evaluated to the count); empty: once
 };
 KeySpecification SplitKeySpecification(const QString& lowered);

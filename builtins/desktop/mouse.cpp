@@ -28,7 +28,10 @@ const std::vector<MouseAction>& mouseActions() {
     static const std::vector<MouseAction> actions = {
         {"leftclick", {{MouseButton::Left, true}, {MouseButton::Left, false}}},
         {"leftdoubleclick",
-         {{MouseButton::Left, true}, {MouseButton::Left, false}, {MouseButton::Left, true}, {MouseButton::Left, false}}},
+         {{MouseButton::Left, true},
+          {MouseButton::Left, false},
+          {MouseButton::Left, true},
+          {MouseButton::Left, false}}},
         {"leftdown", {{MouseButton::Left, true}}},
         {"leftup", {{MouseButton::Left, false}}},
         {"rightclick", {{MouseButton::Right, true}, {MouseButton::Right, false}}},
@@ -50,8 +53,7 @@ void performAction(RunContext& context, const MouseAction& action, const QString
         if (i == 2) // the second click of a double click
             RunContext::pause(kDoubleClickGapMs);
         const ButtonEvent& event = action.events[i];
-        if (!DesktopReached(context, context.desktop.mouseButton(event.button, event.down), statement))
-            return;
+        if (!DesktopReached(context, context.desktop.mouseButton(event.button, event.down), statement)) return;
     }
     RunContext::pause(kPauseAfterMs);
 }

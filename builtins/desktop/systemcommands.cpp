@@ -25,8 +25,7 @@ void HandleClipboard(RunContext& context, const StatementMatch& statement) {
 
 QUrl HttpOpenTarget(const QString& target) {
     static const QRegularExpression address(QStringLiteral(R"(\A(?:[a-zA-Z][a-zA-Z0-9+.-]+://|mailto:)\S)"));
-    if (address.match(target).hasMatch())
-        return QUrl(target);
+    if (address.match(target).hasMatch()) return QUrl(target);
     QString path = target;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QUrl::fromLocalFile(path);
@@ -43,8 +42,7 @@ void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
 void HandleShutdown(RunContext& context, const StatementMatch& statement) {
     const QString arguments = EvalStringExpression(context, statement.cap(1).trimmed());
     // Without arguments the Linux program would power off; the Windows one only prints its usage.
-    if (arguments.trimmed().isEmpty())
-        return;
+    if (arguments.trimmed().isEmpty()) return;
     context.desktop.startShutdown(ToLocal8Bit(arguments).toStdString());
 }
 

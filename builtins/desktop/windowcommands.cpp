@@ -28,13 +28,11 @@ void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
     platform::Platform& desktop = context.desktop;
     const platform::WindowId window = desktop.findWindow(name.toStdString());
     if (!window) {
-        if (!desktop.hasDesktop())
-            DesktopReached(context, platform::Status::NotAvailable, statement.text);
+        if (!desktop.hasDesktop()) DesktopReached(context, platform::Status::NotAvailable, statement.text);
         return; // no such window: nothing happens
     }
     desktop.showWindow(window);
-    if (arguments.size() != 3)
-        return;
+    if (arguments.size() != 3) return;
     const int x = EvalIntExpression(context, arguments[1].trimmed());
     const int y = EvalIntExpression(context, arguments[2].trimmed());
     int originX = 0, originY = 0;

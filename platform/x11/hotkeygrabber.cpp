@@ -22,13 +22,11 @@ constexpr unsigned int kDecisiveModifiers =
 
 HotkeyGrabber::~HotkeyGrabber() {
     releaseAll();
-    if (installed_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (installed_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 bool HotkeyGrabber::ensureInstalled() {
-    if (!QCoreApplication::instance() || !QX11Info::isPlatformX11() || !QX11Info::connection() ||
-        !QX11Info::display())
+    if (!QCoreApplication::instance() || !QX11Info::isPlatformX11() || !QX11Info::connection() || !QX11Info::display())
         return false;
     if (!installed_) {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -39,12 +37,10 @@ bool HotkeyGrabber::ensureInstalled() {
 }
 
 HotkeyGrabber::Result HotkeyGrabber::grab(int id, unsigned long keySym) {
-    if (!ensureInstalled())
-        return Result::NoDisplay;
+    if (!ensureInstalled()) return Result::NoDisplay;
     release(id);
     const KeyCode code = keySym ? XKeysymToKeycode(QX11Info::display(), keySym) : 0;
-    if (!code)
-        return Result::NoKey;
+    if (!code) return Result::NoKey;
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_window_t root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
     const unsigned int variants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, numLockMask_ | XCB_MOD_MASK_LOCK};
@@ -70,15 +66,12 @@ HotkeyGrabber::Result HotkeyGrabber::grab(int id, unsigned long keySym) {
 
 void HotkeyGrabber::release(int id) {
     const auto it = keyCodes_.find(id);
-    if (it == keyCodes_.end())
-        return;
+    if (it == keyCodes_.end()) return;
     const unsigned int code = it->second;
     keyCodes_.erase(it);
-    if (!QCoreApplication::instance() || !QX11Info::connection())
-        return;
+    if (!QCoreApplication::instance() || !QX11Info::connection()) return;
     for (const auto& entry : keyCodes_)
-        if (entry.second == code)
-            return; // still used under another id
+        if (entry.second == code) return; // still used under another id
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_window_t root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
     const unsigned int variants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, numLockMask_ | XCB_MOD_MASK_LOCK};
@@ -94,19 +87,15 @@ void HotkeyGrabber::releaseAll() {
 }
 
 bool HotkeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message, long*) {
-    if (eventType != "xcb_generic_event_t" || keyCodes_.empty())
-        return false;
+    if (eventType != "xcb_generic_event_t" || keyCodes_.empty()) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & ~0x80;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-        return false;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    if (key->event != static_cast<xcb_window_t>(QX11Info::appRootWindow()))
-        return false;
+    if (key->event != static_cast<xcb_window_t>(QX11Info::appRootWindow())) return false;
     const auto it = std::find_if(keyCodes_.begin(), keyCodes_.end(),
                                  [key](const auto& entry) { return entry.second == key->detail; });
-    if (it == keyCodes_.end())
-        return false;
+    if (it == keyCodes_.end()) return false;
     // Only Ctrl alone counts; other combinations on a grabbed key are swallowed without action.
     if (type == XCB_KEY_PRESS && (key->state & kDecisiveModifiers) == XCB_MOD_MASK_CONTROL) {
         // Delivered from the event loop, not from inside the filter: actions may open modal dialogs.
@@ -115,8 +104,7 @@ bool HotkeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message
             QCoreApplication::instance(),
             [weak = std::weak_ptr<std::function<void(int)>>(handler_), id] {
                 const auto handler = weak.lock();
-                if (handler && *handler)
-                    (*handler)(id);
+                if (handler && *handler) (*handler)(id);
             },
             Qt::QueuedConnection);
     }

@@ -13,8 +13,7 @@ std::atomic<Display*> scriptDisplay{nullptr};
 XErrorHandler previousHandler = nullptr;
 
 int onXError(Display* display, XErrorEvent* event) {
-    if (display == scriptDisplay.load() || !previousHandler)
-        return 0;
+    if (display == scriptDisplay.load() || !previousHandler) return 0;
     return previousHandler(display, event);
 }
 
@@ -22,8 +21,7 @@ void installErrorHandler() {
     static std::once_flag once;
     std::call_once(once, [] {
         previousHandler = XSetErrorHandler(onXError);
-        if (previousHandler == onXError)
-            previousHandler = nullptr;
+        if (previousHandler == onXError) previousHandler = nullptr;
     });
 }
 
@@ -31,8 +29,7 @@ void installErrorHandler() {
 
 bool canOpenDisplay() {
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
+    if (!display) return false;
     XCloseDisplay(display);
     return true;
 }
@@ -40,8 +37,7 @@ bool canOpenDisplay() {
 ScriptConnection::~ScriptConnection() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (display_) {
-        if (scriptDisplay.load() == display_)
-            scriptDisplay = nullptr;
+        if (scriptDisplay.load() == display_) scriptDisplay = nullptr;
         XCloseDisplay(display_);
     }
 }

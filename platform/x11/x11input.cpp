@@ -17,11 +17,9 @@ namespace {
 // NumLock is locked for the event only and given back at once.
 bool lockNumLockForEvent(Display* display) {
     const unsigned int numLockMask = XkbKeysymToModifiers(display, XK_Num_Lock);
-    if (!numLockMask)
-        return false;
+    if (!numLockMask) return false;
     XkbStateRec state{};
-    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success || (state.locked_mods & numLockMask))
-        return false;
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success || (state.locked_mods & numLockMask)) return false;
     XkbLockModifiers(display, XkbUseCoreKbd, numLockMask, numLockMask);
     return true;
 }
@@ -36,8 +34,7 @@ void unlockNumLock(Display* display) {
 InputResult fakePointerMotion(ScriptConnection& connection, int x, int y) {
     std::lock_guard<std::mutex> lock(connection.mutex());
     Display* display = connection.display();
-    if (!display)
-        return InputResult::NoDisplay;
+    if (!display) return InputResult::NoDisplay;
     // The protocol carries 16-bit coordinates: far-off values would wrap around instead of stopping at the edge.
     const int screen = DefaultScreen(display);
     x = std::clamp(x, 0, DisplayWidth(display, screen) - 1);
@@ -51,8 +48,7 @@ InputResult queryPointer(ScriptConnection& connection, int& x, int& y) {
     std::lock_guard<std::mutex> lock(connection.mutex());
     x = y = 0;
     Display* display = connection.display();
-    if (!display)
-        return InputResult::NoDisplay;
+    if (!display) return InputResult::NoDisplay;
     Window root = 0, child = 0;
     int winX = 0, winY = 0;
     unsigned int mask = 0;
@@ -63,8 +59,7 @@ InputResult queryPointer(ScriptConnection& connection, int& x, int& y) {
 InputResult fakeButton(ScriptConnection& connection, unsigned int button, bool down) {
     std::lock_guard<std::mutex> lock(connection.mutex());
     Display* display = connection.display();
-    if (!display)
-        return InputResult::NoDisplay;
+    if (!display) return InputResult::NoDisplay;
     XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
     XSync(display, False);
     return InputResult::Ok;
@@ -73,15 +68,12 @@ InputResult fakeButton(ScriptConnection& connection, unsigned int button, bool d
 InputResult fakeKey(ScriptConnection& connection, unsigned long keySym, bool down) {
     std::lock_guard<std::mutex> lock(connection.mutex());
     Display* display = connection.display();
-    if (!display)
-        return InputResult::NoDisplay;
+    if (!display) return InputResult::NoDisplay;
     const KeyCode code = keySym ? XKeysymToKeycode(display, keySym) : 0;
-    if (!code)
-        return InputResult::NoKey;
+    if (!code) return InputResult::NoKey;
     const bool lockedNumLock = KeySymNeedsNumLock(keySym) && lockNumLockForEvent(display);
     XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
-    if (lockedNumLock)
-        unlockNumLock(display);
+    if (lockedNumLock) unlockNumLock(display);
     XSync(display, False);
     return InputResult::Ok;
 }
@@ -90,8 +82,7 @@ InputResult screenSize(ScriptConnection& connection, int& width, int& height) {
     std::lock_guard<std::mutex> lock(connection.mutex());
     width = height = 0;
     Display* display = connection.display();
-    if (!display)
-        return InputResult::NoDisplay;
+    if (!display) return InputResult::NoDisplay;
     width = DisplayWidth(display, DefaultScreen(display));
     height = DisplayHeight(display, DefaultScreen(display));
     return InputResult::Ok;

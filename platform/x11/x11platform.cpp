@@ -56,10 +56,16 @@ X11Platform::X11Platform()
     : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()) {}
 X11Platform::~X11Platform() = default;
 
-bool X11Platform::hasDesktop() { return canOpenDisplay(); }
+bool X11Platform::hasDesktop() {
+    return canOpenDisplay();
+}
 
-Status X11Platform::movePointer(int x, int y) { return statusOf(fakePointerMotion(*connection_, x, y)); }
-Status X11Platform::pointerPosition(int& x, int& y) { return statusOf(queryPointer(*connection_, x, y)); }
+Status X11Platform::movePointer(int x, int y) {
+    return statusOf(fakePointerMotion(*connection_, x, y));
+}
+Status X11Platform::pointerPosition(int& x, int& y) {
+    return statusOf(queryPointer(*connection_, x, y));
+}
 
 Status X11Platform::mouseButton(MouseButton button, bool down) {
     const unsigned int number = button == MouseButton::Left ? 1 : button == MouseButton::Middle ? 2 : 3;
@@ -68,8 +74,7 @@ Status X11Platform::mouseButton(MouseButton button, bool down) {
 
 Status X11Platform::key(int virtualKey, bool down) {
     const unsigned long keySym = KeySymForVirtualKey(virtualKey);
-    if (!keySym)
-        return Status::Failed;
+    if (!keySym) return Status::Failed;
     return statusOf(fakeKey(*connection_, keySym, down));
 }
 
@@ -91,16 +96,22 @@ Status X11Platform::unregisterHotkey(int id) {
     return Status::Ok;
 }
 
-void X11Platform::setHotkeyHandler(HotkeyHandler handler) { hotkeys_->setHandler(std::move(handler)); }
+void X11Platform::setHotkeyHandler(HotkeyHandler handler) {
+    hotkeys_->setHandler(std::move(handler));
+}
 
-Status X11Platform::screenSize(int& width, int& height) { return statusOf(x11::screenSize(*connection_, width, height)); }
+Status X11Platform::screenSize(int& width, int& height) {
+    return statusOf(x11::screenSize(*connection_, width, height));
+}
 
 Status X11Platform::grabScreen(int, int, int, int, Image& out) {
     out = Image{};
     return Status::NotAvailable;
 }
 
-int X11Platform::countProcessesByName(const std::string& exeName) { return x11::countProcessesByName(exeName); }
+int X11Platform::countProcessesByName(const std::string& exeName) {
+    return x11::countProcessesByName(exeName);
+}
 int X11Platform::terminateProcessByName(const std::string& exeName, bool skipSelf) {
     return x11::terminateProcessByName(exeName, skipSelf);
 }
@@ -110,7 +121,9 @@ WindowId X11Platform::findWindow(const std::string& classOrTitle) {
     return x11::findWindow(*connection_, classOrTitle, result);
 }
 
-Status X11Platform::showWindow(WindowId window) { return statusOf(activateWindow(*connection_, window)); }
+Status X11Platform::showWindow(WindowId window) {
+    return statusOf(activateWindow(*connection_, window));
+}
 
 Status X11Platform::clientOrigin(WindowId window, int& x, int& y) {
     return statusOf(x11::clientOrigin(*connection_, window, x, y));
@@ -118,8 +131,7 @@ Status X11Platform::clientOrigin(WindowId window, int& x, int& y) {
 
 int X11Platform::runCommand(const std::string& commandLine) {
     const int status = std::system(commandLine.c_str());
-    if (status == -1)
-        return -1;
+    if (status == -1) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -131,13 +143,11 @@ Status X11Platform::startShutdown(const std::string& arguments) {
 }
 
 bool X11Platform::pathExists(const std::string& pathPattern) {
-    if (pathPattern.empty())
-        return false;
+    if (pathPattern.empty()) return false;
     // Like a directory search: "*" and "?" are wildcards, everything else (including "[") is literal.
     std::string pattern;
     for (char c : pathPattern) {
-        if (c == '[' || c == ']' || c == '\\')
-            pattern += '\\';
+        if (c == '[' || c == ']' || c == '\\') pattern += '\\';
         pattern += c;
     }
     glob_t found{};

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kSettleLimitMs = 1000; // the longest a showwindow waits for the window manager
 
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
 
 // A property of 32-bit items (windows, atoms, cardinals) as a list; empty when it is missing.
 std::vector<unsigned long> longProperty(Display* display, Window window, Atom property, Atom type) {
@@ -24,15 +26,14 @@ std::vector<unsigned long> longProperty(Display* display, Window window, Atom pr
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType, &format, &count,
-                           &remaining, &data) != Success)
+    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType, &format, &count, &remaining,
+                           &data) != Success)
         return items;
     if (data && format == 32) {
         const auto* values = reinterpret_cast<const unsigned long*>(data); // Xlib hands 32-bit items as long
         items.assign(values, values + count);
     }
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return items;
 }
 
@@ -44,37 +45,31 @@ bool hasWindowManager(Display* display) {
 // Client windows from the top of the stacking order down.
 std::vector<Window> clientWindows(Display* display) {
     const Window root = DefaultRootWindow(display);
-    std::vector<unsigned long> list = longProperty(display, root, atom(display, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
-    if (list.empty())
-        list = longProperty(display, root, atom(display, "_NET_CLIENT_LIST"), XA_WINDOW);
+    std::vector<unsigned long> list =
+        longProperty(display, root, atom(display, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    if (list.empty()) list = longProperty(display, root, atom(display, "_NET_CLIENT_LIST"), XA_WINDOW);
     std::vector<Window> windows(list.rbegin(), list.rend());
-    if (!windows.empty() || hasWindowManager(display))
-        return windows;
+    if (!windows.empty() || hasWindowManager(display)) return windows;
     // No window manager: the mapped children of the root are the clients (the last child is on top).
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
-        return windows;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return windows;
     for (unsigned int i = count; i-- > 0;) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
             windows.push_back(children[i]);
     }
-    if (children)
-        XFree(children);
+    if (children) XFree(children);
     return windows;
 }
 
 bool classMatches(Display* display, Window window, const std::string& name) {
     XClassHint hint{};
-    if (!XGetClassHint(display, window, &hint))
-        return false;
+    if (!XGetClassHint(display, window, &hint)) return false;
     const bool match = (hint.res_name && name == hint.res_name) || (hint.res_class && name == hint.res_class);
-    if (hint.res_name)
-        XFree(hint.res_name);
-    if (hint.res_class)
-        XFree(hint.res_class);
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
     return match;
 }
 
@@ -88,23 +83,18 @@ std::string utf8Title(Display* display, Window window) {
                            atom(display, "UTF8_STRING"), &type, &format, &count, &remaining, &data) == Success &&
         data && format == 8)
         title.assign(reinterpret_cast<const char*>(data), count);
-    if (data)
-        XFree(data);
-    if (!title.empty())
-        return title;
+    if (data) XFree(data);
+    if (!title.empty()) return title;
     // WM_NAME may be Latin-1 or compound text: let Xlib convert it.
     XTextProperty text{};
-    if (!XGetWMName(display, window, &text))
-        return title;
+    if (!XGetWMName(display, window, &text)) return title;
     char** list = nullptr;
     int listCount = 0;
     if (Xutf8TextPropertyToTextList(display, &text, &list, &listCount) >= Success && list) {
-        if (listCount > 0 && list[0])
-            title = list[0];
+        if (listCount > 0 && list[0]) title = list[0];
         XFreeStringList(list);
     }
-    if (text.value)
-        XFree(text.value);
+    if (text.value) XFree(text.value);
     return title;
 }
 
@@ -128,8 +118,7 @@ void sendToRoot(Display* display, Window window, Atom type, long l0, long l1 = 0
     event.xclient.data.l[0] = l0;
     event.xclient.data.l[1] = l1;
     event.xclient.data.l[2] = l2;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 } // namespace
@@ -142,8 +131,7 @@ std::uint64_t findWindow(ScriptConnection& connection, const std::string& name, 
         return 0;
     }
     result = WindowResult::NoWindow;
-    if (name.empty())
-        return 0;
+    if (name.empty()) return 0;
     const std::vector<Window> windows = clientWindows(display);
     for (Window window : windows)
         if (classMatches(display, window, name)) {
@@ -161,12 +149,10 @@ std::uint64_t findWindow(ScriptConnection& connection, const std::string& name, 
 WindowResult activateWindow(ScriptConnection& connection, std::uint64_t id) {
     std::lock_guard<std::mutex> lock(connection.mutex());
     Display* display = connection.display();
-    if (!display)
-        return WindowResult::NoDisplay;
+    if (!display) return WindowResult::NoDisplay;
     const Window window = static_cast<Window>(id);
     XWindowAttributes attributes{};
-    if (!id || !XGetWindowAttributes(display, window, &attributes))
-        return WindowResult::NoWindow;
+    if (!id || !XGetWindowAttributes(display, window, &attributes)) return WindowResult::NoWindow;
     const bool managed = hasWindowManager(display);
     if (managed) {
         // Source 2 ("pager"): a request on the user's behalf, which window managers do not refuse as focus
@@ -200,8 +186,7 @@ WindowResult activateWindow(ScriptConnection& connection, std::uint64_t id) {
             stableSamples = (stableSamples > 0 && x == lastX && y == lastY) ? stableSamples + 1 : 1;
             lastX = x;
             lastY = y;
-            if (stableSamples >= 3)
-                break;
+            if (stableSamples >= 3) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(active ? 10 : 5));
     }
@@ -212,11 +197,10 @@ WindowResult clientOrigin(ScriptConnection& connection, std::uint64_t id, int& x
     std::lock_guard<std::mutex> lock(connection.mutex());
     x = y = 0;
     Display* display = connection.display();
-    if (!display)
-        return WindowResult::NoDisplay;
+    if (!display) return WindowResult::NoDisplay;
     Window child = 0;
-    if (!id || !XTranslateCoordinates(display, static_cast<Window>(id), DefaultRootWindow(display), 0, 0, &x, &y,
-                                       &child))
+    if (!id ||
+        !XTranslateCoordinates(display, static_cast<Window>(id), DefaultRootWindow(display), 0, 0, &x, &y, &child))
         return WindowResult::NoWindow;
     return WindowResult::Ok;
 }

@@ -24,8 +24,7 @@ const char* const kMimeType = "text/x-rvx";
 
 std::string environmentOr(const char* name, const std::string& fallbackBelowHome) {
     const char* value = std::getenv(name);
-    if (value && *value == '/')
-        return value;
+    if (value && *value == '/') return value;
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + fallbackBelowHome;
 }
@@ -37,8 +36,7 @@ bool writeWhole(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
+        if (!out) return false;
         out << text;
         out.flush();
         if (!out) {
@@ -92,20 +90,21 @@ std::string mimePackage() {
 
 } // namespace
 
-std::string configHome() { return environmentOr("XDG_CONFIG_HOME", "/.config"); }
-std::string dataHome() { return environmentOr("XDG_DATA_HOME", "/.local/share"); }
+std::string configHome() {
+    return environmentOr("XDG_CONFIG_HOME", "/.config");
+}
+std::string dataHome() {
+    return environmentOr("XDG_DATA_HOME", "/.local/share");
+}
 
 std::string desktopExecQuoted(const std::string& path) {
     // Inside the quotes '"', '`', '$' and '\' take a backslash; the value's own escaping then doubles every
     // backslash, and '%' is written twice so that it is not taken for a field code.
     std::string quoted = "\"";
     for (char c : path) {
-        if (c == '"' || c == '`' || c == '$')
-            quoted += "\\\\";
-        if (c == '\\')
-            quoted += "\\\\\\";
-        if (c == '%')
-            quoted += '%';
+        if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
+        if (c == '\\') quoted += "\\\\\\";
+        if (c == '%') quoted += '%';
         quoted += c;
     }
     return quoted + "\"";
@@ -113,14 +112,15 @@ std::string desktopExecQuoted(const std::string& path) {
 
 bool setAutostartEntry(bool enabled, const std::string& programPath) {
     const fs::path entry = fs::path(configHome()) / "autostart" / kEntryName;
-    if (!enabled)
-        return removeIfPresent(entry);
+    if (!enabled) return removeIfPresent(entry);
     return writeWhole(entry, "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Rendavoxil\n"
-                             "Exec=" + desktopExecQuoted(programPath) + " -autorun\n"
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n");
+                             "Exec=" +
+                                 desktopExecQuoted(programPath) +
+                                 " -autorun\n"
+                                 "Terminal=false\n"
+                                 "X-GNOME-Autostart-enabled=true\n");
 }
 
 bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& mimeType,
@@ -136,10 +136,8 @@ bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& m
     const auto isGroupLine = [](const std::string& line) { return !line.empty() && line.front() == '['; };
     size_t groupStart = static_cast<size_t>(std::find(lines.begin(), lines.end(), group) - lines.begin());
     if (groupStart == lines.size()) {
-        if (application.empty())
-            return true;
-        if (!lines.empty() && !lines.back().empty())
-            lines.emplace_back();
+        if (application.empty()) return true;
+        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
         lines.push_back(group);
         groupStart = lines.size() - 1;
     }
@@ -148,8 +146,7 @@ bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& m
     size_t line = groupStart + 1;
     while (line < lines.size() && !isGroupLine(lines[line])) {
         if (lines[line].compare(0, key.size(), key) == 0) {
-            if (!insertAt)
-                insertAt = line;
+            if (!insertAt) insertAt = line;
             lines.erase(lines.begin() + static_cast<long>(line));
         } else {
             ++line;
@@ -180,10 +177,13 @@ bool setRvxAssociation(bool enabled, const std::string& programPath) {
         ok = writeWhole(entry, "[Desktop Entry]\n"
                                "Type=Application\n"
                                "Name=Rendavoxil\n"
-                               "Exec=" + desktopExecQuoted(programPath) + " %f\n"
-                               "MimeType=text/x-rvx;\n"
-                               "NoDisplay=true\n"
-                               "Terminal=false\n") && ok;
+                               "Exec=" +
+                                   desktopExecQuoted(programPath) +
+                                   " %f\n"
+                                   "MimeType=text/x-rvx;\n"
+                                   "NoDisplay=true\n"
+                                   "Terminal=false\n") &&
+             ok;
         return setDefaultApplication(mimeApps.string(), kMimeType, kEntryName) && ok;
     }
     // Without an entry of its own the type falls back to its parent, text/plain: the text editor.

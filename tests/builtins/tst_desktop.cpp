@@ -20,8 +20,7 @@ QStringList callsOf(const platform::fake::FakePlatform& desktop) {
 QStringList without(const QStringList& calls, const QString& prefix) {
     QStringList kept;
     for (const QString& call : calls)
-        if (!call.startsWith(prefix))
-            kept.append(call);
+        if (!call.startsWith(prefix)) kept.append(call);
     return kept;
 }
 
@@ -59,19 +58,18 @@ void DesktopStatements::keyEvents_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("combination releases in written order")
         << "keyboard(\"ctrl+c\")" << QStringList{"key 17 down", "key 67 down", "key 17 up", "key 67 up"};
-    QTest::newRow("repeat") << "keyboard(\"a*3\")"
-                            << QStringList{"key 65 down", "key 65 up", "key 65 down", "key 65 up", "key 65 down",
-                                           "key 65 up"};
-    QTest::newRow("keypad star repeated") << "keyboard(\"**2\")"
-                                          << QStringList{"key 106 down", "key 106 up", "key 106 down", "key 106 up"};
+    QTest::newRow("repeat") << "keyboard(\"a*3\")" << QStringList{"key 65 down", "key 65 up",   "key 65 down",
+                                                                  "key 65 up",   "key 65 down", "key 65 up"};
+    QTest::newRow("keypad star repeated")
+        << "keyboard(\"**2\")" << QStringList{"key 106 down", "key 106 up", "key 106 down", "key 106 up"};
     QTest::newRow("lone plus is the keypad plus") << "keyboard(\"+\")" << QStringList{"key 107 down", "key 107 up"};
     QTest::newRow("digit is the keypad digit") << "keyboard(\"5\")" << QStringList{"key 101 down", "key 101 up"};
     QTest::newRow("equals is the main-row key") << "keyboard(\"=\")" << QStringList{"key 187 down", "key 187 up"};
     QTest::newRow("names in any letter case") << "keyboard(\"CapsLock\")" << QStringList{"key 20 down", "key 20 up"};
-    QTest::newRow("down, key, up")
-        << "keyboarddown(\"shift\")\nkeyboard(\"a\")\nkeyboardup(\"shift\")"
-        << QStringList{"key 16 down", "key 65 down", "key 65 up", "key 16 up"};
-    QTest::newRow("combination down only") << "keyboarddown(\"ctrl+shift\")" << QStringList{"key 17 down", "key 16 down"};
+    QTest::newRow("down, key, up") << "keyboarddown(\"shift\")\nkeyboard(\"a\")\nkeyboardup(\"shift\")"
+                                   << QStringList{"key 16 down", "key 65 down", "key 65 up", "key 16 up"};
+    QTest::newRow("combination down only")
+        << "keyboarddown(\"ctrl+shift\")" << QStringList{"key 17 down", "key 16 down"};
     QTest::newRow("combination up skips unknown names")
         << "keyboardup(\"ctrl+nokey+shift\")" << QStringList{"key 17 up", "key 16 up"};
     QTest::newRow("repeat count zero sends nothing") << "keyboard(\"a*0\")" << QStringList{};
@@ -90,8 +88,8 @@ void DesktopStatements::keyErrors_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown single key")
-        << "keyboard(\"foo\")\nkeyboard(\"a\")" << QStringList{} << "第1行有误：keyboard(\"foo\")(按键无法识别)";
+    QTest::newRow("unknown single key") << "keyboard(\"foo\")\nkeyboard(\"a\")" << QStringList{}
+                                        << "第1行有误：keyboard(\"foo\")(按键无法识别)";
     QTest::newRow("trailing plus looks the whole text up")
         << "keyboard(\"a+\")" << QStringList{} << "第1行有误：keyboard(\"a+\")(按键无法识别)";
     // The unknown name ends the presses of each repetition; the releases and the repetitions still happen.
@@ -140,11 +138,18 @@ void DesktopStatements::keySpecificationSplit_data() {
     QTest::addColumn<QString>("specification");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("repeat");
-    QTest::newRow("plain") << "ctrl+c" << "ctrl+c" << QString();
-    QTest::newRow("repeat") << "a*3" << "a" << "3";
-    QTest::newRow("keypad star repeated") << "**3" << "*" << "3";
-    QTest::newRow("keypad star") << "*" << "*" << QString();
-    QTest::newRow("two stars and more parts") << "a*2*3" << "a*2*3" << QString();
+    QTest::newRow("plain") << "ctrl+c"
+                           << "ctrl+c" << QString();
+    QTest::newRow("repeat") << "a*3"
+                            << "a"
+                            << "3";
+    QTest::newRow("keypad star repeated") << "**3"
+                                          << "*"
+                                          << "3";
+    QTest::newRow("keypad star") << "*"
+                                 << "*" << QString();
+    QTest::newRow("two stars and more parts") << "a*2*3"
+                                              << "a*2*3" << QString();
 }
 
 void DesktopStatements::keySpecificationSplit() {
@@ -159,11 +164,11 @@ void DesktopStatements::mouse_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("error");
     QTest::newRow("move") << "mouse(100,200)" << QStringList{"movePointer 100 200"} << QString();
-    QTest::newRow("move with blanks at the comma") << "mouse(100 , 200)" << QStringList{"movePointer 100 200"}
-                                                    << QString();
+    QTest::newRow("move with blanks at the comma")
+        << "mouse(100 , 200)" << QStringList{"movePointer 100 200"} << QString();
     QTest::newRow("move to expressions") << "mouse(50*2,300-100)" << QStringList{"movePointer 100 200"} << QString();
-    QTest::newRow("left click") << "mouse(\"leftclick\")"
-                                << QStringList{"mouseButton left down", "mouseButton left up"} << QString();
+    QTest::newRow("left click") << "mouse(\"leftclick\")" << QStringList{"mouseButton left down", "mouseButton left up"}
+                                << QString();
     QTest::newRow("left down") << "mouse(\"leftdown\")" << QStringList{"mouseButton left down"} << QString();
     QTest::newRow("left up") << "mouse(\"leftup\")" << QStringList{"mouseButton left up"} << QString();
     QTest::newRow("right click") << "mouse(\"rightclick\")"
@@ -188,8 +193,7 @@ void DesktopStatements::mouse() {
     const ScriptResult result = harness.run(script);
     QCOMPARE(callsOf(harness.desktop), calls);
     QCOMPARE(lastErrorText(result), error);
-    if (error.isEmpty())
-        QVERIFY2(timer.elapsed() >= 50, "50 ms after a mouse statement");
+    if (error.isEmpty()) QVERIFY2(timer.elapsed() >= 50, "50 ms after a mouse statement");
 }
 
 void DesktopStatements::doubleClickGap() {
@@ -261,11 +265,16 @@ void DesktopStatements::clipboardReachesWindow() {
 void DesktopStatements::httpOpenTarget_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("url");
-    QTest::newRow("web address") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
-    QTest::newRow("mail") << "mailto:a@example.com" << "mailto:a@example.com";
-    QTest::newRow("local path") << "/tmp/a b.txt" << "file:///tmp/a b.txt";
-    QTest::newRow("backslash path") << "\\tmp\\c.txt" << "file:///tmp/c.txt";
-    QTest::newRow("relative name") << "report.html" << "file:report.html";
+    QTest::newRow("web address") << "https://example.com/a?b=1"
+                                 << "https://example.com/a?b=1";
+    QTest::newRow("mail") << "mailto:a@example.com"
+                          << "mailto:a@example.com";
+    QTest::newRow("local path") << "/tmp/a b.txt"
+                                << "file:///tmp/a b.txt";
+    QTest::newRow("backslash path") << "\\tmp\\c.txt"
+                                    << "file:///tmp/c.txt";
+    QTest::newRow("relative name") << "report.html"
+                                   << "file:report.html";
 }
 
 void DesktopStatements::httpOpenTarget() {

@@ -51,7 +51,8 @@ private slots:
     void withoutDesktop();
 
 private:
-    Outcome run(const QString& script, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    Outcome run(const QString& script,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                 int timeoutMs = 30000);
     QString standInPath(const QString& program, const QString& argsFile);
 
@@ -67,13 +68,14 @@ void DesktopStatementsOnX11::initTestCase() {
     QVERIFY(targetId_ != 0);
 }
 
-void DesktopStatementsOnX11::init() { target_.clear(); }
+void DesktopStatementsOnX11::init() {
+    target_.clear();
+}
 
 Outcome DesktopStatementsOnX11::run(const QString& script, const QProcessEnvironment& environment, int timeoutMs) {
     const QString path = dir_.filePath("script.rvx");
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(script.toUtf8());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(script.toUtf8());
     file.close();
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -121,8 +123,7 @@ void DesktopStatementsOnX11::keysTypedIntoAnotherWindow() {
     // Ctrl+C: press ctrl, press c, release ctrl, release c.
     QStringList keys;
     for (const QString& line : target_.lines())
-        if (!line.startsWith("text"))
-            keys.append(line);
+        if (!line.startsWith("text")) keys.append(line);
     const QStringList ctrlC{"press ffe3", "press 63", "release ffe3", "release 63"};
     QVERIFY2(keys.mid(keys.size() - 4) == ctrlC, qPrintable(keys.join(", ")));
 }
@@ -220,9 +221,12 @@ void DesktopStatementsOnX11::httpOpenUsesTheDesktopOpener() {
 void DesktopStatementsOnX11::withoutDesktop_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("error");
-    QTest::newRow("mouse") << "mouse(1,1)" << "第1行有误：mouse(1,1) 无法连接到图形桌面(X 服务器)";
-    QTest::newRow("keyboard") << "keyboard(\"a*1000\")" << "第1行有误：keyboard(\"a*1000\") 无法连接到图形桌面(X 服务器)";
-    QTest::newRow("showwindow") << "showwindow(\"x\")" << "第1行有误：showwindow(\"x\") 无法连接到图形桌面(X 服务器)";
+    QTest::newRow("mouse") << "mouse(1,1)"
+                           << "第1行有误：mouse(1,1) 无法连接到图形桌面(X 服务器)";
+    QTest::newRow("keyboard") << "keyboard(\"a*1000\")"
+                              << "第1行有误：keyboard(\"a*1000\") 无法连接到图形桌面(X 服务器)";
+    QTest::newRow("showwindow") << "showwindow(\"x\")"
+                                << "第1行有误：showwindow(\"x\") 无法连接到图形桌面(X 服务器)";
 }
 
 void DesktopStatementsOnX11::withoutDesktop() {
@@ -237,8 +241,7 @@ void DesktopStatementsOnX11::withoutDesktop() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun())
-        return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
     QApplication app(argc, argv);
     DesktopStatementsOnX11 test;
     return QTest::qExec(&test, argc, argv);

@@ -25,7 +25,9 @@ QPoint xdotoolPointer() {
     return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
 }
 
-qulonglong activeWindow() { return runTool("xdotool", {"getactivewindow"}).toULongLong(); }
+qulonglong activeWindow() {
+    return runTool("xdotool", {"getactivewindow"}).toULongLong();
+}
 
 const char* const kTitle = "Rvx platform target";
 
@@ -193,8 +195,7 @@ void X11Desktop::hotkeyHeldElsewhereFails() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun())
-        return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
     QApplication app(argc, argv);
     X11Desktop test;
     return QTest::qExec(&test, argc, argv);

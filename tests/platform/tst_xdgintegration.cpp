@@ -90,23 +90,26 @@ void XdgIntegration::defaultApplicationEdit_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("application");
     QTest::addColumn<QString>("after");
-    QTest::newRow("no file") << QString() << "r.desktop" << "[Default Applications]\ntext/x-rvx=r.desktop\n";
+    QTest::newRow("no file") << QString() << "r.desktop"
+                             << "[Default Applications]\ntext/x-rvx=r.desktop\n";
     QTest::newRow("other groups kept")
         << "[Added Associations]\ntext/x-rvx=a.desktop;\n"
-        << "r.desktop" << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\ntext/x-rvx=r.desktop\n";
+        << "r.desktop"
+        << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\ntext/x-rvx=r.desktop\n";
     QTest::newRow("replaced in place")
         << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=old.desktop\nc/d=y.desktop\n"
-        << "r.desktop" << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=r.desktop\nc/d=y.desktop\n";
+        << "r.desktop"
+        << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=r.desktop\nc/d=y.desktop\n";
     QTest::newRow("added at the end of a middle group")
         << "[Default Applications]\na/b=x.desktop\n\n[Removed Associations]\nc/d=y.desktop\n"
         << "r.desktop"
         << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=r.desktop\n\n[Removed Associations]\nc/d=y.desktop\n";
-    QTest::newRow("similar keys untouched")
-        << "[Default Applications]\ntext/x-rvx2=z.desktop\n" << "r.desktop"
-        << "[Default Applications]\ntext/x-rvx2=z.desktop\ntext/x-rvx=r.desktop\n";
+    QTest::newRow("similar keys untouched") << "[Default Applications]\ntext/x-rvx2=z.desktop\n"
+                                            << "r.desktop"
+                                            << "[Default Applications]\ntext/x-rvx2=z.desktop\ntext/x-rvx=r.desktop\n";
     QTest::newRow("removed, duplicates too")
-        << "[Default Applications]\ntext/x-rvx=a.desktop\nx/y=b.desktop\ntext/x-rvx=c.desktop\n" << QString()
-        << "[Default Applications]\nx/y=b.desktop\n";
+        << "[Default Applications]\ntext/x-rvx=a.desktop\nx/y=b.desktop\ntext/x-rvx=c.desktop\n"
+        << QString() << "[Default Applications]\nx/y=b.desktop\n";
     QTest::newRow("only in the default group")
         << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\ntext/x-rvx=b.desktop\n"
         << QString() << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\n";
@@ -116,8 +119,7 @@ void XdgIntegration::defaultApplicationEdit() {
     QFETCH(QString, before);
     QFETCH(QString, application);
     const QString path = home_->path() + "/mimeapps.list";
-    if (!before.isNull())
-        writeAll(path, before);
+    if (!before.isNull()) writeAll(path, before);
     QVERIFY(platform::x11::setDefaultApplication(path.toStdString(), "text/x-rvx", application.toStdString()));
     QTEST(readAll(path), "after");
 }
@@ -125,10 +127,14 @@ void XdgIntegration::defaultApplicationEdit() {
 void XdgIntegration::execQuoting_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("blank") << "/a b/rvx" << "\"/a b/rvx\"";
-    QTest::newRow("dollar and quote") << "/a$b\"c" << "\"/a\\\\$b\\\\\"c\"";
-    QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\\\\\b\"";
-    QTest::newRow("percent is not a field code") << "/50%/rvx" << "\"/50%%/rvx\"";
+    QTest::newRow("blank") << "/a b/rvx"
+                           << "\"/a b/rvx\"";
+    QTest::newRow("dollar and quote") << "/a$b\"c"
+                                      << "\"/a\\\\$b\\\\\"c\"";
+    QTest::newRow("backslash") << "/a\\b"
+                               << "\"/a\\\\\\\\b\"";
+    QTest::newRow("percent is not a field code") << "/50%/rvx"
+                                                 << "\"/50%%/rvx\"";
 }
 
 void XdgIntegration::execQuoting() {

@@ -35,8 +35,7 @@ QStringList callsOf(const platform::fake::FakePlatform& desktop) {
 QString writeScript(const QString& dir, const QString& name, const QString& text) {
     const QString path = dir + "/" + name;
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(text.toUtf8());
+    if (file.open(QIODevice::WriteOnly)) file.write(text.toUtf8());
     return path;
 }
 
@@ -102,12 +101,18 @@ void Hotkeys::cleanup() {
 void Hotkeys::clipboardQuoteRule_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("script");
-    QTest::newRow("between the quotes") << "\"printf(1)\"  " << "printf(1)";
-    QTest::newRow("up to the last quote") << "\"a\"b\"c" << "a\"b";
-    QTest::newRow("only a leading quote") << "\"printf(2)" << "printf(2)";
-    QTest::newRow("no leading quote: as copied") << "  printf(\"x\")  " << "  printf(\"x\")  ";
-    QTest::newRow("lone quote") << "\"" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("between the quotes") << "\"printf(1)\"  "
+                                        << "printf(1)";
+    QTest::newRow("up to the last quote") << "\"a\"b\"c"
+                                          << "a\"b";
+    QTest::newRow("only a leading quote") << "\"printf(2)"
+                                          << "printf(2)";
+    QTest::newRow("no leading quote: as copied") << "  printf(\"x\")  "
+                                                 << "  printf(\"x\")  ";
+    QTest::newRow("lone quote") << "\""
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void Hotkeys::clipboardQuoteRule() {

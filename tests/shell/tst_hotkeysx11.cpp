@@ -63,7 +63,9 @@ void HotkeysOnX11::initTestCase() {
     QVERIFY(!targetId_.isEmpty());
 }
 
-void HotkeysOnX11::cleanupTestCase() { window_.reset(); }
+void HotkeysOnX11::cleanupTestCase() {
+    window_.reset();
+}
 
 void HotkeysOnX11::init() {
     QTRY_VERIFY(!window_->instructionThread().isRunning());
@@ -110,8 +112,7 @@ void HotkeysOnX11::stopFromAnotherProgram() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun())
-        return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
     QApplication app(argc, argv);
     HotkeysOnX11 test;
     return QTest::qExec(&test, argc, argv);

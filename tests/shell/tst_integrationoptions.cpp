@@ -75,14 +75,20 @@ void IntegrationOptions::init() {
     desktop_.clearCalls();
 }
 
-void IntegrationOptions::cleanup() { window_.reset(); }
+void IntegrationOptions::cleanup() {
+    window_.reset();
+}
 
 void IntegrationOptions::autostartAndAssociation_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("call");
-    QTest::newRow("start at logon") << "cBox_AutoRun" << "autoRun" << "setAutostart";
-    QTest::newRow(".rvx association") << "cBox_RbFileRun" << "rvxFileRun" << "setFileAssociation";
+    QTest::newRow("start at logon") << "cBox_AutoRun"
+                                    << "autoRun"
+                                    << "setAutostart";
+    QTest::newRow(".rvx association") << "cBox_RbFileRun"
+                                      << "rvxFileRun"
+                                      << "setFileAssociation";
 }
 
 void IntegrationOptions::autostartAndAssociation() {
@@ -128,9 +134,15 @@ void IntegrationOptions::chosenFiles_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("key");
-    QTest::newRow("Ctrl+1") << "pBtn_KeyToPerform_1" << "lEdt_KeyToPerform_1" << "CtrlPath_1";
-    QTest::newRow("Ctrl+0") << "pBtn_KeyToPerform_0" << "lEdt_KeyToPerform_0" << "CtrlPath_0";
-    QTest::newRow("at once") << "pBtn_ExecuteAtOnce" << "lEdt_ExecuteAtOnce" << "ExcAtOncePath";
+    QTest::newRow("Ctrl+1") << "pBtn_KeyToPerform_1"
+                            << "lEdt_KeyToPerform_1"
+                            << "CtrlPath_1";
+    QTest::newRow("Ctrl+0") << "pBtn_KeyToPerform_0"
+                            << "lEdt_KeyToPerform_0"
+                            << "CtrlPath_0";
+    QTest::newRow("at once") << "pBtn_ExecuteAtOnce"
+                             << "lEdt_ExecuteAtOnce"
+                             << "ExcAtOncePath";
 }
 
 void IntegrationOptions::chosenFiles() {

@@ -63,7 +63,9 @@ private:
 
 } // namespace
 
-bool IsTargetWindowRun() { return !qEnvironmentVariableIsEmpty(kTargetVariable); }
+bool IsTargetWindowRun() {
+    return !qEnvironmentVariableIsEmpty(kTargetVariable);
+}
 
 int RunTargetWindow(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -78,7 +80,8 @@ int RunTargetWindow(int argc, char** argv) {
     if (!qEnvironmentVariableIsEmpty(kGrabVariable)) {
         holder = platform::createPlatform();
         holder->setHotkeyHandler([](int) { report(QStringLiteral("hotkey")); });
-        const bool held = holder->registerHotkey(1, qEnvironmentVariableIntValue(kGrabVariable)) == platform::Status::Ok;
+        const bool held =
+            holder->registerHotkey(1, qEnvironmentVariableIntValue(kGrabVariable)) == platform::Status::Ok;
         report(held ? QStringLiteral("held") : QStringLiteral("not held"));
     }
     QTimer poll;
@@ -105,8 +108,7 @@ TargetWindow::~TargetWindow() {
 bool TargetWindow::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kTargetVariable), title_);
-    if (holdHotkey_)
-        environment.insert(QString::fromLatin1(kGrabVariable), QString::number(holdHotkey_));
+    if (holdHotkey_) environment.insert(QString::fromLatin1(kGrabVariable), QString::number(holdHotkey_));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-name"), QStringLiteral("rvxtarget")});
@@ -130,10 +132,8 @@ bool TargetWindow::waitFor(const QString& line, int timeoutMs, bool prefix) {
     while (true) {
         const QStringList all = lines();
         for (; checked < all.size(); ++checked)
-            if (prefix ? all[checked].startsWith(line) : all[checked] == line)
-                return true;
-        if (timer.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning)
-            return false;
+            if (prefix ? all[checked].startsWith(line) : all[checked] == line) return true;
+        if (timer.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning) return false;
         process_.waitForReadyRead(50);
     }
 }
@@ -141,8 +141,7 @@ bool TargetWindow::waitFor(const QString& line, int timeoutMs, bool prefix) {
 QString TargetWindow::text() {
     QString last;
     for (const QString& line : lines())
-        if (line.startsWith(QLatin1String("text ")))
-            last = line.mid(5);
+        if (line.startsWith(QLatin1String("text "))) last = line.mid(5);
     return last;
 }
 
