@@ -1,4 +1,5 @@
-// The right side of a string-list declaration or assignment: NULL, a brace list of terms, or filelist.
+// The right side of a string-list declaration or assignment: NULL (an empty list), a brace list whose
+// elements are terms, or a listing of files.
 #pragma once
 
 #include <QString>

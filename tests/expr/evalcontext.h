@@ -1,0 +1,40 @@
+// A run context on the recording platform for calling the evaluators directly: it keeps the line errors
+// (as plain text) that an evaluation reports.
+#pragma once
+
+#include "exec/runcontext.h"
+#include "exec/runemitter.h"
+#include "platform/fake/fakeplatform.h"
+
+#include <QMap>
+#include <QStringList>
+
+class RecordingEmitter : public RunEmitter {
+public:
+    QStringList errors;
+    QStringList printed;
+    void showDisposingFile(const QString& text) override { errors.append(LineErrorPlainText(text)); }
+    void printText(const QString& text) override { printed.append(text); }
+    void message(const QString&, const QString&, const QString&) override {}
+    void input(const QString&, const QString&) override {}
+    void refreshInstructions() override {}
+    void clipboardSetText(const QString&) override {}
+    void stepNum(int) override {}
+};
+
+struct EvalContext {
+    platform::fake::FakePlatform desktop;
+    RecordingEmitter emitter;
+    QMap<QString, int> keyCodes;
+    RunContext context{desktop, emitter, keyCodes};
+
+    EvalContext() { context.running = true; }
+    const QStringList& errors() const { return emitter.errors; }
+    // Ready for the next case: no errors, no variables, running again.
+    void reset() {
+        emitter.errors.clear();
+        context.clearVariables();
+        context.running = true;
+        context.state = RunState{};
+    }
+};
