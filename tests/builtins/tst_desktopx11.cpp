@@ -49,6 +49,7 @@ private slots:
     void httpOpenUsesTheDesktopOpener();
     void withoutDesktop_data();
     void withoutDesktop();
+    void windowWithoutDesktop();
 
 private:
     Outcome run(const QString& script,
@@ -238,6 +239,21 @@ void DesktopStatementsOnX11::withoutDesktop() {
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out, QString());
     QTEST(outcome.err.trimmed(), "error");
+}
+
+void DesktopStatementsOnX11::windowWithoutDesktop() {
+    // A launch argument that names no file opens the window (and leaves other instances alone).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(RENDAVOXIL_BINARY), {dir_.filePath("no such script.rvx")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("无法连接到图形桌面"));
 }
 
 int main(int argc, char** argv) {
