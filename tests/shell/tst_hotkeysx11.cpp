@@ -37,6 +37,7 @@ private slots:
     void init();
     void runFromAnotherProgram();
     void stopFromAnotherProgram();
+    void showWindowFromAnotherProgram();
 
 private:
     Ui::MainWindow& form() { return *window_->form(); }
@@ -109,6 +110,18 @@ void HotkeysOnX11::stopFromAnotherProgram() {
     runTool({"key", "ctrl+q"});
     QTRY_VERIFY(!window_->instructionThread().isRunning());
     QVERIFY(form().pBtn_ExecuteInstruction->isEnabled());
+}
+
+void HotkeysOnX11::showWindowFromAnotherProgram() {
+    // Hidden in the tray, and shown but behind the focused window.
+    for (bool hidden : {true, false}) {
+        if (hidden)
+            window_->hide();
+        pressInTarget("ctrl+k");
+        QTRY_VERIFY(window_->isVisible());
+        QTRY_VERIFY(window_->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form().lEdt_RunRbFile));
+    }
 }
 
 int main(int argc, char** argv) {
