@@ -1,5 +1,6 @@
 // The desktop statements end to end: scripts run by the program ("--console") on a real X server with a
 // window manager, their effects checked in another process's window and with independent tools.
+#include "support/privatedesktop.h"
 #include "support/targetwindow.h"
 
 #include <QApplication>
@@ -257,7 +258,9 @@ void DesktopStatementsOnX11::windowWithoutDesktop() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun())
+        return RunTargetWindow(argc, argv);
+    EnsurePrivateDesktop(argc, argv);
     QApplication app(argc, argv);
     DesktopStatementsOnX11 test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 // another process's window, window search and activation, system-wide hotkeys. Effects are checked with
 // xdotool and with what the other process reports.
 #include "platform/platform.h"
+#include "support/privatedesktop.h"
 #include "support/targetwindow.h"
 
 #include <QApplication>
@@ -195,7 +196,9 @@ void X11Desktop::hotkeyHeldElsewhereFails() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun())
+        return RunTargetWindow(argc, argv);
+    EnsurePrivateDesktop(argc, argv);
     QApplication app(argc, argv);
     X11Desktop test;
     return QTest::qExec(&test, argc, argv);

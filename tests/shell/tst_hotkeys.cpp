@@ -6,6 +6,7 @@
 #include "shell/hotkeys.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
+#include "support/privatedesktop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -250,5 +251,10 @@ void Hotkeys::releasedWhenWindowGoes() {
     window_ = std::make_unique<MainWindow>(desktop_);
 }
 
-QTEST_MAIN(Hotkeys)
+int main(int argc, char** argv) {
+    EnsurePrivateDesktop(argc, argv); // the pointer and the focus must stay where this test puts them
+    QApplication app(argc, argv);
+    Hotkeys test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_hotkeys.moc"

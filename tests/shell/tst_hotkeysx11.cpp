@@ -3,6 +3,7 @@
 #include "app/startupvalues.h"
 #include "platform/platform.h"
 #include "shell/mainwindow.h"
+#include "support/privatedesktop.h"
 #include "support/targetwindow.h"
 
 #include <QApplication>
@@ -125,7 +126,9 @@ void HotkeysOnX11::showWindowFromAnotherProgram() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun())
+        return RunTargetWindow(argc, argv);
+    EnsurePrivateDesktop(argc, argv);
     QApplication app(argc, argv);
     HotkeysOnX11 test;
     return QTest::qExec(&test, argc, argv);
