@@ -1,4 +1,5 @@
-// The mouse statement: move the pointer to screen coordinates, or click at its position.
+// The mouse statement: move the pointer to screen coordinates, or press buttons at its position; a
+// 50 ms pause follows, so that the desktop can act before the next statement.
 #pragma once
 
 #include "exec/statementtable.h"

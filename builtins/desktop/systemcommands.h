@@ -1,4 +1,5 @@
 // Statements that reach outside the script: print, clipboard, open, shutdown, commands, processes.
+// Each evaluates its argument and makes one call to the window or the platform; none returns a value.
 #pragma once
 
 #include "exec/statementtable.h"

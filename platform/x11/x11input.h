@@ -1,4 +1,5 @@
 // Synthesised pointer and key input with XTest on the script thread's connection, and the screen size.
+// Every call takes the connection's lock; none of them waits for the receiving application.
 #pragma once
 
 namespace platform::x11 {

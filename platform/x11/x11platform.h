@@ -1,4 +1,5 @@
-// The Linux/X11 backend of the platform layer.
+// The Linux/X11 backend of the platform layer: XTest input and EWMH windows on the script thread's own
+// connection, hotkeys on Qt's connection, processes from /proc, XDG files for the desktop integration.
 #pragma once
 
 #include "platform/platform.h"
