@@ -73,6 +73,7 @@ void DesktopStatements::keyEvents_data() {
     QTest::newRow("combination up skips unknown names")
         << "keyboardup(\"ctrl+nokey+shift\")" << QStringList{"key 17 up", "key 16 up"};
     QTest::newRow("repeat count zero sends nothing") << "keyboard(\"a*0\")" << QStringList{};
+    QTest::newRow("repeat count beyond an integer sends nothing") << "keyboard(\"a*99999999999\")" << QStringList{};
 }
 
 void DesktopStatements::keyEvents() {
@@ -90,6 +91,8 @@ void DesktopStatements::keyErrors_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("unknown single key") << "keyboard(\"foo\")\nkeyboard(\"a\")" << QStringList{}
                                         << "第1行有误：keyboard(\"foo\")(按键无法识别)";
+    QTest::newRow("empty repeat count looks the whole text up")
+        << "keyboard(\"a*\")" << QStringList{} << "第1行有误：keyboard(\"a*\")(按键无法识别)";
     QTest::newRow("trailing plus looks the whole text up")
         << "keyboard(\"a+\")" << QStringList{} << "第1行有误：keyboard(\"a+\")(按键无法识别)";
     // The unknown name ends the presses of each repetition; the releases and the repetitions still happen.
