@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <ui_mainwindow.h>
 
 namespace {
@@ -101,9 +102,18 @@ void MainWindow::on_Signal_Printf(QString printfStr) {
 
 void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str) {
     ShowSoftWindow();
-    const int r =
-        QMessageBox::information(this, QStringLiteral("Message:"), messageStr, btn0Str, btn1Str, QString(), 0, -1);
-    thread_.answerMessage(r == 0 ? 0 : 1);
+    // One button per text (the first is "OK" when it has none), the first the default. Escape and the
+    // title bar's close answer like the second button, also when there is none.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton, this);
+    QPushButton* first = box.addButton(btn0Str.isEmpty() ? QStringLiteral("OK") : btn0Str, QMessageBox::ActionRole);
+    if (!btn1Str.isEmpty())
+        box.addButton(btn1Str, QMessageBox::ActionRole);
+    QPushButton* escape = box.addButton(QMessageBox::Cancel);
+    escape->hide();
+    box.setDefaultButton(first);
+    box.setEscapeButton(escape);
+    box.exec();
+    thread_.answerMessage(box.clickedButton() == first ? 0 : 1);
 }
 
 void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
