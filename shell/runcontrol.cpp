@@ -85,11 +85,15 @@ void MainWindow::on_ShowDisposingFile(QString text) {
         ui_->lb_ShowDisposingFile->setText(text);
         return;
     }
+    // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
+    // may already be queued when the box opens, so disconnecting alone does not keep it from the box.
+    if (fileRunErrorShown_)
+        return;
     if (text == QLatin1String("complete")) {
         QCoreApplication::quit();
         return;
     }
-    // Only the first error of a file run is shown; the "complete" that follows is not needed any more.
+    fileRunErrorShown_ = true;
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
     QMessageBox::information(this, QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
