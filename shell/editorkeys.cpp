@@ -59,7 +59,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() == Qt::ControlModifier;
     if (ctrl && key->key() == Qt::Key_Z) {
-        restoreHistoryEntry(history_.back());
+        // After a Load the editor shows a text the history never saw: the first step back returns to the
+        // text shown before it.
+        if (ui_->tEdt_ExecuteText->toPlainText() != history_.currentText())
+            restoreHistoryEntry(history_.entry(history_.current() - 1));
+        else
+            restoreHistoryEntry(history_.back());
         return true;
     }
     if (ctrl && key->key() == Qt::Key_Y) {

@@ -101,6 +101,7 @@ private:
     ScriptHighlighter* highlighter_ = nullptr;
     EditHistory history_;
     bool fileRunMode_ = false;
+    bool fileRunErrorShown_ = false;
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
     QString currentScriptFile_; // the file the editor's text belongs to
     QString settingsText_;      // the settings file as read at start

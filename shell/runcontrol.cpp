@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <ui_mainwindow.h>
 
 namespace {
@@ -84,11 +85,15 @@ void MainWindow::on_ShowDisposingFile(QString text) {
         ui_->lb_ShowDisposingFile->setText(text);
         return;
     }
+    // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
+    // may already be queued when the box opens, so disconnecting alone does not keep it from the box.
+    if (fileRunErrorShown_)
+        return;
     if (text == QLatin1String("complete")) {
         QCoreApplication::quit();
         return;
     }
-    // Only the first error of a file run is shown; the "complete" that follows is not needed any more.
+    fileRunErrorShown_ = true;
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
     QMessageBox::information(this, QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
@@ -101,9 +106,18 @@ void MainWindow::on_Signal_Printf(QString printfStr) {
 
 void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str) {
     ShowSoftWindow();
-    const int r =
-        QMessageBox::information(this, QStringLiteral("Message:"), messageStr, btn0Str, btn1Str, QString(), 0, -1);
-    thread_.answerMessage(r == 0 ? 0 : 1);
+    // One button per text (the first is "OK" when it has none), the first the default. Escape and the
+    // title bar's close answer like the second button, also when there is none.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton, this);
+    QPushButton* first = box.addButton(btn0Str.isEmpty() ? QStringLiteral("OK") : btn0Str, QMessageBox::ActionRole);
+    if (!btn1Str.isEmpty())
+        box.addButton(btn1Str, QMessageBox::ActionRole);
+    QPushButton* escape = box.addButton(QMessageBox::Cancel);
+    escape->hide();
+    box.setDefaultButton(first);
+    box.setEscapeButton(escape);
+    box.exec();
+    thread_.answerMessage(box.clickedButton() == first ? 0 : 1);
 }
 
 void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
