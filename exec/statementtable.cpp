@@ -1,6 +1,9 @@
 #include "statementtable.h"
 
+#include "builtins/desktop/keyboard.h"
+#include "builtins/desktop/mouse.h"
 #include "builtins/desktop/systemcommands.h"
+#include "builtins/desktop/windowcommands.h"
 #include "exec/controlflow.h"
 #include "exec/runcontext.h"
 #include "exec/variables.h"
@@ -38,17 +41,17 @@ std::vector<StatementRow> languageRows() {
         {22, "return", "return", {}, "return", nullptr, HandleReturn},
         {23, "block end", "}", {}, "}", nullptr, HandleBlockEnd},
         {24, "printf", "printf(", {R"(^printf\((.*)\)$)"}, nullptr, nullptr, HandlePrintf},
-        {25, "clipboard", "clipboard(", {R"(^clipboard\((.*)\)$)"}, nullptr, nullptr, kNotYet},
-        {26, "mouse", "mouse(", {R"(^mouse\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {27, "keyboard", "keyboard", {R"(^keyboard\((.+)\)$)", R"(^keyboarddown\((.+)\)$)", R"(^keyboardup\((.+)\)$)"}, nullptr, nullptr, kNotYet},
+        {25, "clipboard", "clipboard(", {R"(^clipboard\((.*)\)$)"}, nullptr, nullptr, HandleClipboard},
+        {26, "mouse", "mouse(", {R"(^mouse\((.+)\)$)"}, nullptr, nullptr, HandleMouse},
+        {27, "keyboard", "keyboard", {R"(^keyboard\((.+)\)$)", R"(^keyboarddown\((.+)\)$)", R"(^keyboardup\((.+)\)$)"}, nullptr, nullptr, HandleKeyboard},
         {28, "file commands", "file", {R"(^file((?:copy)|(?:cut)|(?:rename)|(?:delete)|(?:open)|(?:read)|(?:write))\((.+)\))"}, nullptr, nullptr, kNotYet},
         {29, "folder commands", "folder", {R"(^folder((?:copy)|(?:delete)|(?:create)|(?:open))\((.+)\))"}, nullptr, nullptr, kNotYet},
-        {30, "httpopen", "httpopen(", {R"(^httpopen\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {31, "shutdown", "shutdown(", {R"(^shutdown\((.+)\)$)"}, nullptr, nullptr, kNotYet},
+        {30, "httpopen", "httpopen(", {R"(^httpopen\((.+)\)$)"}, nullptr, nullptr, HandleHttpOpen},
+        {31, "shutdown", "shutdown(", {R"(^shutdown\((.+)\)$)"}, nullptr, nullptr, HandleShutdown},
         {32, "refresh", "refresh(", {R"(^refresh\((.+)\)$)"}, nullptr, nullptr, HandleRefresh},
-        {33, "cmd", "cmd(", {R"(^cmd\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {34, "endprocess", "endprocess(", {R"(^endprocess\((.+)\)$)"}, nullptr, nullptr, kNotYet},
-        {35, "showwindow", "showwindow(", {R"(^showwindow\((.+)\)$)"}, nullptr, nullptr, kNotYet},
+        {33, "cmd", "cmd(", {R"(^cmd\((.+)\)$)"}, nullptr, nullptr, HandleCmd},
+        {34, "endprocess", "endprocess(", {R"(^endprocess\((.+)\)$)"}, nullptr, nullptr, HandleEndProcess},
+        {35, "showwindow", "showwindow(", {R"(^showwindow\((.+)\)$)"}, nullptr, nullptr, HandleShowWindow},
         {36, "recognise", "recognise(", {R"(^recognise\((.+)\)$)"}, nullptr, nullptr, kNotYet},
         {37, "captrue", "captrue(", {R"(^captrue\((.+)\)$)"}, nullptr, nullptr, kNotYet},
         {38, "getbmpchar", "getbmpchar(", {R"(^getbmpchar\((.+)\)$)"}, nullptr, nullptr, kNotYet},

@@ -1,25 +1,166 @@
 #include "mainwindow.h"
 
+#include "app/localcodec.h"
 #include "app/startupvalues.h"
 #include "exec/preparation.h"
 #include "platform/platform.h"
+#include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
+#include "shell/scriptlibrary.h"
+#include "shell/settingsfile.h"
+#include "shell/systemtray.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <ui_mainwindow.h>
+
+namespace {
+
+const QString kDefaultTitle = QStringLiteral("澜岫桌面编程");
+
+} // namespace
+
+// The icons live in the core library, which the linker would otherwise leave out.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+QString MainWindow::KeyHintText() {
+    struct Hint {
+        const char* key;
+        const char* colour;
+        const char* text;
+    };
+    static const Hint hints[] = {
+        {"Ctrl+E", "#00aa00", "执行下列指令,"},          {"Ctrl+W", "#ff5500", "执行复制的指令,"},
+        {"Ctrl+Q", "#55aaff", "(rvx文件Ctr+T)中途终止,"}, {"Ctrl+M", "#ff0000", "获取鼠标当前坐标,"},
+        {"Ctrl+I", "#000000", "指令行自动缩进,"},        {"Ctrl+K", "#000000", "显示主界面并定位到编辑栏。"},
+    };
+    QString html;
+    for (const Hint& hint : hints)
+        html += QStringLiteral("<span style=\" color:%1;\">%2</span>%3")
+                    .arg(QLatin1String(hint.colour), QLatin1String(hint.key), QString::fromUtf8(hint.text));
+    return html;
+}
 
 MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
-    : QMainWindow(parent), desktop_(desktop), thread_(desktop) {
+    : QMainWindow(parent), desktop_(desktop), ui_(new Ui::MainWindow), thread_(desktop) {
+    initResources();
     const StartupValues& start = startupValues();
     fileRunMode_ = start.fileRunFlag == 1;
     thread_.setFileRunMode(fileRunMode_);
     desktop_.setHotkeyHandler([this](int id) { onHotkey(id); });
+
+    // 1. The form; slots named after an object and its signal connect here.
+    ui_->setupUi(this);
+    highlighter_ = new ScriptHighlighter(ui_->tEdt_ExecuteText->document());
+    SetUpScriptEditor(*ui_->tEdt_ExecuteText);
+
+    // 2. Screen and startup size.
+    if (desktop_.screenSize(screenWidth_, screenHeight_) != platform::Status::Ok) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        screenWidth_ = screen.width();
+        screenHeight_ = screen.height();
+    }
+    startupSize_ = size();
+
+    // 3. The tray icon, except for a file run.
+    if (!fileRunMode_) {
+        tray_ = new SystemTray(this);
+        connect(tray_, &SystemTray::showWidget, this, &MainWindow::ShowSoftWindow);
+        connect(tray_, &QSystemTrayIcon::activated, this, &MainWindow::SystemTrayActivated);
+    }
+
+    // 4. The settings, read once.
+    settingsText_ = ReadSettingsText(start.settingsFilePath);
+
+    // 5. A file run: only Ctrl+T, run the file, never show the window.
     if (fileRunMode_) {
         startFileRun();
         return;
     }
-    resize(960, 720);
+
+    // 6.-9. Visibility, geometry, title, icon.
     if (start.launchArgument != QLatin1String("-autorun"))
         show();
+    restoreGeometryFromSettings();
+    applyTitle(readSetting(settingsText_, QStringLiteral("OEMVersion")));
+    setWindowIcon(QIcon(QStringLiteral(":/images/Kelvantoria_2.ico")));
+
+    // 10.-12. The script folder, the default script, the edit history, the library list.
+    const bool folderReady = QDir().mkpath(scriptFolder());
+    loadDefaultScript();
+    history_.reset(ui_->tEdt_ExecuteText->toPlainText());
+    rescanScriptFolder(false);
+
+    // 13. Desktop-integration check boxes (checking them here does not run their click handlers).
+    if (readSetting(settingsText_, QStringLiteral("autoRun")) == QLatin1String("y"))
+        ui_->cBox_AutoRun->setChecked(true);
+    if (readSetting(settingsText_, QStringLiteral("rvxFileRun")) == QLatin1String("y"))
+        ui_->cBox_RbFileRun->setChecked(true);
+
+    // 14. The fixed hotkeys.
+    desktop_.registerHotkey(kHotkeyCtrlM, 'M');
+    desktop_.registerHotkey(kHotkeyCtrlQ, 'Q');
+    desktop_.registerHotkey(kHotkeyCtrlE, 'E');
+    desktop_.registerHotkey(kHotkeyCtrlW, 'W');
+    desktop_.registerHotkey(kHotkeyCtrlK, 'K');
+
+    // 15. The key hint.
+    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+
+    // 16.-17. The digit hotkeys that are switched on, and the files they run.
+    QCheckBox* const digitBoxes[] = {ui_->cBox_KeyToPerform_1, ui_->cBox_KeyToPerform_2, ui_->cBox_KeyToPerform_3,
+                                     ui_->cBox_KeyToPerform_4, ui_->cBox_KeyToPerform_5, ui_->cBox_KeyToPerform_6,
+                                     ui_->cBox_KeyToPerform_7, ui_->cBox_KeyToPerform_8, ui_->cBox_KeyToPerform_9,
+                                     ui_->cBox_KeyToPerform_0};
+    QLineEdit* const digitPaths[] = {ui_->lEdt_KeyToPerform_1, ui_->lEdt_KeyToPerform_2, ui_->lEdt_KeyToPerform_3,
+                                     ui_->lEdt_KeyToPerform_4, ui_->lEdt_KeyToPerform_5, ui_->lEdt_KeyToPerform_6,
+                                     ui_->lEdt_KeyToPerform_7, ui_->lEdt_KeyToPerform_8, ui_->lEdt_KeyToPerform_9,
+                                     ui_->lEdt_KeyToPerform_0};
+    for (int i = 0; i < 10; ++i) {
+        const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
+        if (readSetting(settingsText_, QStringLiteral("Ctrl_") + digit).startsWith(QLatin1Char('y'))) {
+            digitBoxes[i]->setChecked(true);
+            desktop_.registerHotkey(kHotkeyCtrlDigit1 + i, digit.toLatin1());
+        }
+    }
+    for (int i = 0; i < 10; ++i) {
+        const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
+        const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + digit);
+        if (!path.isEmpty())
+            digitPaths[i]->setText(path);
+    }
+    const QString atOncePath = readSetting(settingsText_, QStringLiteral("ExcAtOncePath"));
+    if (!atOncePath.isEmpty())
+        ui_->lEdt_ExecuteAtOnce->setText(atOncePath);
+
+    // 18. The script to run at every start.
+    if (readSetting(settingsText_, QStringLiteral("executeAtOnce")).startsWith(QLatin1Char('y'))) {
+        ui_->cBox_ExecuteAtOnce->setChecked(true);
+        QString text;
+        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text))
+            StartInstructionRun(text);
+    }
+
+    // 19. First page; the other folders beside the program.
+    ui_->tabWidget->setCurrentIndex(0);
+    QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
+    EnsureUserGuide(start.programDirectory + QStringLiteral("Learn"));
+    if (!folderReady)
+        ui_->lb_ShowDisposingFile->setText(
+            QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
+                .arg(QDir::toNativeSeparators(scriptFolder()).toHtmlEscaped()));
+
+    // 20. The editor's keys and Ctrl+S.
+    ui_->tEdt_ExecuteText->installEventFilter(this);
+    auto* save = new QAction(this);
+    save->setShortcut(QKeySequence(QStringLiteral("ctrl+s")));
+    addAction(save);
+    connect(save, &QAction::triggered, this, &MainWindow::SaveRbFile);
 }
 
 MainWindow::~MainWindow() {
@@ -30,6 +171,83 @@ MainWindow::~MainWindow() {
     // A statement that cannot end (a command that never returns) must not keep the program alive.
     if (!thread_.wait(3000))
         std::_Exit(0);
+    delete ui_;
+}
+
+QPushButton* MainWindow::runButton() const { return ui_->pBtn_ExecuteInstruction; }
+
+QTextEdit* MainWindow::editor() const { return ui_->tEdt_ExecuteText; }
+
+QString MainWindow::scriptFolder() const { return startupValues().programDirectory + QStringLiteral("RVXFiles/"); }
+
+void MainWindow::restoreGeometryFromSettings() {
+    if (!readSetting(settingsText_, QStringLiteral("SoftPositionX")).isEmpty()) {
+        // A value that is not a number counts as 0, as toInt gives it.
+        const int x = readSetting(settingsText_, QStringLiteral("SoftPositionX")).toInt();
+        const int y = readSetting(settingsText_, QStringLiteral("SoftPositionY")).toInt();
+        const int width = readSetting(settingsText_, QStringLiteral("SoftWidth")).toInt();
+        const int height = readSetting(settingsText_, QStringLiteral("SoftHeight")).toInt();
+        move(x, y);
+        resize(width, height);
+        return;
+    }
+    move((screenWidth_ - width()) / 2, (screenHeight_ - height()) / 3);
+}
+
+void MainWindow::applyTitle(const QString& oemName) {
+    if (!oemName.isEmpty()) {
+        setWindowTitle(oemName + QStringLiteral("1.0"));
+        ui_->gBox_Explain->hide();
+        if (tray_)
+            tray_->setToolTip(oemName);
+        return;
+    }
+    setWindowTitle(kDefaultTitle + QStringLiteral("1.0"));
+}
+
+void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
+    static const QRegularExpression command(QStringLiteral("\\AOEMbyDunmorwick->(.*)\\z"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = command.match(trimmedText);
+    if (!m.hasMatch())
+        return;
+    const QString name = m.captured(1).trimmed();
+    if (!name.isEmpty()) {
+        applyTitle(name);
+    } else {
+        setWindowTitle(kDefaultTitle + QStringLiteral("1.0"));
+        if (tray_)
+            tray_->setToolTip(kDefaultTitle);
+        ui_->gBox_Explain->show();
+    }
+    writeSetting(startupValues().settingsFilePath, QStringLiteral("OEMVersion"), name);
+}
+
+void MainWindow::loadDefaultScript() {
+    const QString path = scriptFolder() + QStringLiteral("default.rvx");
+    QString text;
+    if (!FileExists(desktop_, path) || !ReadScriptText(path, text))
+        return;
+    ui_->cmBox_LoadInstruction->addItem(QStringLiteral("default"));
+    HighlightInstructions(ui_->tEdt_ExecuteText, text);
+    currentScriptFile_ = path;
+}
+
+void MainWindow::ShowSoftWindow() {
+    showNormal();
+    resize(startupSize_);
+    raise();
+    activateWindow();
+}
+
+void MainWindow::SystemTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+        ShowSoftWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    hide(); // the program lives on in the tray; only the tray menu ends it
+    event->ignore();
 }
 
 void MainWindow::startFileRun() {
@@ -38,9 +256,4 @@ void MainWindow::startFileRun() {
     QString text;
     ReadScriptFile(runSourcePath_, text); // a folder or unreadable file runs as an empty script
     StartInstructionRun(text);
-}
-
-void MainWindow::onHotkey(int id) {
-    if (id == kHotkeyCtrlT && fileRunMode_)
-        StopInstructionRun();
 }

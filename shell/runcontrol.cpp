@@ -1,15 +1,33 @@
-// The window side of running scripts: start and stop, and the slots for the thread's signals.
-#include "shell/mainwindow.h"
-
+// The window side of running scripts: start and stop, the run button and the run-by-name line edit,
+// and the slots for the thread's signals.
+#include "app/startupvalues.h"
 #include "exec/preparation.h"
 #include "exec/runcontrol.h"
+#include "shell/mainwindow.h"
+#include "shell/scriptlibrary.h"
+#include "shell/systemtray.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <ui_mainwindow.h>
+
+namespace {
+const QString kIdleIcon = QStringLiteral(":/images/Kelvantoria_2.ico");
+}
 
 void MainWindow::StartInstructionRun(const QString& text) {
+    if (!fileRunMode_) {
+        ui_->tEdt_Printf->clear();
+        ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        // Disabled for the whole run: Ctrl+Q stops it.
+        ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("停止执行(Ctrl+Q)"));
+        ui_->pBtn_ExecuteInstruction->setEnabled(false);
+    }
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &MainWindow::on_ClipboardSetText,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile,
@@ -30,30 +48,85 @@ void MainWindow::StartInstructionRun(const QString& text) {
 void MainWindow::StopInstructionRun() {
     thread_.running() = false;
     thread_.waitEnabled() = false;
+    if (!fileRunMode_) {
+        ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
+        ui_->pBtn_ExecuteInstruction->setEnabled(true);
+        if (tray_)
+            tray_->setIcon(QIcon(kIdleIcon));
+    }
     if (thread_.isRunning())
         thread_.exit(0);
 }
 
+void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
+    const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
+    applyOemTitleCommand(text);
+    WriteScriptText(currentScriptFile_, text); // a failed save does not stop the run
+    StartInstructionRun(text);
+}
+
+void MainWindow::on_lEdt_RunRbFile_returnPressed() {
+    const QString path = QDir::toNativeSeparators(scriptFolder() + ui_->lEdt_RunRbFile->text() + QStringLiteral(".rvx"));
+    QString text;
+    if (FileExists(desktop_, path)) {
+        // A name with wildcards may pass the existence test without naming one file: run only what opens.
+        if (ReadScriptFile(path, text)) {
+            StartInstructionRun(text);
+            hide();
+        }
+    } else {
+        QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
+    }
+    ui_->lEdt_RunRbFile->clear();
+}
+
 void MainWindow::on_ShowDisposingFile(QString text) {
-    if (!fileRunMode_ || fileRunErrorShown_)
+    if (!fileRunMode_) {
+        ui_->lb_ShowDisposingFile->setText(text);
+        return;
+    }
+    // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
+    // may already be queued when the box opens, so disconnecting alone does not keep it from the box.
+    if (fileRunErrorShown_)
         return;
     if (text == QLatin1String("complete")) {
         QCoreApplication::quit();
         return;
     }
-    // Only the first error of a file run is shown. The "complete" that follows may already be queued, so
-    // disconnecting alone would let it quit the program under the open box.
     fileRunErrorShown_ = true;
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
     QMessageBox::information(this, QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
 }
 
-void MainWindow::on_Signal_Printf(QString) {}
+void MainWindow::on_Signal_Printf(QString printfStr) {
+    ui_->tEdt_Printf->insertPlainText(printfStr);
+    ui_->tEdt_Printf->insertPlainText(QStringLiteral("\r\n"));
+}
 
-void MainWindow::on_Signal_Message(QString, QString, QString) { thread_.answerMessage(1); }
+void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str) {
+    ShowSoftWindow();
+    // One button per text (the first is "OK" when it has none), the first the default. Escape and the
+    // title bar's close answer like the second button, also when there is none.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton, this);
+    QPushButton* first = box.addButton(btn0Str.isEmpty() ? QStringLiteral("OK") : btn0Str, QMessageBox::ActionRole);
+    if (!btn1Str.isEmpty())
+        box.addButton(btn1Str, QMessageBox::ActionRole);
+    QPushButton* escape = box.addButton(QMessageBox::Cancel);
+    escape->hide();
+    box.setDefaultButton(first);
+    box.setEscapeButton(escape);
+    box.exec();
+    thread_.answerMessage(box.clickedButton() == first ? 0 : 1);
+}
 
-void MainWindow::on_Signal_Input(QString, QString) { thread_.answerInput(QString()); }
+void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
+    ShowSoftWindow();
+    const QLineEdit::EchoMode echo =
+        passwordModel == QLatin1String("*") ? QLineEdit::Password : QLineEdit::Normal;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("Input:"), tipsStr, echo, QString());
+    thread_.answerInput(answer);
+}
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -67,9 +140,19 @@ void MainWindow::on_Signal_RefreshInstructions() {
     QString text;
     if (fileRunMode_)
         ReadScriptFile(runSourcePath_, text);
+    else
+        text = ui_->tEdt_ExecuteText->toPlainText();
     RefreshRun(thread_, text);
 }
 
-void MainWindow::on_Signal_StepNum(int) {}
+void MainWindow::on_Signal_StepNum(int sNum) {
+    if (fileRunMode_ || !tray_)
+        return;
+    static const QString frames[] = {QStringLiteral(":/images/Kelvantoria_6.ico"),
+                                     QStringLiteral(":/images/Kelvantoria_3.ico"),
+                                     QStringLiteral(":/images/Kelvantoria_4.ico"),
+                                     QStringLiteral(":/images/Kelvantoria_5.ico")};
+    tray_->setIcon(QIcon(frames[((sNum % 4) + 4) % 4]));
+}
 
 void MainWindow::on_signal_ExecuteInstructionFinish() { StopInstructionRun(); }

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev
-    libx11-dev libxtst-dev libxext-dev libxfixes-dev
+    libx11-dev libxtst-dev libxext-dev libxfixes-dev libxcb1-dev
     xvfb xauth openbox xdotool xclip x11-utils trayer
     libbenchmark-dev python3
 )

@@ -1,8 +1,58 @@
 #include "systemcommands.h"
 
+#include "app/localcodec.h"
 #include "exec/runcontext.h"
 #include "expr/stringexpression.h"
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+namespace {
+constexpr int kClipboardPauseMs = 50; // lets the window set the clipboard before a following paste
+}
 
 void HandlePrintf(RunContext& context, const StatementMatch& statement) {
     context.emitter.printText(EvalStringExpression(context, statement.cap(1).trimmed()));
+}
+
+void HandleClipboard(RunContext& context, const StatementMatch& statement) {
+    context.emitter.clipboardSetText(EvalStringExpression(context, statement.cap(1).trimmed()));
+    RunContext::pause(kClipboardPauseMs);
+}
+
+QUrl HttpOpenTarget(const QString& target) {
+    static const QRegularExpression address(QStringLiteral(R"(\A(?:[a-zA-Z][a-zA-Z0-9+.-]+://|mailto:)\S)"));
+    if (address.match(target).hasMatch()) return QUrl(target);
+    QString path = target;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QUrl::fromLocalFile(path);
+}
+
+void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
+    const QUrl url = HttpOpenTarget(EvalStringExpression(context, statement.cap(1).trimmed()).trimmed());
+    // The desktop services belong to the GUI thread; the result is not waited for.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+}
+
+void HandleShutdown(RunContext& context, const StatementMatch& statement) {
+    const QString arguments = EvalStringExpression(context, statement.cap(1).trimmed());
+    // Without arguments the Linux program would power off; the Windows one only prints its usage.
+    if (arguments.trimmed().isEmpty()) return;
+    context.desktop.startShutdown(ToLocal8Bit(arguments).toStdString());
+}
+
+void HandleCmd(RunContext& context, const StatementMatch& statement) {
+    const QString commandLine = EvalStringExpression(context, statement.cap(1).trimmed());
+    context.desktop.runCommand(ToLocal8Bit(commandLine).toStdString()); // the exit code is not used
+}
+
+void HandleEndProcess(RunContext& context, const StatementMatch& statement) {
+    const QString name = EvalStringExpression(context, statement.cap(1).trimmed());
+    // Never the program itself: ending the running instance would lose its run and the window's text.
+    context.desktop.terminateProcessByName(ToLocal8Bit(name).toStdString(), true);
 }

@@ -29,8 +29,7 @@ bool isZombie(const std::string& procDir) {
 std::string executableBaseName(const std::string& procDir) {
     char buffer[PATH_MAX];
     const ssize_t n = readlink((procDir + "/exe").c_str(), buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::string path(buffer, static_cast<size_t>(n));
     const std::string deleted = " (deleted)";
     if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
@@ -43,21 +42,17 @@ std::string executableBaseName(const std::string& procDir) {
 
 std::vector<pid_t> processesNamed(const std::string& exeName) {
     std::vector<pid_t> found;
-    if (exeName.empty())
-        return found;
+    if (exeName.empty()) return found;
     DIR* proc = opendir("/proc");
-    if (!proc)
-        return found;
+    if (!proc) return found;
     while (const dirent* entry = readdir(proc)) {
         const std::string name = entry->d_name;
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
         const std::string dir = "/proc/" + name;
         // comm is cut to 15 bytes by the kernel, so longer names are only found through exe.
-        if (readFirstLine(dir + "/comm") != exeName && executableBaseName(dir) != exeName)
-            continue;
-        if (isZombie(dir))
-            continue;
+        if (readFirstLine(dir + "/comm") != exeName && executableBaseName(dir) != exeName) continue;
+        if (isZombie(dir)) continue;
         found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     closedir(proc);
@@ -72,8 +67,7 @@ int countProcessesByName(const std::string& exeName) {
 int terminateProcessByName(const std::string& exeName, bool skipSelf) {
     const pid_t self = getpid();
     for (pid_t pid : processesNamed(exeName)) {
-        if (skipSelf && pid == self)
-            continue;
+        if (skipSelf && pid == self) continue;
         ::kill(pid, SIGKILL);
         return 1;
     }

@@ -1,8 +1,16 @@
 #include "x11platform.h"
 
+#include "hotkeygrabber.h"
+#include "keysyms.h"
 #include "processlist.h"
 #include "x11display.h"
+#include "x11input.h"
+#include "x11windows.h"
+#include "xdgintegration.h"
 
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <cstdlib>
 #include <glob.h>
 #include <sys/wait.h>
@@ -16,59 +24,130 @@ std::unique_ptr<Platform> createPlatform() {
 
 namespace x11 {
 
-X11Platform::X11Platform() = default;
+namespace {
+
+Status statusOf(InputResult result) {
+    switch (result) {
+    case InputResult::Ok:
+        return Status::Ok;
+    case InputResult::NoDisplay:
+        return Status::NotAvailable;
+    case InputResult::NoKey:
+        return Status::Failed;
+    }
+    return Status::Failed;
+}
+
+Status statusOf(WindowResult result) {
+    switch (result) {
+    case WindowResult::Ok:
+        return Status::Ok;
+    case WindowResult::NoDisplay:
+        return Status::NotAvailable;
+    case WindowResult::NoWindow:
+        return Status::Failed;
+    }
+    return Status::Failed;
+}
+
+} // namespace
+
+X11Platform::X11Platform()
+    : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()) {}
 X11Platform::~X11Platform() = default;
 
-bool X11Platform::hasDesktop() { return canOpenDisplay(); }
+bool X11Platform::hasDesktop() {
+    return canOpenDisplay();
+}
 
-Status X11Platform::movePointer(int, int) { return Status::NotAvailable; }
+Status X11Platform::movePointer(int x, int y) {
+    return statusOf(fakePointerMotion(*connection_, x, y));
+}
 Status X11Platform::pointerPosition(int& x, int& y) {
-    x = y = 0;
-    return Status::NotAvailable;
+    return statusOf(queryPointer(*connection_, x, y));
 }
-Status X11Platform::mouseButton(MouseButton, bool) { return Status::NotAvailable; }
-Status X11Platform::key(int, bool) { return Status::NotAvailable; }
-Status X11Platform::registerHotkey(int, int) { return Status::NotAvailable; }
-Status X11Platform::unregisterHotkey(int) { return Status::NotAvailable; }
-void X11Platform::setHotkeyHandler(HotkeyHandler handler) { hotkeyHandler_ = std::move(handler); }
+
+Status X11Platform::mouseButton(MouseButton button, bool down) {
+    const unsigned int number = button == MouseButton::Left ? 1 : button == MouseButton::Middle ? 2 : 3;
+    return statusOf(fakeButton(*connection_, number, down));
+}
+
+Status X11Platform::key(int virtualKey, bool down) {
+    const unsigned long keySym = KeySymForVirtualKey(virtualKey);
+    if (!keySym) return Status::Failed;
+    return statusOf(fakeKey(*connection_, keySym, down));
+}
+
+Status X11Platform::registerHotkey(int id, int virtualKey) {
+    switch (hotkeys_->grab(id, KeySymForVirtualKey(virtualKey))) {
+    case HotkeyGrabber::Result::Ok:
+        return Status::Ok;
+    case HotkeyGrabber::Result::NoDisplay:
+        return Status::NotAvailable;
+    case HotkeyGrabber::Result::NoKey:
+    case HotkeyGrabber::Result::Taken:
+        return Status::Failed;
+    }
+    return Status::Failed;
+}
+
+Status X11Platform::unregisterHotkey(int id) {
+    hotkeys_->release(id);
+    return Status::Ok;
+}
+
+void X11Platform::setHotkeyHandler(HotkeyHandler handler) {
+    hotkeys_->setHandler(std::move(handler));
+}
+
 Status X11Platform::screenSize(int& width, int& height) {
-    width = height = 0;
-    return Status::NotAvailable;
+    return statusOf(x11::screenSize(*connection_, width, height));
 }
+
 Status X11Platform::grabScreen(int, int, int, int, Image& out) {
     out = Image{};
     return Status::NotAvailable;
 }
 
-int X11Platform::countProcessesByName(const std::string& exeName) { return x11::countProcessesByName(exeName); }
+int X11Platform::countProcessesByName(const std::string& exeName) {
+    return x11::countProcessesByName(exeName);
+}
 int X11Platform::terminateProcessByName(const std::string& exeName, bool skipSelf) {
     return x11::terminateProcessByName(exeName, skipSelf);
 }
 
-WindowId X11Platform::findWindow(const std::string&) { return 0; }
-Status X11Platform::showWindow(WindowId) { return Status::NotAvailable; }
-Status X11Platform::clientOrigin(WindowId, int& x, int& y) {
-    x = y = 0;
-    return Status::NotAvailable;
+WindowId X11Platform::findWindow(const std::string& classOrTitle) {
+    WindowResult result = WindowResult::Ok;
+    return x11::findWindow(*connection_, classOrTitle, result);
+}
+
+Status X11Platform::showWindow(WindowId window) {
+    return statusOf(activateWindow(*connection_, window));
+}
+
+Status X11Platform::clientOrigin(WindowId window, int& x, int& y) {
+    return statusOf(x11::clientOrigin(*connection_, window, x, y));
 }
 
 int X11Platform::runCommand(const std::string& commandLine) {
     const int status = std::system(commandLine.c_str());
-    if (status == -1)
-        return -1;
+    if (status == -1) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Status X11Platform::startShutdown(const std::string&) { return Status::NotAvailable; }
+Status X11Platform::startShutdown(const std::string& arguments) {
+    // The system's shutdown program with the script's arguments, split like a command line but never
+    // given to a shell; the script does not wait for it.
+    const QStringList list = QProcess::splitCommand(QString::fromStdString(arguments));
+    return QProcess::startDetached(QStringLiteral("shutdown"), list) ? Status::Ok : Status::Failed;
+}
 
 bool X11Platform::pathExists(const std::string& pathPattern) {
-    if (pathPattern.empty())
-        return false;
+    if (pathPattern.empty()) return false;
     // Like a directory search: "*" and "?" are wildcards, everything else (including "[") is literal.
     std::string pattern;
     for (char c : pathPattern) {
-        if (c == '[' || c == ']' || c == '\\')
-            pattern += '\\';
+        if (c == '[' || c == ']' || c == '\\') pattern += '\\';
         pattern += c;
     }
     glob_t found{};
@@ -78,8 +157,13 @@ bool X11Platform::pathExists(const std::string& pathPattern) {
     return exists;
 }
 
-Status X11Platform::setAutostart(bool, const std::string&) { return Status::NotAvailable; }
-Status X11Platform::setFileAssociation(bool, const std::string&) { return Status::NotAvailable; }
+Status X11Platform::setAutostart(bool enabled, const std::string& programPath) {
+    return setAutostartEntry(enabled, programPath) ? Status::Ok : Status::Failed;
+}
+
+Status X11Platform::setFileAssociation(bool enabled, const std::string& programPath) {
+    return setRvxAssociation(enabled, programPath) ? Status::Ok : Status::Failed;
+}
 
 int X11Platform::refreshTrayArea() {
     // Tray hosts on X11 drop the icon of a terminated client themselves.

@@ -1,9 +1,15 @@
-// The Linux/X11 backend of the platform layer.
+// The Linux/X11 backend of the platform layer: XTest input and EWMH windows on the script thread's own
+// connection, hotkeys on Qt's connection, processes from /proc, XDG files for the desktop integration.
 #pragma once
 
 #include "platform/platform.h"
 
+#include <memory>
+
 namespace platform::x11 {
+
+class HotkeyGrabber;
+class ScriptConnection;
 
 class X11Platform : public Platform {
 public:
@@ -35,7 +41,8 @@ public:
     int refreshTrayArea() override;
 
 private:
-    HotkeyHandler hotkeyHandler_;
+    std::unique_ptr<ScriptConnection> connection_; // the script thread's
+    std::unique_ptr<HotkeyGrabber> hotkeys_;       // the GUI thread's, on Qt's connection
 };
 
 } // namespace platform::x11

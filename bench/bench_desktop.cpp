@@ -1,0 +1,163 @@
+// Desktop latency on a real X server: from a keyboard statement to the key arriving in another
+// process's window, and from a hotkey press to the run starting. Run under an X server, for example
+// tools/with-desktop.sh build/bench/bench_desktop (the 50 ms pause after a keyboard statement comes
+// after its events and is not part of the first figure).
+#include "app/startupvalues.h"
+#include "exec/qinstructionthread.h"
+#include "exec/statementtable.h"
+#include "platform/platform.h"
+#include "shell/hotkeyids.h"
+#include "shell/mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <ui_mainwindow.h>
+#include <vector>
+
+// Xlib last: its macros (Status, None) would otherwise rename the platform layer's names above.
+#include <X11/Xlib.h>
+
+namespace {
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The other process: a plain X window that prints the monotonic time of every key press it receives.
+int runReceiver() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 200, 200, 300, 200, 0, 0, 0xffffff);
+    XStoreName(display, window, "rvx bench receiver");
+    XSelectInput(display, window, KeyPressMask | FocusChangeMask | ExposureMask);
+    XMapRaised(display, window);
+    XFlush(display);
+    bool announced = false;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress) {
+            std::printf("key %lld\n", monotonicNs());
+            std::fflush(stdout);
+        } else if ((event.type == Expose || event.type == FocusIn) && !announced) {
+            announced = true;
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
+struct Figures {
+    double median;
+    double p95;
+};
+
+Figures figuresOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values[std::min(values.size() - 1, values.size() * 95 / 100)]};
+}
+
+bool readLine(QProcess& process, QByteArray& line, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!process.canReadLine()) {
+        if (timer.elapsed() > timeoutMs || !process.waitForReadyRead(timeoutMs)) return false;
+    }
+    line = process.readLine().trimmed();
+    return true;
+}
+
+void keyboardToWindow(platform::Platform& desktop, int rounds) {
+    QProcess receiver;
+    receiver.start(QCoreApplication::applicationFilePath(), {"--receiver"});
+    QByteArray line;
+    if (!receiver.waitForStarted() || !readLine(receiver, line, 5000)) {
+        std::printf("keyboard: no receiver window\n");
+        return;
+    }
+    QInstructionThread thread(desktop);
+    RunContext& context = thread.context();
+    context.running = true;
+    DispatchStatement(context, QStringLiteral("showwindow(\"rvx bench receiver\")"));
+    std::vector<double> latencies;
+    for (int i = 0; i < rounds; ++i) {
+        const long long start = monotonicNs();
+        DispatchStatement(context, QStringLiteral("keyboard(\"a\")")); // includes the 50 ms pause after it
+        if (!readLine(receiver, line, 2000) || !line.startsWith("key ")) {
+            std::printf("keyboard: key %d did not arrive\n", i);
+            break;
+        }
+        latencies.push_back((line.mid(4).toLongLong() - start) / 1e6);
+    }
+    receiver.kill();
+    receiver.waitForFinished();
+    if (latencies.empty()) return;
+    const Figures f = figuresOf(latencies);
+    std::printf("keyboard statement -> key in another process's window: median %.2f ms, p95 %.2f ms (%zu keys)\n",
+                f.median, f.p95, latencies.size());
+}
+
+void hotkeyToRun(platform::Platform& desktop, int rounds) {
+    QTemporaryDir dir;
+    StartupValues start;
+    start.programPath = dir.path() + "/rendavoxil";
+    start.programDirectory = dir.path() + "/";
+    start.settingsFilePath = start.programDirectory + "Rendavoxil.rvs";
+    start.launchArgument = QStringLiteral("-autorun"); // hidden, as it usually is
+    setStartupValues(start);
+    MainWindow window(desktop);
+    QInstructionThread& thread = window.instructionThread();
+    thread.setStartDelay(0);
+    window.form()->tEdt_ExecuteText->setPlainText(QStringLiteral("printf(\"x\")"));
+    long long started = 0;
+    QObject::connect(&thread, &QThread::started, [&] { started = monotonicNs(); });
+    std::vector<double> latencies;
+    const int control = 0x11, letterE = 0x45;
+    for (int i = 0; i < rounds; ++i) {
+        started = 0;
+        desktop.key(control, true);
+        const long long pressed = monotonicNs();
+        desktop.key(letterE, true);
+        QElapsedTimer timer;
+        timer.start();
+        while (!started && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        desktop.key(letterE, false);
+        desktop.key(control, false);
+        if (!started) {
+            std::printf("hotkey: run %d did not start\n", i);
+            break;
+        }
+        latencies.push_back((started - pressed) / 1e6);
+        thread.wait(2000);
+        for (int spin = 0; spin < 20; ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5); // the window returns to idle
+    }
+    if (latencies.empty()) return;
+    const Figures f = figuresOf(latencies);
+    std::printf("hotkey Ctrl+E -> run starting: median %.2f ms, p95 %.2f ms (%zu presses)\n", f.median, f.p95,
+                latencies.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--receiver") return runReceiver();
+    QApplication app(argc, argv);
+    std::unique_ptr<platform::Platform> desktop = platform::createPlatform();
+    if (!desktop->hasDesktop()) {
+        std::printf("no X server: run this under one (tools/with-desktop.sh)\n");
+        return 1;
+    }
+    keyboardToWindow(*desktop, 60);
+    hotkeyToRun(*desktop, 60);
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The mouse statement: move the pointer to screen coordinates, or press buttons at its position; a
+// 50 ms pause follows, so that the desktop can act before the next statement.
+#pragma once
+
+#include "exec/statementtable.h"
+
+// mouse(x, y) or mouse(action) with the actions leftclick, leftdoubleclick, leftdown, leftup, rightclick.
+void HandleMouse(RunContext& context, const StatementMatch& statement);

@@ -1,0 +1,41 @@
+#include "windowcommands.h"
+
+#include "builtins/desktop/desktopreach.h"
+#include "exec/runcontext.h"
+#include "expr/arithmetic.h"
+#include "expr/stringexpression.h"
+#include "expr/valuepatterns.h"
+#include "platform/platform.h"
+
+#include <QtGlobal>
+#include <climits>
+
+namespace {
+int clampedSum(int a, int b) {
+    return static_cast<int>(qBound<qint64>(INT_MIN, qint64(a) + qint64(b), INT_MAX));
+}
+} // namespace
+
+void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
+    const QString argumentText = statement.cap(1);
+    const QStringList arguments = SplitArguments(argumentText);
+    if (arguments.size() != 1 && arguments.size() != 3) {
+        context.ReportLineError(argumentText + QStringLiteral(" showwindow参数不正确"));
+        return;
+    }
+    // Window classes and titles are UTF-8 on X11, whatever the local code page.
+    const QString name = EvalStringExpression(context, arguments[0].trimmed());
+    platform::Platform& desktop = context.desktop;
+    const platform::WindowId window = desktop.findWindow(name.toStdString());
+    if (!window) {
+        if (!desktop.hasDesktop()) DesktopReached(context, platform::Status::NotAvailable, statement.text);
+        return; // no such window: nothing happens
+    }
+    desktop.showWindow(window);
+    if (arguments.size() != 3) return;
+    const int x = EvalIntExpression(context, arguments[1].trimmed());
+    const int y = EvalIntExpression(context, arguments[2].trimmed());
+    int originX = 0, originY = 0;
+    if (desktop.clientOrigin(window, originX, originY) == platform::Status::Ok)
+        desktop.movePointer(clampedSum(originX, x), clampedSum(originY, y));
+}

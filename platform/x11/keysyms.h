@@ -1,0 +1,13 @@
+// Windows virtual-key codes to X KeySyms: what the X11 backend synthesises for the keyboard statements and
+// grabs for the hotkeys. Keypad codes stay keypad KeySyms so that "5" is the keypad 5, not the main-row 5.
+#pragma once
+
+namespace platform::x11 {
+
+// The KeySym for a virtual-key code; 0 (NoSymbol) when the code has no key on X.
+unsigned long KeySymForVirtualKey(int virtualKey);
+
+// Keypad digits and the keypad decimal point produce their character only while NumLock is on.
+bool KeySymNeedsNumLock(unsigned long keySym);
+
+} // namespace platform::x11

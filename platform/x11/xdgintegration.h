@@ -1,0 +1,30 @@
+// The desktop-integration switches on freedesktop desktops: the XDG autostart entry that starts the
+// program with "-autorun", and the ".rvx" association (a MIME type, a desktop entry, the default application).
+#pragma once
+
+#include <string>
+
+namespace platform::x11 {
+
+// $XDG_CONFIG_HOME (default ~/.config) and $XDG_DATA_HOME (default ~/.local/share).
+std::string configHome();
+std::string dataHome();
+
+// Quotes a program path for the Exec key of a desktop entry, with the escapes the format asks for.
+std::string desktopExecQuoted(const std::string& path);
+
+// Writes or removes autostart/rendavoxil.desktop. False when the file could not be written or removed.
+bool setAutostartEntry(bool enabled, const std::string& programPath);
+
+// Switched on: the MIME type text/x-rvx (a kind of plain text, glob *.rvx), the desktop entry
+// applications/rendavoxil.desktop opening such files with the program, and that entry as the type's
+// default in mimeapps.list. Switched off: the type stays, the program's entry and default go, so the
+// text editor opens .rvx files again. False when a file could not be written.
+bool setRvxAssociation(bool enabled, const std::string& programPath);
+
+// Sets (or, with an empty application, removes) "mimeType=application" in the [Default Applications]
+// group of a mimeapps.list file, keeping everything else in it.
+bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& mimeType,
+                           const std::string& application);
+
+} // namespace platform::x11

@@ -1,0 +1,259 @@
+#include "highlighting.h"
+
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <vector>
+
+namespace {
+
+struct Rule {
+    QRegularExpression pattern;
+    QString replacement;
+    QString mustContain; // a match always contains this text: lines without it skip the rule
+};
+
+QString threeGroupTemplate(const QString& colour) {
+    return QStringLiteral("<span><span style='color:%1;'>\\1</span></span>"
+                          "<span><span style='color:#4F4F4F;'>\\2</span></span>"
+                          "<span><span style='color:%1;'>\\3</span></span>")
+        .arg(colour);
+}
+
+QString oneGroupTemplate(const QString& colour) {
+    return QStringLiteral("<span><span style='color:%1;'>\\1</span></span>").arg(colour);
+}
+
+// The literal text every call of a keyword holds: the keyword's name (after any character class) and "(".
+QString callLiteral(const QString& keyword) {
+    const int classEnd = keyword.indexOf(QLatin1Char(']'));
+    const QString tail = classEnd >= 0 ? keyword.mid(classEnd + 1) : keyword;
+    return tail.isEmpty() ? QStringLiteral("wb") : tail + QLatin1Char('(');
+}
+
+void addCallRun(std::vector<Rule>& rules, const char* colour, const char* argumentGroup, const QStringList& keywords) {
+    for (const QString& keyword : keywords) {
+        // excelquit() takes no arguments, so its argument group may be empty.
+        const QString group = keyword == QLatin1String("excelquit") ? QStringLiteral("[^\\n]*")
+                                                                     : QString::fromLatin1(argumentGroup);
+        const QString pattern = QStringLiteral("(\\b%1\\()(%2)(\\))").arg(keyword, group);
+        rules.push_back({QRegularExpression(pattern), threeGroupTemplate(QString::fromLatin1(colour)),
+                         callLiteral(keyword)});
+    }
+}
+
+void addOneGroup(std::vector<Rule>& rules, const char* pattern, const char* colour, const char* mustContain) {
+    rules.push_back({QRegularExpression(QString::fromLatin1(pattern)), oneGroupTemplate(QString::fromLatin1(colour)),
+                     QString::fromLatin1(mustContain)});
+}
+
+std::vector<Rule> buildRules() {
+    std::vector<Rule> rules;
+    const QString wb = QStringLiteral("wb[1-3]");
+    addCallRun(rules, "#36368F", "[^\\n]+",
+               {"httpopen",     "captrue",       "getbmpchar",  "printf",       "endprocess",   "showwindow",
+                "cmd",          "refresh",       "filecut",     "filerename",   "filedelete",   "fileopen",
+                "filecopy",     "filewrite",     "folderdelete", "foldercreate", "foldercopy",  "folderopen",
+                "clipboard",    "msleep",        "timing",      "mouse",        "keyboard",     "keyboarddown",
+                "keyboardup",   "shutdown",      "excelcall",   "excelset",     "excelquit",    wb,
+                wb + "shts",    wb + "sht",      wb + "shtvar", wb + "shtget",  wb + "shtset",  wb + "range",
+                wb + "rangeset", wb + "rangeget", wb + "cell",  wb + "cellset", wb + "cellget", wb + "rangevar",
+                wb + "cellvar", "strlistat",     "strlistappend", "strlistremoveat", "strlistremove", "strlistlen"});
+    addCallRun(rules, "#68228B", "[^)\\n]+",
+               {"strreplace", "strtrim", "strmid", "strlen", "strindexof", "strtolower", "strtoupper", "csvresult",
+                "fileread", "filelistat", "recognisechar", "encode", "input", "decode", "post", "get", "fromutf8",
+                "date"});
+    addCallRun(rules, "#3666FF", "[^)\\n]+",
+               {"isfile", "isfolder", "filelist", "recognise", "recognisechange", "message", "csvsearch", "csvadd",
+                "csvdelete"});
+    addCallRun(rules, "#FF5500", "[^\\n]+", {"for", "while", "loop"});
+    addCallRun(rules, "#AA0000", "[^\\n]+", {"if"});
+    addOneGroup(rules, "(\\belse)", "#AA0000", "else");
+    addOneGroup(rules, "(#insert)", "#aaaa00", "#insert");
+    addOneGroup(rules,
+                "((var_icnt)|(var_csvresult)|(var_input)|(var_clipboard)|(var_mouse)|(var_mousex)|(var_mousey))",
+                "#9177FF", "var_");
+    addOneGroup(rules, "(\"[^\"\\n]*\")", "#008000", "\"");
+    addOneGroup(rules,
+                "((#define)|(\\bvar&nbsp;)|(\\bint&nbsp;)|(\\bdouble&nbsp;)|(\\bstring&nbsp;)|(\\bstrlist&nbsp;))",
+                "#aaaa00", "");
+    addOneGroup(rules, "((\\bgoto&nbsp;)|(\\bbreak;)|(\\breturn;))", "#cd22ff", "");
+    Q_ASSERT(rules.size() == 85);
+    for (Rule& rule : rules)
+        rule.pattern.optimize();
+    return rules;
+}
+
+const std::vector<Rule>& rules() {
+    static const std::vector<Rule> table = buildRules();
+    return table;
+}
+
+const QString kCommentOpen = QStringLiteral("<span><span style='color:#808080;'>");
+const QString kCommentClose = QStringLiteral("</span></span>");
+
+QString stripSpans(QString segment) {
+    static const QRegularExpression openTag(QStringLiteral("<span[^>]*>"));
+    segment.replace(openTag, QString());
+    segment.remove(QStringLiteral("</span>"));
+    return segment;
+}
+
+void markLineComments(QString& t) {
+    int p = t.indexOf(QLatin1String("//"));
+    while (p >= 0) {
+        int from;
+        if (p > 0 && t.at(p - 1) == QLatin1Char(':')) {
+            from = p + 2; // "c://x": a path or address, not a comment
+        } else {
+            const QString wrapped = kCommentOpen + stripSpans(t.mid(p)) + kCommentClose;
+            t = t.left(p) + wrapped;
+            from = p + wrapped.size();
+        }
+        p = t.indexOf(QLatin1String("//"), from);
+    }
+}
+
+void markBlockComments(QString& t, bool& inBlockComment) {
+    int from = 0;
+    if (inBlockComment) {
+        const int e = t.indexOf(QLatin1String("*/"));
+        if (e < 0) {
+            t = stripSpans(t);
+            return;
+        }
+        const QString inside = stripSpans(t.left(e + 2));
+        t = inside + kCommentClose + t.mid(e + 2);
+        from = inside.size() + kCommentClose.size();
+        inBlockComment = false;
+    }
+    int p;
+    while ((p = t.indexOf(QLatin1String("/*"), from)) >= 0) {
+        const int e = t.indexOf(QLatin1String("*/"), p);
+        if (e < 0) {
+            t = t.left(p) + kCommentOpen + stripSpans(t.mid(p));
+            inBlockComment = true;
+            return;
+        }
+        const QString wrapped = kCommentOpen + stripSpans(t.mid(p, e + 2 - p)) + kCommentClose;
+        t = t.left(p) + wrapped + t.mid(e + 2);
+        from = p + wrapped.size();
+    }
+}
+
+} // namespace
+
+QString EscapeScriptText(const QString& text) {
+    QString t = text;
+    // "&" is escaped too, so that text such as "&amp;" in a script stays as typed.
+    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    t.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    return t;
+}
+
+void ApplyColouringRules(QString& t) {
+    for (const Rule& rule : rules()) {
+        if (!rule.mustContain.isEmpty() && !t.contains(rule.mustContain))
+            continue;
+        t.replace(rule.pattern, rule.replacement);
+    }
+}
+
+QString HighlightLineHtml(const QString& line, HighlightState& state) {
+    QString t = EscapeScriptText(line);
+    ApplyColouringRules(t);
+    markLineComments(t);
+    markBlockComments(t, state.inBlockComment);
+    return t;
+}
+
+QVector<ColourRun> LineColours(const QString& line, HighlightState& state) {
+    const QString html = HighlightLineHtml(line, state);
+    QVector<ColourRun> runs;
+    QVector<QColor>& open = state.openSpans;
+    auto colourNow = [&open]() {
+        for (int i = open.size() - 1; i >= 0; --i)
+            if (open.at(i).isValid())
+                return open.at(i);
+        return QColor();
+    };
+    auto addChar = [&](int position) {
+        const QColor colour = colourNow();
+        if (!colour.isValid())
+            return;
+        if (!runs.isEmpty() && runs.last().colour == colour && runs.last().start + runs.last().length == position)
+            ++runs.last().length;
+        else
+            runs.append({position, 1, colour});
+    };
+    int position = 0;
+    for (int i = 0; i < html.size();) {
+        if (html.at(i) == QLatin1Char('<')) {
+            const int end = html.indexOf(QLatin1Char('>'), i);
+            const QStringRef tag = html.midRef(i, end - i + 1);
+            if (tag.startsWith(QLatin1String("</"))) {
+                if (!open.isEmpty()) // a closing tag without an open span is ignored by the HTML reader
+                    open.removeLast();
+            } else {
+                const int at = tag.indexOf(QLatin1String("color:"));
+                open.append(at >= 0 ? QColor(tag.mid(at + 6, 7).toString()) : QColor());
+            }
+            i = end + 1;
+            continue;
+        }
+        if (html.at(i) == QLatin1Char('&')) {
+            const int end = html.indexOf(QLatin1Char(';'), i);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+        addChar(position++);
+    }
+    Q_ASSERT(position == line.size());
+    return runs;
+}
+
+ScriptHighlighter::ScriptHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    states_.append(HighlightState{});
+}
+
+int ScriptHighlighter::stateNumber(const HighlightState& state) {
+    const int known = states_.indexOf(state);
+    if (known >= 0)
+        return known;
+    states_.append(state);
+    return states_.size() - 1;
+}
+
+void ScriptHighlighter::highlightBlock(const QString& text) {
+    const int previous = previousBlockState();
+    HighlightState state = previous >= 0 && previous < states_.size() ? states_.at(previous) : HighlightState{};
+    for (const ColourRun& run : LineColours(text, state))
+        setFormat(run.start, run.length, run.colour);
+    setCurrentBlockState(stateNumber(state));
+}
+
+void SetUpScriptEditor(QTextEdit& editor) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10.5);
+    editor.document()->setDefaultFont(font);
+    // Pasted text arrives plain, as every re-colouring would make it anyway.
+    editor.setAcceptRichText(false);
+    // The window keeps its own edit history; the document's would only hold a second copy.
+    editor.setUndoRedoEnabled(false);
+}
+
+void ShowScriptText(QTextEdit& editor, const QString& text) {
+    editor.setPlainText(text);
+    QTextCursor all(editor.document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+    block.setTopMargin(0);
+    block.setBottomMargin(0);
+    all.mergeBlockFormat(block);
+    editor.setTextCursor(QTextCursor(editor.document()));
+}

@@ -1,0 +1,144 @@
+// What the system-wide hotkeys do when pressed, and the digit hotkeys' check boxes.
+#include "shell/hotkeys.h"
+
+#include "app/localcodec.h"
+#include "app/startupvalues.h"
+#include "exec/preparation.h"
+#include "platform/platform.h"
+#include "shell/hotkeyids.h"
+#include "shell/mainwindow.h"
+#include "shell/settingsfile.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTextCursor>
+#include <ui_mainwindow.h>
+
+QString ClipboardScriptText(const QString& clipboardText) {
+    if (!clipboardText.startsWith(QLatin1Char('"'))) return clipboardText;
+    const int last = clipboardText.lastIndexOf(QLatin1Char('"'));
+    return last == 0 ? clipboardText.mid(1) : clipboardText.mid(1, last - 1);
+}
+
+QChar DigitOfHotkeyIndex(int index) {
+    return QLatin1Char(static_cast<char>('0' + (index + 1) % 10));
+}
+
+int DigitHotkeyId(int index) {
+    return kHotkeyCtrlDigit1 + index;
+}
+
+HotkeyRelease::~HotkeyRelease() {
+    for (int id = kHotkeyCtrlM; id <= kHotkeyCtrlDigit0; ++id)
+        desktop_.unregisterHotkey(id);
+}
+
+void MainWindow::onHotkey(int id) {
+    const QPoint pointer = QCursor::pos();
+    switch (id) {
+    case kHotkeyCtrlM: {
+        // Through the editor's document, so that colouring and the edit history see the change.
+        QTextCursor cursor = ui_->tEdt_ExecuteText->textCursor();
+        cursor.removeSelectedText();
+        cursor.insertText(QStringLiteral("%1,%2").arg(pointer.x()).arg(pointer.y()));
+        ui_->tEdt_ExecuteText->setTextCursor(cursor);
+        break;
+    }
+    case kHotkeyCtrlE:
+        ui_->pBtn_ExecuteInstruction->click(); // disabled while a script runs: nothing happens then
+        break;
+    case kHotkeyCtrlQ:
+        StopInstructionRun();
+        ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        break;
+    case kHotkeyCtrlT:
+        StopInstructionRun();
+        break;
+    case kHotkeyCtrlK:
+        ShowSoftWindow();
+        ui_->lEdt_RunRbFile->setFocus(Qt::OtherFocusReason);
+        break;
+    case kHotkeyCtrlW:
+        if (ui_->pBtn_ExecuteInstruction->isEnabled())
+            StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+        break;
+    default:
+        if (id >= kHotkeyCtrlDigit1 && id <= kHotkeyCtrlDigit0) runDigitHotkeyFile(id - kHotkeyCtrlDigit1);
+        break;
+    }
+}
+
+void MainWindow::runDigitHotkeyFile(int index) {
+    // "\" is a separator in the program's paths, also on Linux.
+    QString path = digitLineEdit(index)->text();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString text;
+    if (!FileExists(desktop_, path)) {
+        QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
+        return;
+    }
+    ReadScriptFile(path, text); // a folder reads as an empty text
+    // No check for a running script: StartInstructionRun decides what a second start does.
+    StartInstructionRun(text);
+}
+
+void MainWindow::switchDigitHotkey(int index) {
+    const QChar digit = DigitOfHotkeyIndex(index);
+    const bool on = digitCheckBox(index)->isChecked();
+    writeSetting(startupValues().settingsFilePath, QStringLiteral("Ctrl_") + digit,
+                 on ? QStringLiteral("y") : QStringLiteral("n"));
+    // A key that another program holds fails silently: the box stays checked, the key goes elsewhere.
+    if (on)
+        desktop_.registerHotkey(DigitHotkeyId(index), digit.toLatin1());
+    else
+        desktop_.unregisterHotkey(DigitHotkeyId(index));
+}
+
+QCheckBox* MainWindow::digitCheckBox(int index) const {
+    QCheckBox* const boxes[] = {ui_->cBox_KeyToPerform_1, ui_->cBox_KeyToPerform_2, ui_->cBox_KeyToPerform_3,
+                                ui_->cBox_KeyToPerform_4, ui_->cBox_KeyToPerform_5, ui_->cBox_KeyToPerform_6,
+                                ui_->cBox_KeyToPerform_7, ui_->cBox_KeyToPerform_8, ui_->cBox_KeyToPerform_9,
+                                ui_->cBox_KeyToPerform_0};
+    return boxes[index];
+}
+
+QLineEdit* MainWindow::digitLineEdit(int index) const {
+    QLineEdit* const edits[] = {ui_->lEdt_KeyToPerform_1, ui_->lEdt_KeyToPerform_2, ui_->lEdt_KeyToPerform_3,
+                                ui_->lEdt_KeyToPerform_4, ui_->lEdt_KeyToPerform_5, ui_->lEdt_KeyToPerform_6,
+                                ui_->lEdt_KeyToPerform_7, ui_->lEdt_KeyToPerform_8, ui_->lEdt_KeyToPerform_9,
+                                ui_->lEdt_KeyToPerform_0};
+    return edits[index];
+}
+
+void MainWindow::on_cBox_KeyToPerform_1_clicked() {
+    switchDigitHotkey(0);
+}
+void MainWindow::on_cBox_KeyToPerform_2_clicked() {
+    switchDigitHotkey(1);
+}
+void MainWindow::on_cBox_KeyToPerform_3_clicked() {
+    switchDigitHotkey(2);
+}
+void MainWindow::on_cBox_KeyToPerform_4_clicked() {
+    switchDigitHotkey(3);
+}
+void MainWindow::on_cBox_KeyToPerform_5_clicked() {
+    switchDigitHotkey(4);
+}
+void MainWindow::on_cBox_KeyToPerform_6_clicked() {
+    switchDigitHotkey(5);
+}
+void MainWindow::on_cBox_KeyToPerform_7_clicked() {
+    switchDigitHotkey(6);
+}
+void MainWindow::on_cBox_KeyToPerform_8_clicked() {
+    switchDigitHotkey(7);
+}
+void MainWindow::on_cBox_KeyToPerform_9_clicked() {
+    switchDigitHotkey(8);
+}
+void MainWindow::on_cBox_KeyToPerform_0_clicked() {
+    switchDigitHotkey(9);
+}

@@ -1,0 +1,98 @@
+// The settings page's desktop-integration options: start at logon, the ".rvx" association, the script
+// run at every start, the saved window geometry and the files of the digit hotkeys.
+#include "app/startupvalues.h"
+#include "platform/platform.h"
+#include "shell/hotkeys.h"
+#include "shell/mainwindow.h"
+#include "shell/settingsfile.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <ui_mainwindow.h>
+
+namespace {
+
+QString yesNo(bool on) {
+    return on ? QStringLiteral("y") : QStringLiteral("n");
+}
+
+void storeSetting(const QString& key, const QString& value) {
+    writeSetting(startupValues().settingsFilePath, key, value);
+}
+
+} // namespace
+
+QString MainWindow::chooseScriptFile() {
+    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择文件"), scriptFolder(), QStringLiteral("*.rvx"));
+}
+
+void MainWindow::on_cBox_AutoRun_clicked() {
+    const bool on = ui_->cBox_AutoRun->isChecked();
+    // Not being able to write the entry is not reported; the box follows the settings file.
+    desktop_.setAutostart(on, startupValues().programPath.toStdString());
+    storeSetting(QStringLiteral("autoRun"), yesNo(on));
+}
+
+void MainWindow::on_cBox_RbFileRun_clicked() {
+    const bool on = ui_->cBox_RbFileRun->isChecked();
+    storeSetting(QStringLiteral("rvxFileRun"), yesNo(on));
+    desktop_.setFileAssociation(on, startupValues().programPath.toStdString());
+}
+
+void MainWindow::on_cBox_ExecuteAtOnce_clicked() {
+    storeSetting(QStringLiteral("executeAtOnce"), yesNo(ui_->cBox_ExecuteAtOnce->isChecked()));
+}
+
+void MainWindow::on_pBtn_ExecuteAtOnce_clicked() {
+    const QString path = chooseScriptFile();
+    if (path.isEmpty()) return; // cancelled
+    ui_->lEdt_ExecuteAtOnce->setText(path);
+    storeSetting(QStringLiteral("ExcAtOncePath"), path);
+}
+
+void MainWindow::chooseDigitHotkeyFile(int index) {
+    const QString path = chooseScriptFile();
+    if (path.isEmpty()) return;
+    digitLineEdit(index)->setText(path);
+    storeSetting(QStringLiteral("CtrlPath_") + DigitOfHotkeyIndex(index), path);
+}
+
+void MainWindow::on_pBtn_FixedSoftPosition_clicked() {
+    // The size of the client area and the position of the frame: what resize() and move() take at start.
+    storeSetting(QStringLiteral("SoftHeight"), QString::number(height()));
+    storeSetting(QStringLiteral("SoftWidth"), QString::number(width()));
+    storeSetting(QStringLiteral("SoftPositionX"), QString::number(pos().x()));
+    storeSetting(QStringLiteral("SoftPositionY"), QString::number(pos().y()));
+    QMessageBox::about(this, QStringLiteral("Message:"), QStringLiteral("软件窗口大小和位置数据已保存!"));
+}
+
+void MainWindow::on_pBtn_KeyToPerform_1_clicked() {
+    chooseDigitHotkeyFile(0);
+}
+void MainWindow::on_pBtn_KeyToPerform_2_clicked() {
+    chooseDigitHotkeyFile(1);
+}
+void MainWindow::on_pBtn_KeyToPerform_3_clicked() {
+    chooseDigitHotkeyFile(2);
+}
+void MainWindow::on_pBtn_KeyToPerform_4_clicked() {
+    chooseDigitHotkeyFile(3);
+}
+void MainWindow::on_pBtn_KeyToPerform_5_clicked() {
+    chooseDigitHotkeyFile(4);
+}
+void MainWindow::on_pBtn_KeyToPerform_6_clicked() {
+    chooseDigitHotkeyFile(5);
+}
+void MainWindow::on_pBtn_KeyToPerform_7_clicked() {
+    chooseDigitHotkeyFile(6);
+}
+void MainWindow::on_pBtn_KeyToPerform_8_clicked() {
+    chooseDigitHotkeyFile(7);
+}
+void MainWindow::on_pBtn_KeyToPerform_9_clicked() {
+    chooseDigitHotkeyFile(8);
+}
+void MainWindow::on_pBtn_KeyToPerform_0_clicked() {
+    chooseDigitHotkeyFile(9);
+}

@@ -1,0 +1,77 @@
+#include "settingsfile.h"
+
+#include "app/localcodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+bool isBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString trimBlanksAndTabs(const QString& text) {
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && isBlankOrTab(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlankOrTab(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString ReadSettingsText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return FromLocal8Bit(file.readAll());
+}
+
+QString readSetting(const QString& text, const QString& key) {
+    const QString copy = trimBlanksAndTabs(text);
+    const int at = copy.indexOf(key + QLatin1Char('='));
+    if (at < 0)
+        return QString();
+    const int valueStart = at + key.size() + 1;
+    const int lineEnd = copy.indexOf(QLatin1String("\r\n"), valueStart);
+    if (lineEnd < 0)
+        return QString();
+    return trimBlanksAndTabs(copy.mid(valueStart, lineEnd - valueStart));
+}
+
+int writeSetting(const QString& path, const QString& key, const QString& value) {
+    QByteArray text;
+    QFile existing(path);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return -1;
+        text = existing.readAll();
+        existing.close();
+    }
+    // A value never holds a line end: it would end its own line and start a forged one.
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray keyEquals = ToLocal8Bit(key) + '=';
+    const QByteArray line = keyEquals + ToLocal8Bit(oneLine) + "\r\n";
+
+    QByteArray result;
+    const int at = text.indexOf(keyEquals);
+    if (at >= 0) {
+        const int lineEnd = text.indexOf("\r\n", at);
+        result = text.left(at) + line;
+        if (lineEnd >= 0)
+            result += text.mid(lineEnd + 2);
+    } else {
+        result = text;
+        if (!result.isEmpty() && !result.endsWith('\n'))
+            result += "\r\n";
+        result += line;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    file.write(result);
+    return file.commit() ? 0 : -1;
+}

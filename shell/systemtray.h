@@ -1,0 +1,27 @@
+// The notification-area icon: brings the hidden window back and quits the program from its menu;
+// the window swaps its picture while a script runs.
+#pragma once
+
+#include <QSystemTrayIcon>
+
+class QAction;
+class QMenu;
+
+class SystemTray : public QSystemTrayIcon {
+    Q_OBJECT
+public:
+    explicit SystemTray(QObject* parent);
+    ~SystemTray() override;
+
+    QMenu* menu() const { return menu_; }
+
+signals:
+    void showWidget();
+
+public slots:
+    void UiQuit();
+    void ShowUi();
+
+private:
+    QMenu* menu_;
+};

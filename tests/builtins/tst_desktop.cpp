@@ -1,0 +1,289 @@
+// The desktop statements against the recording platform: which calls they make, in which order, with
+// which pauses, and the line errors of bad input.
+#include "builtins/desktop/keyboard.h"
+#include "builtins/desktop/systemcommands.h"
+#include "support/scriptharness.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <thread>
+
+namespace {
+
+QStringList callsOf(const platform::fake::FakePlatform& desktop) {
+    QStringList list;
+    for (const std::string& call : desktop.calls())
+        list.append(QString::fromStdString(call));
+    return list;
+}
+
+QStringList without(const QStringList& calls, const QString& prefix) {
+    QStringList kept;
+    for (const QString& call : calls)
+        if (!call.startsWith(prefix)) kept.append(call);
+    return kept;
+}
+
+QString lastErrorText(const ScriptResult& result) {
+    return result.errors.isEmpty() ? QString() : LineErrorPlainText(result.errors.last());
+}
+
+} // namespace
+
+class DesktopStatements : public QObject {
+    Q_OBJECT
+private slots:
+    void keyEvents_data();
+    void keyEvents();
+    void keyErrors_data();
+    void keyErrors();
+    void keyRepeatPauses();
+    void hugeRepeatStopsOnRequest();
+    void keySpecificationSplit_data();
+    void keySpecificationSplit();
+    void mouse_data();
+    void mouse();
+    void doubleClickGap();
+    void showWindow_data();
+    void showWindow();
+    void processesAndCommands();
+    void clipboardReachesWindow();
+    void httpOpenTarget_data();
+    void httpOpenTarget();
+};
+
+// Key codes: ctrl 17, shift 16, a 65, c 67, keypad 5 101, keypad * 106, keypad + 107, "=" 187.
+void DesktopStatements::keyEvents_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("combination releases in written order")
+        << "keyboard(\"ctrl+c\")" << QStringList{"key 17 down", "key 67 down", "key 17 up", "key 67 up"};
+    QTest::newRow("repeat") << "keyboard(\"a*3\")" << QStringList{"key 65 down", "key 65 up",   "key 65 down",
+                                                                  "key 65 up",   "key 65 down", "key 65 up"};
+    QTest::newRow("keypad star repeated")
+        << "keyboard(\"**2\")" << QStringList{"key 106 down", "key 106 up", "key 106 down", "key 106 up"};
+    QTest::newRow("lone plus is the keypad plus") << "keyboard(\"+\")" << QStringList{"key 107 down", "key 107 up"};
+    QTest::newRow("digit is the keypad digit") << "keyboard(\"5\")" << QStringList{"key 101 down", "key 101 up"};
+    QTest::newRow("equals is the main-row key") << "keyboard(\"=\")" << QStringList{"key 187 down", "key 187 up"};
+    QTest::newRow("names in any letter case") << "keyboard(\"CapsLock\")" << QStringList{"key 20 down", "key 20 up"};
+    QTest::newRow("down, key, up") << "keyboarddown(\"shift\")\nkeyboard(\"a\")\nkeyboardup(\"shift\")"
+                                   << QStringList{"key 16 down", "key 65 down", "key 65 up", "key 16 up"};
+    QTest::newRow("combination down only")
+        << "keyboarddown(\"ctrl+shift\")" << QStringList{"key 17 down", "key 16 down"};
+    QTest::newRow("combination up skips unknown names")
+        << "keyboardup(\"ctrl+nokey+shift\")" << QStringList{"key 17 up", "key 16 up"};
+    QTest::newRow("repeat count zero sends nothing") << "keyboard(\"a*0\")" << QStringList{};
+    QTest::newRow("repeat count beyond an integer sends nothing") << "keyboard(\"a*99999999999\")" << QStringList{};
+}
+
+void DesktopStatements::keyEvents() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, calls);
+    ScriptHarness harness;
+    const ScriptResult result = harness.run(script);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+    QCOMPARE(callsOf(harness.desktop), calls);
+}
+
+void DesktopStatements::keyErrors_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown single key") << "keyboard(\"foo\")\nkeyboard(\"a\")" << QStringList{}
+                                        << "第1行有误：keyboard(\"foo\")(按键无法识别)";
+    QTest::newRow("empty repeat count looks the whole text up")
+        << "keyboard(\"a*\")" << QStringList{} << "第1行有误：keyboard(\"a*\")(按键无法识别)";
+    QTest::newRow("trailing plus looks the whole text up")
+        << "keyboard(\"a+\")" << QStringList{} << "第1行有误：keyboard(\"a+\")(按键无法识别)";
+    // The unknown name ends the presses of each repetition; the releases and the repetitions still happen.
+    QTest::newRow("unknown name in a combination")
+        << "keyboard(\"ctrl+nokey+c*2\")"
+        << QStringList{"key 17 down", "key 17 up", "key 67 up", "key 17 down", "key 17 up", "key 67 up"}
+        << "第1行有误：keyboard(\"ctrl+nokey+c*2\")(按键无法识别)";
+}
+
+void DesktopStatements::keyErrors() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, error);
+    ScriptHarness harness;
+    const ScriptResult result = harness.run(script);
+    QCOMPARE(callsOf(harness.desktop), calls);
+    QCOMPARE(lastErrorText(result), error);
+}
+
+void DesktopStatements::keyRepeatPauses() {
+    ScriptHarness harness;
+    QElapsedTimer timer;
+    timer.start();
+    harness.run("keyboard(\"a*4\")");
+    QVERIFY2(timer.elapsed() >= 4 * 50, "50 ms after every repetition");
+}
+
+void DesktopStatements::hugeRepeatStopsOnRequest() {
+    ScriptHarness harness;
+    QElapsedTimer timer;
+    timer.start();
+    ScriptResult result;
+    std::thread run([&] { result = harness.run("keyboard(\"a*1000000\")"); });
+    QTest::qWait(300);
+    // What StopInstructionRun does.
+    harness.thread->running() = false;
+    harness.thread->waitEnabled() = false;
+    run.join();
+    QVERIFY(timer.elapsed() < 2000);
+    const int presses = callsOf(harness.desktop).count("key 65 down");
+    QVERIFY2(presses > 0 && presses < 20, qPrintable(QString::number(presses)));
+    QVERIFY(result.errors.isEmpty());
+}
+
+void DesktopStatements::keySpecificationSplit_data() {
+    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("repeat");
+    QTest::newRow("plain") << "ctrl+c"
+                           << "ctrl+c" << QString();
+    QTest::newRow("repeat") << "a*3"
+                            << "a"
+                            << "3";
+    QTest::newRow("keypad star repeated") << "**3"
+                                          << "*"
+                                          << "3";
+    QTest::newRow("keypad star") << "*"
+                                 << "*" << QString();
+    QTest::newRow("two stars and more parts") << "a*2*3"
+                                              << "a*2*3" << QString();
+}
+
+void DesktopStatements::keySpecificationSplit() {
+    QFETCH(QString, specification);
+    const KeySpecification split = SplitKeySpecification(specification);
+    QTEST(split.keys, "keys");
+    QTEST(split.repeatText, "repeat");
+}
+
+void DesktopStatements::mouse_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("move") << "mouse(100,200)" << QStringList{"movePointer 100 200"} << QString();
+    QTest::newRow("move with blanks at the comma")
+        << "mouse(100 , 200)" << QStringList{"movePointer 100 200"} << QString();
+    QTest::newRow("move to expressions") << "mouse(50*2,300-100)" << QStringList{"movePointer 100 200"} << QString();
+    QTest::newRow("left click") << "mouse(\"leftclick\")" << QStringList{"mouseButton left down", "mouseButton left up"}
+                                << QString();
+    QTest::newRow("left down") << "mouse(\"leftdown\")" << QStringList{"mouseButton left down"} << QString();
+    QTest::newRow("left up") << "mouse(\"leftup\")" << QStringList{"mouseButton left up"} << QString();
+    QTest::newRow("right click") << "mouse(\"rightclick\")"
+                                 << QStringList{"mouseButton right down", "mouseButton right up"} << QString();
+    QTest::newRow("full-width comma") << "mouse(\"leftclick，x\")\nmouse(1,1)" << QStringList{}
+                                      << "第1行有误：mouse(\"leftclick，x\") 必须以英文逗号分隔参数";
+    QTest::newRow("unknown action") << "mouse(\"double\")" << QStringList{}
+                                    << "第1行有误：mouse(\"double\") mouse参数不正确";
+    QTest::newRow("full-width comma first counts as unknown")
+        << "mouse(\"，x\")" << QStringList{} << "第1行有误：mouse(\"，x\") mouse参数不正确";
+    QTest::newRow("blanks inside coordinates are not a move")
+        << "mouse(1 + 1, 2)" << QStringList{} << "第1行有误：mouse(1 + 1, 2) mouse参数不正确";
+}
+
+void DesktopStatements::mouse() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, error);
+    ScriptHarness harness;
+    QElapsedTimer timer;
+    timer.start();
+    const ScriptResult result = harness.run(script);
+    QCOMPARE(callsOf(harness.desktop), calls);
+    QCOMPARE(lastErrorText(result), error);
+    if (error.isEmpty()) QVERIFY2(timer.elapsed() >= 50, "50 ms after a mouse statement");
+}
+
+void DesktopStatements::doubleClickGap() {
+    ScriptHarness harness;
+    QElapsedTimer timer;
+    timer.start();
+    harness.run("mouse(\"leftdoubleclick\")");
+    QVERIFY(timer.elapsed() >= 250);
+    QCOMPARE(callsOf(harness.desktop), (QStringList{"mouseButton left down", "mouseButton left up",
+                                                    "mouseButton left down", "mouseButton left up"}));
+}
+
+void DesktopStatements::showWindow_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("by class, pointer at the client offset")
+        << "showwindow(\"Notepad\", 10, 10)"
+        << QStringList{"findWindow Notepad", "showWindow 7", "clientOrigin 7", "movePointer 110 60"} << QString();
+    QTest::newRow("by title") << "showwindow(\"Untitled - Notepad\")"
+                              << QStringList{"findWindow Untitled - Notepad", "showWindow 7"} << QString();
+    QTest::newRow("not found: nothing") << "showwindow(\"Nothing\", 1, 1)" << QStringList{"findWindow Nothing"}
+                                        << QString();
+    QTest::newRow("two arguments") << "showwindow(\"a\", 1)" << QStringList{}
+                                   << "第1行有误：\"a\", 1 showwindow参数不正确";
+    QTest::newRow("four arguments") << "showwindow(\"a\", 1, 2, 3)\nmouse(1,1)" << QStringList{}
+                                    << "第1行有误：\"a\", 1, 2, 3 showwindow参数不正确";
+}
+
+void DesktopStatements::showWindow() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, error);
+    ScriptHarness harness;
+    harness.desktop.windows[7] = {"Notepad", "Untitled - Notepad", 100, 50};
+    const ScriptResult result = harness.run(script);
+    QCOMPARE(without(callsOf(harness.desktop), "pointerPosition"), calls);
+    QCOMPARE(lastErrorText(result), error);
+}
+
+void DesktopStatements::processesAndCommands() {
+    ScriptHarness harness;
+    harness.desktop.processes = {"notepad.exe"};
+    const ScriptResult result = harness.run("endprocess(\"Notepad.exe\")\n"
+                                            "endprocess(\"notepad.exe\")\n"
+                                            "shutdown(\"-r now\")\n"
+                                            "shutdown(\"\")\n"
+                                            "cmd(\"echo 中文\")");
+    QVERIFY(result.errors.isEmpty());
+    // The program never ends itself; no arguments would power the machine off on Linux.
+    QCOMPARE(callsOf(harness.desktop),
+             (QStringList{"terminateProcessByName Notepad.exe skipSelf", "terminateProcessByName notepad.exe skipSelf",
+                          "startShutdown -r now", "runCommand echo 中文"}));
+    QVERIFY(harness.desktop.processes.empty());
+}
+
+void DesktopStatements::clipboardReachesWindow() {
+    ScriptHarness harness;
+    QStringList texts;
+    QObject::connect(harness.thread.get(), &QInstructionThread::ClipboardSetText,
+                     [&](const QString& text) { texts.append(text); });
+    QElapsedTimer timer;
+    timer.start();
+    harness.run("clipboard(\"abc\")\nclipboard()");
+    QVERIFY(timer.elapsed() >= 100);
+    QCOMPARE(texts, (QStringList{"abc", ""}));
+}
+
+void DesktopStatements::httpOpenTarget_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("web address") << "https://example.com/a?b=1"
+                                 << "https://example.com/a?b=1";
+    QTest::newRow("mail") << "mailto:a@example.com"
+                          << "mailto:a@example.com";
+    QTest::newRow("local path") << "/tmp/a b.txt"
+                                << "file:///tmp/a b.txt";
+    QTest::newRow("backslash path") << "\\tmp\\c.txt"
+                                    << "file:///tmp/c.txt";
+    QTest::newRow("relative name") << "report.html"
+                                   << "file:report.html";
+}
+
+void DesktopStatements::httpOpenTarget() {
+    QFETCH(QString, target);
+    QTEST(HttpOpenTarget(target).toString(), "url");
+}
+
+QTEST_MAIN(DesktopStatements)
+#include "tst_desktop.moc"

@@ -1,0 +1,146 @@
+// The desktop-integration files: the autostart entry and the ".rvx" association written and removed under a
+// temporary XDG_CONFIG_HOME and XDG_DATA_HOME, and the edit of mimeapps.list that keeps everything else.
+#include "platform/platform.h"
+#include "platform/x11/xdgintegration.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeAll(const QString& path, const QString& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+} // namespace
+
+class XdgIntegration : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void autostartEntry();
+    void association();
+    void defaultApplicationEdit_data();
+    void defaultApplicationEdit();
+    void execQuoting_data();
+    void execQuoting();
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    QString config_, data_;
+    std::unique_ptr<platform::Platform> desktop_ = platform::createPlatform();
+};
+
+void XdgIntegration::init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    config_ = home_->path() + "/config";
+    data_ = home_->path() + "/data";
+    qputenv("XDG_CONFIG_HOME", config_.toUtf8());
+    qputenv("XDG_DATA_HOME", data_.toUtf8());
+}
+
+void XdgIntegration::autostartEntry() {
+    const QString entry = config_ + "/autostart/rendavoxil.desktop";
+    QCOMPARE(desktop_->setAutostart(true, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok);
+    const QString text = readAll(entry);
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY2(text.contains("\nExec=\"/opt/Rvx Tools/rendavoxil\" -autorun\n"), qPrintable(text));
+    QVERIFY(text.contains("\nType=Application\n"));
+    QCOMPARE(desktop_->setAutostart(false, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok);
+    QVERIFY(!QFile::exists(entry));
+    QCOMPARE(desktop_->setAutostart(false, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok); // already gone
+}
+
+void XdgIntegration::association() {
+    const QString mimeApps = config_ + "/mimeapps.list";
+    const QString entry = data_ + "/applications/rendavoxil.desktop";
+    const QString package = data_ + "/mime/packages/rendavoxil.xml";
+    QDir().mkpath(config_);
+    writeAll(mimeApps, "[Default Applications]\ntext/plain=editor.desktop\n");
+
+    QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QVERIFY(readAll(entry).contains("\nExec=\"/opt/rvx/rendavoxil\" %f\n"));
+    QVERIFY(readAll(entry).contains("\nMimeType=text/x-rvx;\n"));
+    const QString type = readAll(package);
+    QVERIFY(type.contains("<mime-type type=\"text/x-rvx\">"));
+    QVERIFY(type.contains("<glob pattern=\"*.rvx\"/>"));
+    QVERIFY(type.contains("<sub-class-of type=\"text/plain\"/>"));
+    QCOMPARE(readAll(mimeApps),
+             QString("[Default Applications]\ntext/plain=editor.desktop\ntext/x-rvx=rendavoxil.desktop\n"));
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) // the type is known to the desktop
+        QVERIFY(readAll(data_ + "/mime/globs2").contains("text/x-rvx:*.rvx"));
+
+    // Switched off: the type stays, the program's entry and default go, plain text's editor takes over.
+    QCOMPARE(desktop_->setFileAssociation(false, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(QFile::exists(package));
+    QCOMPARE(readAll(mimeApps), QString("[Default Applications]\ntext/plain=editor.desktop\n"));
+}
+
+void XdgIntegration::defaultApplicationEdit_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("no file") << QString() << "r.desktop"
+                             << "[Default Applications]\ntext/x-rvx=r.desktop\n";
+    QTest::newRow("other groups kept")
+        << "[Added Associations]\ntext/x-rvx=a.desktop;\n"
+        << "r.desktop"
+        << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\ntext/x-rvx=r.desktop\n";
+    QTest::newRow("replaced in place")
+        << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=old.desktop\nc/d=y.desktop\n"
+        << "r.desktop"
+        << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=r.desktop\nc/d=y.desktop\n";
+    QTest::newRow("added at the end of a middle group")
+        << "[Default Applications]\na/b=x.desktop\n\n[Removed Associations]\nc/d=y.desktop\n"
+        << "r.desktop"
+        << "[Default Applications]\na/b=x.desktop\ntext/x-rvx=r.desktop\n\n[Removed Associations]\nc/d=y.desktop\n";
+    QTest::newRow("similar keys untouched") << "[Default Applications]\ntext/x-rvx2=z.desktop\n"
+                                            << "r.desktop"
+                                            << "[Default Applications]\ntext/x-rvx2=z.desktop\ntext/x-rvx=r.desktop\n";
+    QTest::newRow("removed, duplicates too")
+        << "[Default Applications]\ntext/x-rvx=a.desktop\nx/y=b.desktop\ntext/x-rvx=c.desktop\n"
+        << QString() << "[Default Applications]\nx/y=b.desktop\n";
+    QTest::newRow("only in the default group")
+        << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\ntext/x-rvx=b.desktop\n"
+        << QString() << "[Added Associations]\ntext/x-rvx=a.desktop;\n\n[Default Applications]\n";
+}
+
+void XdgIntegration::defaultApplicationEdit() {
+    QFETCH(QString, before);
+    QFETCH(QString, application);
+    const QString path = home_->path() + "/mimeapps.list";
+    if (!before.isNull()) writeAll(path, before);
+    QVERIFY(platform::x11::setDefaultApplication(path.toStdString(), "text/x-rvx", application.toStdString()));
+    QTEST(readAll(path), "after");
+}
+
+void XdgIntegration::execQuoting_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("blank") << "/a b/rvx"
+                           << "\"/a b/rvx\"";
+    QTest::newRow("dollar and quote") << "/a$b\"c"
+                                      << "\"/a\\\\$b\\\\\"c\"";
+    QTest::newRow("backslash") << "/a\\b"
+                               << "\"/a\\\\\\\\b\"";
+    QTest::newRow("percent is not a field code") << "/50%/rvx"
+                                                 << "\"/50%%/rvx\"";
+}
+
+void XdgIntegration::execQuoting() {
+    QFETCH(QString, path);
+    QTEST(QString::fromStdString(platform::x11::desktopExecQuoted(path.toStdString())), "quoted");
+}
+
+QTEST_GUILESS_MAIN(XdgIntegration)
+#include "tst_xdgintegration.moc"
