@@ -44,6 +44,9 @@ void ensureRuntimeDirectory() {
         qputenv("XDG_RUNTIME_DIR", dir);
 }
 
+const QString kNoDesktopMessage = QStringLiteral("rendavoxil: 无法连接到图形桌面 (X 服务器)，请设置 DISPLAY，"
+                                                 "或用 --console 运行脚本文件。\n");
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +68,15 @@ int main(int argc, char** argv) {
     start.programDirectory = ProgramDirectoryFor(start.programPath);
     start.console = line.console;
 
-    // A plain or autorun start replaces the running instance; a start with a script file never does.
-    if (desktop->countProcessesByName(kExecutableName) > 1 &&
-        (start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun"))) {
+    // A plain or autorun start replaces the running instance; a start with a script file never does. A
+    // start that cannot open its window (no desktop) must not end the instance that can.
+    const bool replacingStart = start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun");
+    const bool desktopReachable = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || desktop->hasDesktop();
+    if (replacingStart && !desktopReachable) {
+        print(stderr, kNoDesktopMessage);
+        return 1;
+    }
+    if (replacingStart && desktop->countProcessesByName(kExecutableName) > 1) {
         desktop->terminateProcessByName(kExecutableName, true);
         desktop->refreshTrayArea();
     }
@@ -83,10 +92,9 @@ int main(int argc, char** argv) {
     }
 
     const bool consoleRun = line.console && start.fileRunFlag == 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !desktop->hasDesktop()) {
+    if (!desktopReachable) {
         if (!consoleRun) {
-            print(stderr, QStringLiteral("rendavoxil: 无法连接到图形桌面 (X 服务器)，请设置 DISPLAY，"
-                                         "或用 --console 运行脚本文件。\n"));
+            print(stderr, kNoDesktopMessage);
             return 1;
         }
         // Console runs work without a desktop; statements that need one report it.
