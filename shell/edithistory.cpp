@@ -59,16 +59,14 @@ EditHistory::Entry EditHistory::entry(int index) const {
 }
 
 EditHistory::Entry EditHistory::back() {
-    if (entries_.isEmpty())
-        return {};
+    if (entries_.isEmpty()) return {};
     moveTo(qMax(current_ - 1, 1) - 1);
     const Change& c = entries_.at(current_ - 1);
     return {currentText_, c.caret, c.scroll};
 }
 
 EditHistory::Entry EditHistory::forward() {
-    if (entries_.isEmpty())
-        return {};
+    if (entries_.isEmpty()) return {};
     moveTo(qMin(current_ + 1, entries_.size()) - 1);
     const Change& c = entries_.at(current_ - 1);
     return {currentText_, c.caret, c.scroll};

@@ -41,7 +41,7 @@ private:
     void moveTo(int index);
 
     QVector<Change> entries_;
-    int current_ = 0;      // 1-based number of the entry shown
-    QString currentText_;  // text of entry current_ - 1
-    QString lastText_;     // text of the last entry, the base of the next change
+    int current_ = 0;     // 1-based number of the entry shown
+    QString currentText_; // text of entry current_ - 1
+    QString lastText_;    // text of the last entry, the base of the next change
 };

@@ -22,18 +22,15 @@ void MainWindow::disconnectEditorChanges() {
 
 void MainWindow::HighlightInstructions(QTextEdit* editor, const QString& text) {
     const bool ours = editor == ui_->tEdt_ExecuteText;
-    if (ours)
-        disconnectEditorChanges();
+    if (ours) disconnectEditorChanges();
     ShowScriptText(*editor, text);
-    if (ours)
-        connectEditorChanges();
+    if (ours) connectEditorChanges();
 }
 
 void MainWindow::on_tEdt_ExecuteText_textChanged() {
     QTextEdit* editor = ui_->tEdt_ExecuteText;
     const QString text = editor->toPlainText();
-    if (text == history_.currentText())
-        return; // a change of colours only, or back to the text shown
+    if (text == history_.currentText()) return; // a change of colours only, or back to the text shown
     disconnectEditorChanges();
     if (FileExists(desktop_, currentScriptFile_))
         ui_->lb_ShowDisposingFile->setText(QStringLiteral("<span style=\" color:#00aa00;\">") +

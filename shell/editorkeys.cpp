@@ -12,8 +12,7 @@
 
 QString ReindentText(const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() <= 1)
-        return text;
+    if (lines.size() <= 1) return text;
     static const QRegularExpression ifLine(QStringLiteral("\\Aif\\((.*)\\).*\\z"));
     static const QRegularExpression elseLine(QStringLiteral("\\Aelse.*\\z"));
     QStringList trimmed;
@@ -27,16 +26,14 @@ QString ReindentText(const QString& text) {
         if (i > 0) {
             const QString& before = trimmed.at(i - 1);
             const bool opensOneLine = ifLine.match(before).hasMatch() || elseLine.match(before).hasMatch();
-            if (opensOneLine && trimmed.at(i) != QLatin1String("{"))
-                depth = 1;
+            if (opensOneLine && trimmed.at(i) != QLatin1String("{")) depth = 1;
             if (before == QLatin1String("{"))
                 ++openBraces;
             else if (before == QLatin1String("}"))
                 --openBraces;
             depth += openBraces;
         }
-        if (trimmed.at(i) == QLatin1String("}"))
-            --depth;
+        if (trimmed.at(i) == QLatin1String("}")) --depth;
         for (int d = 0; d < depth; ++d)
             result += QLatin1String("    ");
         result += trimmed.at(i);
@@ -46,16 +43,13 @@ QString ReindentText(const QString& text) {
 }
 
 QString CommentedOut(const QString& selection) {
-    if (selection.split(QLatin1Char('\n')).size() < 2)
-        return QStringLiteral("//") + selection;
+    if (selection.split(QLatin1Char('\n')).size() < 2) return QStringLiteral("//") + selection;
     return QStringLiteral("/*\r\n") + selection + QStringLiteral("\r\n*/");
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != ui_->tEdt_ExecuteText)
-        return QMainWindow::eventFilter(watched, event);
-    if (event->type() != QEvent::KeyPress)
-        return false;
+    if (watched != ui_->tEdt_ExecuteText) return QMainWindow::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() == Qt::ControlModifier;
     if (ctrl && key->key() == Qt::Key_Z) {
@@ -114,8 +108,7 @@ void MainWindow::commentOutSelection() {
 void MainWindow::reindentEditor() {
     QTextEdit* editor = ui_->tEdt_ExecuteText;
     const QString text = editor->toPlainText();
-    if (text.split(QLatin1Char('\n')).size() <= 1)
-        return;
+    if (text.split(QLatin1Char('\n')).size() <= 1) return;
     disconnectEditorChanges();
     ShowScriptText(*editor, ReindentText(text));
     connectEditorChanges();

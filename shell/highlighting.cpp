@@ -36,11 +36,11 @@ QString callLiteral(const QString& keyword) {
 void addCallRun(std::vector<Rule>& rules, const char* colour, const char* argumentGroup, const QStringList& keywords) {
     for (const QString& keyword : keywords) {
         // excelquit() takes no arguments, so its argument group may be empty.
-        const QString group = keyword == QLatin1String("excelquit") ? QStringLiteral("[^\\n]*")
-                                                                     : QString::fromLatin1(argumentGroup);
+        const QString group =
+            keyword == QLatin1String("excelquit") ? QStringLiteral("[^\\n]*") : QString::fromLatin1(argumentGroup);
         const QString pattern = QStringLiteral("(\\b%1\\()(%2)(\\))").arg(keyword, group);
-        rules.push_back({QRegularExpression(pattern), threeGroupTemplate(QString::fromLatin1(colour)),
-                         callLiteral(keyword)});
+        rules.push_back(
+            {QRegularExpression(pattern), threeGroupTemplate(QString::fromLatin1(colour)), callLiteral(keyword)});
     }
 }
 
@@ -53,14 +53,14 @@ std::vector<Rule> buildRules() {
     std::vector<Rule> rules;
     const QString wb = QStringLiteral("wb[1-3]");
     addCallRun(rules, "#36368F", "[^\\n]+",
-               {"httpopen",     "captrue",       "getbmpchar",  "printf",       "endprocess",   "showwindow",
-                "cmd",          "refresh",       "filecut",     "filerename",   "filedelete",   "fileopen",
-                "filecopy",     "filewrite",     "folderdelete", "foldercreate", "foldercopy",  "folderopen",
-                "clipboard",    "msleep",        "timing",      "mouse",        "keyboard",     "keyboarddown",
-                "keyboardup",   "shutdown",      "excelcall",   "excelset",     "excelquit",    wb,
-                wb + "shts",    wb + "sht",      wb + "shtvar", wb + "shtget",  wb + "shtset",  wb + "range",
-                wb + "rangeset", wb + "rangeget", wb + "cell",  wb + "cellset", wb + "cellget", wb + "rangevar",
-                wb + "cellvar", "strlistat",     "strlistappend", "strlistremoveat", "strlistremove", "strlistlen"});
+               {"httpopen",      "captrue",       "getbmpchar",    "printf",          "endprocess",    "showwindow",
+                "cmd",           "refresh",       "filecut",       "filerename",      "filedelete",    "fileopen",
+                "filecopy",      "filewrite",     "folderdelete",  "foldercreate",    "foldercopy",    "folderopen",
+                "clipboard",     "msleep",        "timing",        "mouse",           "keyboard",      "keyboarddown",
+                "keyboardup",    "shutdown",      "excelcall",     "excelset",        "excelquit",     wb,
+                wb + "shts",     wb + "sht",      wb + "shtvar",   wb + "shtget",     wb + "shtset",   wb + "range",
+                wb + "rangeset", wb + "rangeget", wb + "cell",     wb + "cellset",    wb + "cellget",  wb + "rangevar",
+                wb + "cellvar",  "strlistat",     "strlistappend", "strlistremoveat", "strlistremove", "strlistlen"});
     addCallRun(rules, "#68228B", "[^)\\n]+",
                {"strreplace", "strtrim", "strmid", "strlen", "strindexof", "strtolower", "strtoupper", "csvresult",
                 "fileread", "filelistat", "recognisechar", "encode", "input", "decode", "post", "get", "fromutf8",
@@ -72,8 +72,7 @@ std::vector<Rule> buildRules() {
     addCallRun(rules, "#AA0000", "[^\\n]+", {"if"});
     addOneGroup(rules, "(\\belse)", "#AA0000", "else");
     addOneGroup(rules, "(#insert)", "#aaaa00", "#insert");
-    addOneGroup(rules,
-                "((var_icnt)|(var_csvresult)|(var_input)|(var_clipboard)|(var_mouse)|(var_mousex)|(var_mousey))",
+    addOneGroup(rules, "((var_icnt)|(var_csvresult)|(var_input)|(var_clipboard)|(var_mouse)|(var_mousex)|(var_mousey))",
                 "#9177FF", "var_");
     addOneGroup(rules, "(\"[^\"\\n]*\")", "#008000", "\"");
     addOneGroup(rules,
@@ -156,8 +155,7 @@ QString EscapeScriptText(const QString& text) {
 
 void ApplyColouringRules(QString& t) {
     for (const Rule& rule : rules()) {
-        if (!rule.mustContain.isEmpty() && !t.contains(rule.mustContain))
-            continue;
+        if (!rule.mustContain.isEmpty() && !t.contains(rule.mustContain)) continue;
         t.replace(rule.pattern, rule.replacement);
     }
 }
@@ -176,14 +174,12 @@ QVector<ColourRun> LineColours(const QString& line, HighlightState& state) {
     QVector<QColor>& open = state.openSpans;
     auto colourNow = [&open]() {
         for (int i = open.size() - 1; i >= 0; --i)
-            if (open.at(i).isValid())
-                return open.at(i);
+            if (open.at(i).isValid()) return open.at(i);
         return QColor();
     };
     auto addChar = [&](int position) {
         const QColor colour = colourNow();
-        if (!colour.isValid())
-            return;
+        if (!colour.isValid()) return;
         if (!runs.isEmpty() && runs.last().colour == colour && runs.last().start + runs.last().length == position)
             ++runs.last().length;
         else
@@ -222,8 +218,7 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument* document) : QSyntaxHighlight
 
 int ScriptHighlighter::stateNumber(const HighlightState& state) {
     const int known = states_.indexOf(state);
-    if (known >= 0)
-        return known;
+    if (known >= 0) return known;
     states_.append(state);
     return states_.size() - 1;
 }

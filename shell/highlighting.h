@@ -35,9 +35,7 @@ struct ColourRun {
     int start = 0;
     int length = 0;
     QColor colour;
-    bool operator==(const ColourRun& o) const {
-        return start == o.start && length == o.length && colour == o.colour;
-    }
+    bool operator==(const ColourRun& o) const { return start == o.start && length == o.length && colour == o.colour; }
 };
 
 // The colours of one line's characters, read from its HTML with the spans left open by earlier lines;

@@ -26,7 +26,9 @@ const QString kDefaultTitle = QStringLiteral("澜岫桌面编程");
 } // namespace
 
 // The icons live in the core library, which the linker would otherwise leave out.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 QString MainWindow::KeyHintText() {
     struct Hint {
@@ -35,9 +37,9 @@ QString MainWindow::KeyHintText() {
         const char* text;
     };
     static const Hint hints[] = {
-        {"Ctrl+E", "#00aa00", "执行下列指令,"},          {"Ctrl+W", "#ff5500", "执行复制的指令,"},
+        {"Ctrl+E", "#00aa00", "执行下列指令,"},           {"Ctrl+W", "#ff5500", "执行复制的指令,"},
         {"Ctrl+Q", "#55aaff", "(rvx文件Ctr+T)中途终止,"}, {"Ctrl+M", "#ff0000", "获取鼠标当前坐标,"},
-        {"Ctrl+I", "#000000", "指令行自动缩进,"},        {"Ctrl+K", "#000000", "显示主界面并定位到编辑栏。"},
+        {"Ctrl+I", "#000000", "指令行自动缩进,"},         {"Ctrl+K", "#000000", "显示主界面并定位到编辑栏。"},
     };
     QString html;
     for (const Hint& hint : hints)
@@ -84,8 +86,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     }
 
     // 6.-9. Visibility, geometry, title, icon.
-    if (start.launchArgument != QLatin1String("-autorun"))
-        show();
+    if (start.launchArgument != QLatin1String("-autorun")) show();
     restoreGeometryFromSettings();
     applyTitle(readSetting(settingsText_, QStringLiteral("OEMVersion")));
     setWindowIcon(QIcon(QStringLiteral(":/images/Kelvantoria_2.ico")));
@@ -131,19 +132,16 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     for (int i = 0; i < 10; ++i) {
         const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
         const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + digit);
-        if (!path.isEmpty())
-            digitPaths[i]->setText(path);
+        if (!path.isEmpty()) digitPaths[i]->setText(path);
     }
     const QString atOncePath = readSetting(settingsText_, QStringLiteral("ExcAtOncePath"));
-    if (!atOncePath.isEmpty())
-        ui_->lEdt_ExecuteAtOnce->setText(atOncePath);
+    if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(atOncePath);
 
     // 18. The script to run at every start.
     if (readSetting(settingsText_, QStringLiteral("executeAtOnce")).startsWith(QLatin1Char('y'))) {
         ui_->cBox_ExecuteAtOnce->setChecked(true);
         QString text;
-        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text))
-            StartInstructionRun(text);
+        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text)) StartInstructionRun(text);
     }
 
     // 19. First page; the other folders beside the program.
@@ -164,21 +162,25 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    if (fileRunMode_)
-        desktop_.unregisterHotkey(kHotkeyCtrlT);
+    if (fileRunMode_) desktop_.unregisterHotkey(kHotkeyCtrlT);
     desktop_.setHotkeyHandler(nullptr);
     thread_.requestStop();
     // A statement that cannot end (a command that never returns) must not keep the program alive.
-    if (!thread_.wait(3000))
-        std::_Exit(0);
+    if (!thread_.wait(3000)) std::_Exit(0);
     delete ui_;
 }
 
-QPushButton* MainWindow::runButton() const { return ui_->pBtn_ExecuteInstruction; }
+QPushButton* MainWindow::runButton() const {
+    return ui_->pBtn_ExecuteInstruction;
+}
 
-QTextEdit* MainWindow::editor() const { return ui_->tEdt_ExecuteText; }
+QTextEdit* MainWindow::editor() const {
+    return ui_->tEdt_ExecuteText;
+}
 
-QString MainWindow::scriptFolder() const { return startupValues().programDirectory + QStringLiteral("RVXFiles/"); }
+QString MainWindow::scriptFolder() const {
+    return startupValues().programDirectory + QStringLiteral("RVXFiles/");
+}
 
 void MainWindow::restoreGeometryFromSettings() {
     if (!readSetting(settingsText_, QStringLiteral("SoftPositionX")).isEmpty()) {
@@ -198,8 +200,7 @@ void MainWindow::applyTitle(const QString& oemName) {
     if (!oemName.isEmpty()) {
         setWindowTitle(oemName + QStringLiteral("1.0"));
         ui_->gBox_Explain->hide();
-        if (tray_)
-            tray_->setToolTip(oemName);
+        if (tray_) tray_->setToolTip(oemName);
         return;
     }
     setWindowTitle(kDefaultTitle + QStringLiteral("1.0"));
@@ -209,15 +210,13 @@ void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
     static const QRegularExpression command(QStringLiteral("\\AOEMbyDunmorwick->(.*)\\z"),
                                             QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = command.match(trimmedText);
-    if (!m.hasMatch())
-        return;
+    if (!m.hasMatch()) return;
     const QString name = m.captured(1).trimmed();
     if (!name.isEmpty()) {
         applyTitle(name);
     } else {
         setWindowTitle(kDefaultTitle + QStringLiteral("1.0"));
-        if (tray_)
-            tray_->setToolTip(kDefaultTitle);
+        if (tray_) tray_->setToolTip(kDefaultTitle);
         ui_->gBox_Explain->show();
     }
     writeSetting(startupValues().settingsFilePath, QStringLiteral("OEMVersion"), name);
@@ -226,8 +225,7 @@ void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
 void MainWindow::loadDefaultScript() {
     const QString path = scriptFolder() + QStringLiteral("default.rvx");
     QString text;
-    if (!FileExists(desktop_, path) || !ReadScriptText(path, text))
-        return;
+    if (!FileExists(desktop_, path) || !ReadScriptText(path, text)) return;
     ui_->cmBox_LoadInstruction->addItem(QStringLiteral("default"));
     HighlightInstructions(ui_->tEdt_ExecuteText, text);
     currentScriptFile_ = path;
@@ -241,8 +239,7 @@ void MainWindow::ShowSoftWindow() {
 }
 
 void MainWindow::SystemTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-        ShowSoftWindow();
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) ShowSoftWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,8 +1,8 @@
 // The window side of running scripts: start and stop, the run button and the run-by-name line edit,
 // and the slots for the thread's signals.
+#include "exec/runcontrol.h"
 #include "app/startupvalues.h"
 #include "exec/preparation.h"
-#include "exec/runcontrol.h"
 #include "shell/mainwindow.h"
 #include "shell/scriptlibrary.h"
 #include "shell/systemtray.h"
@@ -33,15 +33,12 @@ void MainWindow::StartInstructionRun(const QString& text) {
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &MainWindow::on_Signal_Printf, Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_Message, this, &MainWindow::on_Signal_Message,
-            Qt::UniqueConnection);
+    connect(&thread_, &QInstructionThread::Signal_Message, this, &MainWindow::on_Signal_Message, Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Input, this, &MainWindow::on_Signal_Input, Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this,
-            &MainWindow::on_Signal_RefreshInstructions, Qt::UniqueConnection);
-    connect(&thread_, &QThread::finished, this, &MainWindow::on_signal_ExecuteInstructionFinish,
+    connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &MainWindow::on_Signal_RefreshInstructions,
             Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum,
-            Qt::UniqueConnection);
+    connect(&thread_, &QThread::finished, this, &MainWindow::on_signal_ExecuteInstructionFinish, Qt::UniqueConnection);
+    connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum, Qt::UniqueConnection);
     BeginRun(thread_, text);
 }
 
@@ -51,11 +48,9 @@ void MainWindow::StopInstructionRun() {
     if (!fileRunMode_) {
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(true);
-        if (tray_)
-            tray_->setIcon(QIcon(kIdleIcon));
+        if (tray_) tray_->setIcon(QIcon(kIdleIcon));
     }
-    if (thread_.isRunning())
-        thread_.exit(0);
+    if (thread_.isRunning()) thread_.exit(0);
 }
 
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
@@ -66,7 +61,8 @@ void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
 }
 
 void MainWindow::on_lEdt_RunRbFile_returnPressed() {
-    const QString path = QDir::toNativeSeparators(scriptFolder() + ui_->lEdt_RunRbFile->text() + QStringLiteral(".rvx"));
+    const QString path =
+        QDir::toNativeSeparators(scriptFolder() + ui_->lEdt_RunRbFile->text() + QStringLiteral(".rvx"));
     QString text;
     if (FileExists(desktop_, path)) {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
@@ -87,8 +83,7 @@ void MainWindow::on_ShowDisposingFile(QString text) {
     }
     // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
     // may already be queued when the box opens, so disconnecting alone does not keep it from the box.
-    if (fileRunErrorShown_)
-        return;
+    if (fileRunErrorShown_) return;
     if (text == QLatin1String("complete")) {
         QCoreApplication::quit();
         return;
@@ -110,8 +105,7 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
     // title bar's close answer like the second button, also when there is none.
     QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton, this);
     QPushButton* first = box.addButton(btn0Str.isEmpty() ? QStringLiteral("OK") : btn0Str, QMessageBox::ActionRole);
-    if (!btn1Str.isEmpty())
-        box.addButton(btn1Str, QMessageBox::ActionRole);
+    if (!btn1Str.isEmpty()) box.addButton(btn1Str, QMessageBox::ActionRole);
     QPushButton* escape = box.addButton(QMessageBox::Cancel);
     escape->hide();
     box.setDefaultButton(first);
@@ -122,8 +116,7 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
 
 void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
     ShowSoftWindow();
-    const QLineEdit::EchoMode echo =
-        passwordModel == QLatin1String("*") ? QLineEdit::Password : QLineEdit::Normal;
+    const QLineEdit::EchoMode echo = passwordModel == QLatin1String("*") ? QLineEdit::Password : QLineEdit::Normal;
     const QString answer = QInputDialog::getText(this, QStringLiteral("Input:"), tipsStr, echo, QString());
     thread_.answerInput(answer);
 }
@@ -146,13 +139,13 @@ void MainWindow::on_Signal_RefreshInstructions() {
 }
 
 void MainWindow::on_Signal_StepNum(int sNum) {
-    if (fileRunMode_ || !tray_)
-        return;
-    static const QString frames[] = {QStringLiteral(":/images/Kelvantoria_6.ico"),
-                                     QStringLiteral(":/images/Kelvantoria_3.ico"),
-                                     QStringLiteral(":/images/Kelvantoria_4.ico"),
-                                     QStringLiteral(":/images/Kelvantoria_5.ico")};
+    if (fileRunMode_ || !tray_) return;
+    static const QString frames[] = {
+        QStringLiteral(":/images/Kelvantoria_6.ico"), QStringLiteral(":/images/Kelvantoria_3.ico"),
+        QStringLiteral(":/images/Kelvantoria_4.ico"), QStringLiteral(":/images/Kelvantoria_5.ico")};
     tray_->setIcon(QIcon(frames[((sNum % 4) + 4) % 4]));
 }
 
-void MainWindow::on_signal_ExecuteInstructionFinish() { StopInstructionRun(); }
+void MainWindow::on_signal_ExecuteInstructionFinish() {
+    StopInstructionRun();
+}

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool isBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlankOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString trimBlanksAndTabs(const QString& text) {
     int begin = 0;
@@ -23,20 +25,17 @@ QString trimBlanksAndTabs(const QString& text) {
 
 QString ReadSettingsText(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
+    if (!file.open(QIODevice::ReadOnly)) return QString();
     return FromLocal8Bit(file.readAll());
 }
 
 QString readSetting(const QString& text, const QString& key) {
     const QString copy = trimBlanksAndTabs(text);
     const int at = copy.indexOf(key + QLatin1Char('='));
-    if (at < 0)
-        return QString();
+    if (at < 0) return QString();
     const int valueStart = at + key.size() + 1;
     const int lineEnd = copy.indexOf(QLatin1String("\r\n"), valueStart);
-    if (lineEnd < 0)
-        return QString();
+    if (lineEnd < 0) return QString();
     return trimBlanksAndTabs(copy.mid(valueStart, lineEnd - valueStart));
 }
 
@@ -44,8 +43,7 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
     QByteArray text;
     QFile existing(path);
     if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return -1;
+        if (!existing.open(QIODevice::ReadOnly)) return -1;
         text = existing.readAll();
         existing.close();
     }
@@ -60,18 +58,15 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
     if (at >= 0) {
         const int lineEnd = text.indexOf("\r\n", at);
         result = text.left(at) + line;
-        if (lineEnd >= 0)
-            result += text.mid(lineEnd + 2);
+        if (lineEnd >= 0) result += text.mid(lineEnd + 2);
     } else {
         result = text;
-        if (!result.isEmpty() && !result.endsWith('\n'))
-            result += "\r\n";
+        if (!result.isEmpty() && !result.endsWith('\n')) result += "\r\n";
         result += line;
     }
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return -1;
+    if (!file.open(QIODevice::WriteOnly)) return -1;
     file.write(result);
     return file.commit() ? 0 : -1;
 }

@@ -17,8 +17,14 @@ SystemTray::SystemTray(QObject* parent) : QSystemTrayIcon(parent), menu_(new QMe
     connect(quitAction, &QAction::triggered, this, &SystemTray::UiQuit);
 }
 
-SystemTray::~SystemTray() { delete menu_; } // the menu has no parent widget
+SystemTray::~SystemTray() {
+    delete menu_;
+} // the menu has no parent widget
 
-void SystemTray::UiQuit() { QCoreApplication::quit(); }
+void SystemTray::UiQuit() {
+    QCoreApplication::quit();
+}
 
-void SystemTray::ShowUi() { emit showWidget(); }
+void SystemTray::ShowUi() {
+    emit showWidget();
+}

@@ -12,14 +12,21 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("if without braces indents one line") << "if(a)\nprintf(1)\nprintf(2)"
                                                             << "if(a)\n    printf(1)\nprintf(2)\n";
-        QTest::newRow("if with a brace line") << "if(x)\n{\na\n}\nb" << "if(x)\n{\n    a\n}\nb\n";
-        QTest::newRow("while does not indent") << "while(x)\na" << "while(x)\na\n";
-        QTest::newRow("else indents the next line") << "else\nx\ny" << "else\n    x\ny\n";
+        QTest::newRow("if with a brace line") << "if(x)\n{\na\n}\nb"
+                                              << "if(x)\n{\n    a\n}\nb\n";
+        QTest::newRow("while does not indent") << "while(x)\na"
+                                               << "while(x)\na\n";
+        QTest::newRow("else indents the next line") << "else\nx\ny"
+                                                    << "else\n    x\ny\n";
         QTest::newRow("nested braces, tabs and blanks replaced")
-            << "for(i)\n{\n\tif(a)\n  {\n b\n  }\n}" << "for(i)\n{\n    if(a)\n    {\n        b\n    }\n}\n";
-        QTest::newRow("brace at the end of a line does not count") << "if(a){\nb\n}" << "if(a){\n    b\n}\n";
-        QTest::newRow("text ending in a line feed gains an empty line") << "a\nb\n" << "a\nb\n\n";
-        QTest::newRow("one line stays as it is") << "  if(a)  " << "  if(a)  ";
+            << "for(i)\n{\n\tif(a)\n  {\n b\n  }\n}"
+            << "for(i)\n{\n    if(a)\n    {\n        b\n    }\n}\n";
+        QTest::newRow("brace at the end of a line does not count") << "if(a){\nb\n}"
+                                                                   << "if(a){\n    b\n}\n";
+        QTest::newRow("text ending in a line feed gains an empty line") << "a\nb\n"
+                                                                        << "a\nb\n\n";
+        QTest::newRow("one line stays as it is") << "  if(a)  "
+                                                 << "  if(a)  ";
     }
     void reindent() {
         QFETCH(QString, text);
@@ -55,9 +62,8 @@ private slots:
             history.back();
         QCOMPARE(history.current(), 1);
         QCOMPARE(history.back().text, QStringLiteral("S0")); // the first stays shown
-        for (int i = 0; i < history.count(); ++i) // every entry rebuilds from the changes
-            QCOMPARE(history.entry(i).text,
-                     (QStringList{"S0", "S1", "S2 longer", "S3", "S2 longer!"}).at(i));
+        for (int i = 0; i < history.count(); ++i)            // every entry rebuilds from the changes
+            QCOMPARE(history.entry(i).text, (QStringList{"S0", "S1", "S2 longer", "S3", "S2 longer!"}).at(i));
     }
 };
 

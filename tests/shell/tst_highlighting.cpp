@@ -33,8 +33,7 @@ QString wholeDocumentHtml(const QString& text) {
             from = p + 2;
         } else {
             int e = QRegExp(QStringLiteral("\n")).indexIn(t, p);
-            if (e < 0)
-                e = t.size();
+            if (e < 0) e = t.size();
             const QString wrapped = open + strip(t.mid(p, e - p + 1)) + close;
             t.replace(p, qMin(e - p + 1, t.size() - p), wrapped);
             from = p + wrapped.size();
@@ -44,8 +43,7 @@ QString wholeDocumentHtml(const QString& text) {
     p = QRegExp(QStringLiteral("/\\*")).indexIn(t);
     while (p >= 0) {
         int e = QRegExp(QStringLiteral("\\*/")).indexIn(t, p);
-        if (e < 0)
-            e = t.size();
+        if (e < 0) e = t.size();
         const QString wrapped = open + strip(t.mid(p, e - p + 2)) + close;
         t.replace(p, qMin(e - p + 2, t.size() - p), wrapped);
         p = QRegExp(QStringLiteral("/\\*")).indexIn(t, p + wrapped.size());
@@ -63,8 +61,7 @@ QString wholeDocumentHtml(const QString& text) {
 Colours coloursOfRebuild(const QString& text, QString* plain = nullptr) {
     QTextDocument document;
     document.setHtml(wholeDocumentHtml(text));
-    if (plain)
-        *plain = document.toPlainText();
+    if (plain) *plain = document.toPlainText();
     Colours colours(document.characterCount() - 1);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -93,8 +90,7 @@ QString describe(const QString& text, const Colours& colours) {
     int start = 0;
     for (int i = 1; i <= text.size(); ++i) {
         // A line end shows no colour: it joins the piece before it.
-        if (i < text.size() && (colours.at(i) == colours.at(start) || text.at(i) == QLatin1Char('\n')))
-            continue;
+        if (i < text.size() && (colours.at(i) == colours.at(start) || text.at(i) == QLatin1Char('\n'))) continue;
         const QColor c = colours.at(start);
         pieces << text.mid(start, i - start) + QLatin1Char(':') +
                       (c.isValid() ? c.name().toUpper().mid(1) : QStringLiteral("-"));
@@ -143,18 +139,28 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("nested call") << "printf(strlen(a))"
                                      << "printf(:36368F|strlen(:68228B|a:4F4F4F|):68228B|):36368F";
-        QTest::newRow("line comment") << "x = 1 // note" << "x = 1 :-|// note:808080";
-        QTest::newRow("// after a colon") << "c://x" << "c://x:-";
-        QTest::newRow("unclosed block comment") << "y /* a\nb" << "y :-|/* a\nb:808080";
-        QTest::newRow("less-than as typed") << "a < b" << "a < b:-";
-        QTest::newRow("ampersand entity stays as typed") << "a &amp; b" << "a &amp; b:-";
-        QTest::newRow("declaration") << "var x" << "var :AAAA00|x:-";
-        QTest::newRow("no declaration without blank") << "varx" << "varx:-";
-        QTest::newRow("excelquit without arguments") << "excelquit()" << "excelquit():36368F";
-        QTest::newRow("first ) ends a string function") << "strlen(a)b)" << "strlen(:68228B|a:4F4F4F|):68228B|b):-";
+        QTest::newRow("line comment") << "x = 1 // note"
+                                      << "x = 1 :-|// note:808080";
+        QTest::newRow("// after a colon") << "c://x"
+                                          << "c://x:-";
+        QTest::newRow("unclosed block comment") << "y /* a\nb"
+                                                << "y :-|/* a\nb:808080";
+        QTest::newRow("less-than as typed") << "a < b"
+                                            << "a < b:-";
+        QTest::newRow("ampersand entity stays as typed") << "a &amp; b"
+                                                         << "a &amp; b:-";
+        QTest::newRow("declaration") << "var x"
+                                     << "var :AAAA00|x:-";
+        QTest::newRow("no declaration without blank") << "varx"
+                                                      << "varx:-";
+        QTest::newRow("excelquit without arguments") << "excelquit()"
+                                                     << "excelquit():36368F";
+        QTest::newRow("first ) ends a string function") << "strlen(a)b)"
+                                                        << "strlen(:68228B|a:4F4F4F|):68228B|b):-";
         QTest::newRow("string literal in a call") << "printf(\"hi\")"
                                                   << "printf(:36368F|\"hi\":008000|):36368F";
-        QTest::newRow("jumps") << "goto x" << "goto :CD22FF|x:-";
+        QTest::newRow("jumps") << "goto x"
+                               << "goto :CD22FF|x:-";
     }
     void lineColours() {
         QFETCH(QString, text);

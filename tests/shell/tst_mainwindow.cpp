@@ -19,8 +19,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTextCodec>
+#include <QTextEdit>
 #include <QtTest>
 #include <ui_mainwindow.h>
 
@@ -28,7 +28,9 @@ namespace {
 
 const QString kIdleButton = QStringLiteral("执行指令(Ctrl+E)");
 
-void pressKey(QWidget* widget, int key) { QTest::keyClick(widget, static_cast<Qt::Key>(key)); }
+void pressKey(QWidget* widget, int key) {
+    QTest::keyClick(widget, static_cast<Qt::Key>(key));
+}
 
 std::function<void(QWidget*)> pressEscape() {
     return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
@@ -78,10 +80,10 @@ private slots:
         QVERIFY(!ui->cBox_KeyToPerform_5->isChecked());
         QCOMPARE(ui->lEdt_KeyToPerform_1->text(), QStringLiteral("/tmp/one.rvx"));
         QCOMPARE(ui->lEdt_ExecuteAtOnce->text(), QStringLiteral("/x.rvx"));
-        QCOMPARE(desktop.hotkeys(), (std::vector<std::string>{"registerHotkey 1 77", "registerHotkey 2 81",
-                                                              "registerHotkey 3 69", "registerHotkey 4 87",
-                                                              "registerHotkey 5 75", "registerHotkey 9 51",
-                                                              "registerHotkey 16 48"}));
+        QCOMPARE(desktop.hotkeys(),
+                 (std::vector<std::string>{"registerHotkey 1 77", "registerHotkey 2 81", "registerHotkey 3 69",
+                                           "registerHotkey 4 87", "registerHotkey 5 75", "registerHotkey 9 51",
+                                           "registerHotkey 16 48"}));
         QCOMPARE(ui->lb_ShowDisposingFile->text(), MainWindow::KeyHintText());
         QVERIFY(ui->lb_ShowDisposingFile->text().startsWith(
             QStringLiteral("<span style=\" color:#00aa00;\">Ctrl+E</span>执行下列指令,")));
@@ -129,7 +131,8 @@ private slots:
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
         QCOMPARE(window->pos(), QPoint(0, 40)); // not a number counts as 0
-        QCOMPARE(window->size(), window->minimumSizeHint().expandedTo(window->minimumSize()).boundedTo(QSize(960, 720)));
+        QCOMPARE(window->size(),
+                 window->minimumSizeHint().expandedTo(window->minimumSize()).boundedTo(QSize(960, 720)));
     }
 
     void runButtonFlow() {
@@ -390,8 +393,7 @@ private slots:
         // Save as elsewhere keeps the current file; Ctrl+S then writes the earlier one.
         window->setCurrentScriptFile(home.path(QStringLiteral("RVXFiles/default.rvx")));
         const QString outside = home.path(QStringLiteral("elsewhere.rvx"));
-        DialogAnswers saveOutside({[&](QWidget* w) { ChooseFile(w, outside); },
-                                   [](QWidget* box) { box->close(); }});
+        DialogAnswers saveOutside({[&](QWidget* w) { ChooseFile(w, outside); }, [](QWidget* box) { box->close(); }});
         window->HighlightInstructions(editor, QStringLiteral("second"));
         window->on_pBtn_InstructionSaveAs_clicked();
         QCOMPARE(home.read(QStringLiteral("elsewhere.rvx")), QByteArray("second"));
@@ -456,7 +458,8 @@ private:
         const QByteArray text = home.read(QStringLiteral("Rendavoxil.rvs"));
         const QByteArray key = "hisFolderPath=";
         const int at = text.indexOf(key);
-        return at < 0 ? QString() : QString::fromUtf8(text.mid(at + key.size(), text.indexOf("\r\n", at) - at - key.size()));
+        return at < 0 ? QString()
+                      : QString::fromUtf8(text.mid(at + key.size(), text.indexOf("\r\n", at) - at - key.size()));
     }
 };
 

@@ -28,17 +28,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("blanks and tab around") << "   Ctrl_1=  y \t\r\nx=1\r\n" << "Ctrl_1" << "y";
-        QTest::newRow("first occurrence anywhere") << "xautoRun=a\r\nautoRun=b\r\n" << "autoRun" << "a";
-        QTest::newRow("case-sensitive key") << "AutoRun=y\r\n" << "autoRun" << "";
-        QTest::newRow("blank before =") << "autoRun =y\r\n" << "autoRun" << "";
-        QTest::newRow("last line without CR LF") << "a=1\r\nb=2" << "b" << "";
-        QTest::newRow("LF-only line ends") << "a=1\nb=2\n" << "a" << "";
-        QTest::newRow("missing key") << "a=1\r\n" << "b" << "";
-        QTest::newRow("key with blanks") << "my key=v\r\n" << "my key" << "v";
-        QTest::newRow("binary bytes around") << QString::fromLatin1("\x01\x02zz=\x7f\r\nk=v\r\n", 13) << "k" << "v";
-        QTest::newRow("local-code-page value") << QStringLiteral("OEMVersion=我的工具\r\n") << "OEMVersion"
-                                               << QStringLiteral("我的工具");
+        QTest::newRow("blanks and tab around") << "   Ctrl_1=  y \t\r\nx=1\r\n"
+                                               << "Ctrl_1"
+                                               << "y";
+        QTest::newRow("first occurrence anywhere") << "xautoRun=a\r\nautoRun=b\r\n"
+                                                   << "autoRun"
+                                                   << "a";
+        QTest::newRow("case-sensitive key") << "AutoRun=y\r\n"
+                                            << "autoRun"
+                                            << "";
+        QTest::newRow("blank before =") << "autoRun =y\r\n"
+                                        << "autoRun"
+                                        << "";
+        QTest::newRow("last line without CR LF") << "a=1\r\nb=2"
+                                                 << "b"
+                                                 << "";
+        QTest::newRow("LF-only line ends") << "a=1\nb=2\n"
+                                           << "a"
+                                           << "";
+        QTest::newRow("missing key") << "a=1\r\n"
+                                     << "b"
+                                     << "";
+        QTest::newRow("key with blanks") << "my key=v\r\n"
+                                         << "my key"
+                                         << "v";
+        QTest::newRow("binary bytes around") << QString::fromLatin1("\x01\x02zz=\x7f\r\nk=v\r\n", 13) << "k"
+                                             << "v";
+        QTest::newRow("local-code-page value")
+            << QStringLiteral("OEMVersion=我的工具\r\n") << "OEMVersion" << QStringLiteral("我的工具");
     }
     void readsValues() {
         QFETCH(QString, text);
@@ -52,17 +69,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("replace in place") << QByteArray("SoftWidth=960\r\nautoRun=n\r\nCtrl_1=y\r\n") << "autoRun" << "y"
-                                          << QByteArray("SoftWidth=960\r\nautoRun=y\r\nCtrl_1=y\r\n");
-        QTest::newRow("append after a line without CR LF")
-            << QByteArray("a=1") << "b" << "2" << QByteArray("a=1\r\nb=2\r\n");
-        QTest::newRow("empty file") << QByteArray() << "b" << "2" << QByteArray("b=2\r\n");
-        QTest::newRow("blank before = is another key")
-            << QByteArray("autoRun =n\r\n") << "autoRun" << "y" << QByteArray("autoRun =n\r\nautoRun=y\r\n");
-        QTest::newRow("replace a last line without CR LF") << QByteArray("x=1\r\nautoRun=n") << "autoRun" << "y"
-                                                           << QByteArray("x=1\r\nautoRun=y\r\n");
+        QTest::newRow("replace in place") << QByteArray("SoftWidth=960\r\nautoRun=n\r\nCtrl_1=y\r\n") << "autoRun"
+                                          << "y" << QByteArray("SoftWidth=960\r\nautoRun=y\r\nCtrl_1=y\r\n");
+        QTest::newRow("append after a line without CR LF") << QByteArray("a=1") << "b"
+                                                           << "2" << QByteArray("a=1\r\nb=2\r\n");
+        QTest::newRow("empty file") << QByteArray() << "b"
+                                    << "2" << QByteArray("b=2\r\n");
+        QTest::newRow("blank before = is another key") << QByteArray("autoRun =n\r\n") << "autoRun"
+                                                       << "y" << QByteArray("autoRun =n\r\nautoRun=y\r\n");
+        QTest::newRow("replace a last line without CR LF") << QByteArray("x=1\r\nautoRun=n") << "autoRun"
+                                                           << "y" << QByteArray("x=1\r\nautoRun=y\r\n");
         QTest::newRow("line break in a value stays in its line")
-            << QByteArray("x=1\r\n") << "OEMVersion" << "a\nautoRun=y" << QByteArray("x=1\r\nOEMVersion=a autoRun=y\r\n");
+            << QByteArray("x=1\r\n") << "OEMVersion"
+            << "a\nautoRun=y" << QByteArray("x=1\r\nOEMVersion=a autoRun=y\r\n");
     }
     void writesLines() {
         QFETCH(QByteArray, before);

@@ -19,8 +19,7 @@
 class FilesDesktop : public platform::fake::FakePlatform {
 public:
     bool pathExists(const std::string& pattern) override {
-        if (pattern.empty())
-            return false;
+        if (pattern.empty()) return false;
         glob_t found{};
         const bool any = glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
         globfree(&found);
@@ -29,8 +28,7 @@ public:
     std::vector<std::string> hotkeys() const {
         std::vector<std::string> list;
         for (const std::string& call : calls())
-            if (call.rfind("registerHotkey", 0) == 0)
-                list.push_back(call);
+            if (call.rfind("registerHotkey", 0) == 0) list.push_back(call);
         return list;
     }
 };
@@ -78,8 +76,7 @@ public:
     explicit DialogAnswers(QList<std::function<void(QWidget*)>> handlers) : handlers_(std::move(handlers)) {
         connect(&timer_, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == last_ || handlers_.isEmpty())
-                return;
+            if (!modal || modal == last_ || handlers_.isEmpty()) return;
             last_ = modal;
             seen.append(modal->windowTitle());
             handlers_.takeFirst()(modal);

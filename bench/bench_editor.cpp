@@ -1,0 +1,116 @@
+// Typing into a 40 000-byte script in the main window's editor: median time per keystroke until the line is
+// re-coloured, the history recorded and the events handled; memory the history holds after 1 000 edits.
+// The reference is the whole-text rebuild (all rules over the text, setHtml, a toHtml snapshot) timed in
+// the same process. Run with a display (or QT_QPA_PLATFORM=offscreen).
+#include "app/startupvalues.h"
+#include "platform/fake/fakeplatform.h"
+#include "shell/highlighting.h"
+#include "shell/mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString fortyKilobyteScript() {
+    const QStringList lines = {
+        QStringLiteral("int count = 0 // counter"),
+        QStringLiteral("if(count < 10 && strlen(name) > 2)"),
+        QStringLiteral("{"),
+        QStringLiteral("    printf(\"value: \" + strmid(name, 1, 2) + \" at http://example.com\")"),
+        QStringLiteral("    mouse(100,200); mouse(\"leftclick\"); msleep(50)"),
+        QStringLiteral("    /* a note"),
+        QStringLiteral("       over two lines */ keyboard(\"ctrl\",\"c\")"),
+        QStringLiteral("}"),
+        QStringLiteral("else"),
+        QStringLiteral("    goto end;"),
+        QStringLiteral("string s = input(\"name?\") + var_clipboard"),
+    };
+    QString text;
+    for (int i = 0; text.toUtf8().size() < 40000; ++i)
+        text += lines.at(i % lines.size()) + QLatin1Char('\n');
+    return text;
+}
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * (values.size() - 1))];
+}
+
+void typeCharacter(QWidget* editor, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(editor, &release);
+}
+
+// The whole-text rebuild that every keystroke would otherwise cost.
+double rebuildMilliseconds(const QString& text) {
+    QTextEdit editor;
+    QElapsedTimer timer;
+    timer.start();
+    QString t = EscapeScriptText(text);
+    ApplyColouringRules(t);
+    t.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    editor.setHtml(QStringLiteral("<html><body><p>") + t + QStringLiteral("</p></body></html>"));
+    const QString snapshot = editor.toHtml();
+    return timer.nsecsElapsed() / 1e6 + 0 * snapshot.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    StartupValues values;
+    values.programDirectory = home.path() + QLatin1Char('/');
+    values.settingsFilePath = values.programDirectory + QStringLiteral("Rendavoxil.rvs");
+    setStartupValues(values);
+    platform::fake::FakePlatform desktop;
+    MainWindow window(desktop);
+    QTextEdit* editor = window.editor();
+
+    const QString script = fortyKilobyteScript();
+    window.HighlightInstructions(editor, script);
+    window.editHistory().reset(script);
+    QCoreApplication::processEvents();
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(script.size() / 2);
+    editor->setTextCursor(cursor);
+
+    const QString typed = QStringLiteral("printf(\"x\") // ");
+    std::vector<double> keystrokes;
+    QElapsedTimer timer;
+    for (int i = 0; i < 200; ++i) {
+        timer.start();
+        typeCharacter(editor, typed.at(i % typed.size()));
+        QCoreApplication::processEvents();
+        keystrokes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    for (int i = 200; i < 1000; ++i)
+        typeCharacter(editor, typed.at(i % typed.size()));
+    QCoreApplication::processEvents();
+
+    std::vector<double> rebuilds;
+    for (int i = 0; i < 5; ++i)
+        rebuilds.push_back(rebuildMilliseconds(script));
+
+    const double perKey = percentile(keystrokes, 0.5);
+    const double rebuild = percentile(rebuilds, 0.5);
+    std::printf("script: %d bytes, %d lines\n", script.toUtf8().size(), editor->document()->blockCount());
+    std::printf("keystroke (re-colour, caret, history, events): median %.3f ms, 95th percentile %.3f ms, "
+                "max %.3f ms (target < 16 ms)\n",
+                perKey, percentile(keystrokes, 0.95), percentile(keystrokes, 1.0));
+    std::printf("whole-text rebuild reference: median %.1f ms (%.0fx the keystroke)\n", rebuild, rebuild / perKey);
+    std::printf("history after %d edits: %d entries, %.2f MB held (target < 30 MB)\n", 1000,
+                window.editHistory().count(), window.editHistory().heldBytes() / (1024.0 * 1024.0));
+    return 0;
+}
