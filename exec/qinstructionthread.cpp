@@ -32,6 +32,7 @@ void QInstructionThread::requestStop() {
 }
 
 void QInstructionThread::run() {
+    ending_ = false;
     RunState& state = context_.state;
     emit Signal_StepNum(state.stepCount);
     state = RunState{};
@@ -75,6 +76,7 @@ void QInstructionThread::runStatements() {
 }
 
 void QInstructionThread::endRun() {
+    ending_ = true;
     context_.state = RunState{};
     context_.clearVariables();
     context_.inputAnswer.clear();

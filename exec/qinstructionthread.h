@@ -34,6 +34,9 @@ public:
     // Used by the window's destructor: the run ends after its current statement.
     void requestStop();
 
+    // True from the end of the main loop until the thread has finished: such a run takes no new list.
+    bool isEnding() const { return ending_; }
+
     void setFileRunMode(bool on) { context_.fileRunMode = on; }
     void setStartDelay(int milliseconds) { context_.startDelayMs = milliseconds; }
 
@@ -69,4 +72,5 @@ private:
     void stepNum(int steps) override { emit Signal_StepNum(steps); }
 
     RunContext context_;
+    std::atomic<bool> ending_{false};
 };

@@ -4,6 +4,10 @@
 #include "exec/qinstructionthread.h"
 
 void BeginRun(QInstructionThread& thread, const QString& text) {
+    // A run past its last statement would drop the new list (and clear the running flag): let it finish
+    // and start afresh. It only has its end-of-run steps left, so this wait is short.
+    if (thread.isRunning() && thread.isEnding())
+        thread.wait(3000);
     thread.running() = true;
     thread.instructions().replace(PrepareInstructions(text));
     // During a run the replaced list is picked up at the current statement index.

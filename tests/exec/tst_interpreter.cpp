@@ -2,6 +2,7 @@
 // error, the step signal and stopping a run.
 #include "exec/bracecheck.h"
 #include "exec/labels.h"
+#include "exec/runcontrol.h"
 #include "exec/runcontext.h"
 #include "exec/statementtable.h"
 #include "support/scriptharness.h"
@@ -69,6 +70,7 @@ private slots:
     void errorEndsTheRun();
     void stopRequestEndsStartDelay();
     void variablesDoNotSurviveARun();
+    void startWhileTheLastRunEnds();
 };
 
 void Interpreter::braceCheck_data() {
@@ -295,6 +297,23 @@ void Interpreter::variablesDoNotSurviveARun() {
     QVERIFY(context.stringVars.isEmpty());
     QVERIFY(context.listVars.isEmpty());
     QCOMPARE(context.state.currentStatement, 0);
+}
+
+void Interpreter::startWhileTheLastRunEnds() {
+    // A run started just as the previous one passes its last statement must still run.
+    ScriptHarness harness;
+    QInstructionThread& thread = *harness.thread;
+    std::atomic<int> printed{0};
+    QObject::connect(&thread, &QInstructionThread::Signal_Printf, [&](const QString&) { ++printed; });
+    for (int round = 0; round < 50; ++round) {
+        printed = 0;
+        BeginRun(thread, "printf(\"x\")");
+        while (thread.isRunning() && !thread.isEnding())
+            std::this_thread::yield();
+        BeginRun(thread, "printf(\"y\")");
+        QVERIFY(thread.wait(5000));
+        QCOMPARE(printed.load(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(Interpreter)
