@@ -10,13 +10,6 @@
 
 namespace {
 
-QStringList callsOf(const platform::fake::FakePlatform& desktop) {
-    QStringList list;
-    for (const std::string& call : desktop.calls())
-        list.append(QString::fromStdString(call));
-    return list;
-}
-
 QStringList without(const QStringList& calls, const QString& prefix) {
     QStringList kept;
     for (const QString& call : calls)
@@ -82,7 +75,7 @@ void DesktopStatements::keyEvents() {
     ScriptHarness harness;
     const ScriptResult result = harness.run(script);
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-    QCOMPARE(callsOf(harness.desktop), calls);
+    QCOMPARE(CallsOf(harness.desktop), calls);
 }
 
 void DesktopStatements::keyErrors_data() {
@@ -108,7 +101,7 @@ void DesktopStatements::keyErrors() {
     QFETCH(QString, error);
     ScriptHarness harness;
     const ScriptResult result = harness.run(script);
-    QCOMPARE(callsOf(harness.desktop), calls);
+    QCOMPARE(CallsOf(harness.desktop), calls);
     QCOMPARE(lastErrorText(result), error);
 }
 
@@ -132,7 +125,7 @@ void DesktopStatements::hugeRepeatStopsOnRequest() {
     harness.thread->waitEnabled() = false;
     run.join();
     QVERIFY(timer.elapsed() < 2000);
-    const int presses = callsOf(harness.desktop).count("key 65 down");
+    const int presses = CallsOf(harness.desktop).count("key 65 down");
     QVERIFY2(presses > 0 && presses < 20, qPrintable(QString::number(presses)));
     QVERIFY(result.errors.isEmpty());
 }
@@ -194,7 +187,7 @@ void DesktopStatements::mouse() {
     QElapsedTimer timer;
     timer.start();
     const ScriptResult result = harness.run(script);
-    QCOMPARE(callsOf(harness.desktop), calls);
+    QCOMPARE(CallsOf(harness.desktop), calls);
     QCOMPARE(lastErrorText(result), error);
     if (error.isEmpty()) QVERIFY2(timer.elapsed() >= 50, "50 ms after a mouse statement");
 }
@@ -205,7 +198,7 @@ void DesktopStatements::doubleClickGap() {
     timer.start();
     harness.run("mouse(\"leftdoubleclick\")");
     QVERIFY(timer.elapsed() >= 250);
-    QCOMPARE(callsOf(harness.desktop), (QStringList{"mouseButton left down", "mouseButton left up",
+    QCOMPARE(CallsOf(harness.desktop), (QStringList{"mouseButton left down", "mouseButton left up",
                                                     "mouseButton left down", "mouseButton left up"}));
 }
 
@@ -233,7 +226,7 @@ void DesktopStatements::showWindow() {
     ScriptHarness harness;
     harness.desktop.windows[7] = {"Notepad", "Untitled - Notepad", 100, 50};
     const ScriptResult result = harness.run(script);
-    QCOMPARE(without(callsOf(harness.desktop), "pointerPosition"), calls);
+    QCOMPARE(without(CallsOf(harness.desktop), "pointerPosition"), calls);
     QCOMPARE(lastErrorText(result), error);
 }
 
@@ -247,7 +240,7 @@ void DesktopStatements::processesAndCommands() {
                                             "cmd(\"echo 中文\")");
     QVERIFY(result.errors.isEmpty());
     // The program never ends itself; no arguments would power the machine off on Linux.
-    QCOMPARE(callsOf(harness.desktop),
+    QCOMPARE(CallsOf(harness.desktop),
              (QStringList{"terminateProcessByName Notepad.exe skipSelf", "terminateProcessByName notepad.exe skipSelf",
                           "startShutdown -r now", "runCommand echo 中文"}));
     QVERIFY(harness.desktop.processes.empty());

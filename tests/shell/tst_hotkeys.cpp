@@ -1,6 +1,7 @@
 // What the window does when its system-wide hotkeys are pressed (delivered by the recording platform),
 // the digit hotkeys' check boxes, and the release of every hotkey when the window goes.
 #include "app/startupvalues.h"
+#include "support/scriptharness.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/hotkeyids.h"
 #include "shell/hotkeys.h"
@@ -25,13 +26,6 @@
 #include <ui_mainwindow.h>
 
 namespace {
-
-QStringList callsOf(const platform::fake::FakePlatform& desktop) {
-    QStringList list;
-    for (const std::string& call : desktop.calls())
-        list.append(QString::fromStdString(call));
-    return list;
-}
 
 QString writeScript(const QString& dir, const QString& name, const QString& text) {
     const QString path = dir + "/" + name;
@@ -221,13 +215,13 @@ void Hotkeys::digitCheckBoxesSwitchAtOnce() {
     const QString settings = startupValues().settingsFilePath;
     desktop_.clearCalls();
     form().cBox_KeyToPerform_3->click();
-    QCOMPARE(callsOf(desktop_), QStringList{"registerHotkey 9 51"});
+    QCOMPARE(CallsOf(desktop_), QStringList{"registerHotkey 9 51"});
     QCOMPARE(readSetting(ReadSettingsText(settings), "Ctrl_3"), QString("y"));
     form().cBox_KeyToPerform_0->click();
-    QCOMPARE(callsOf(desktop_).last(), QString("registerHotkey 16 48"));
+    QCOMPARE(CallsOf(desktop_).last(), QString("registerHotkey 16 48"));
     desktop_.clearCalls();
     form().cBox_KeyToPerform_3->click();
-    QCOMPARE(callsOf(desktop_), QStringList{"unregisterHotkey 9"});
+    QCOMPARE(CallsOf(desktop_), QStringList{"unregisterHotkey 9"});
     QCOMPARE(readSetting(ReadSettingsText(settings), "Ctrl_3"), QString("n"));
     QCOMPARE(readSetting(ReadSettingsText(settings), "Ctrl_0"), QString("y"));
 
@@ -237,14 +231,14 @@ void Hotkeys::digitCheckBoxesSwitchAtOnce() {
     window_ = std::make_unique<MainWindow>(desktop_);
     QVERIFY(form().cBox_KeyToPerform_0->isChecked());
     QVERIFY(!form().cBox_KeyToPerform_3->isChecked());
-    QVERIFY(callsOf(desktop_).contains("registerHotkey 16 48"));
-    QVERIFY(!callsOf(desktop_).contains("registerHotkey 9 51"));
+    QVERIFY(CallsOf(desktop_).contains("registerHotkey 16 48"));
+    QVERIFY(!CallsOf(desktop_).contains("registerHotkey 9 51"));
 }
 
 void Hotkeys::releasedWhenWindowGoes() {
     desktop_.clearCalls();
     window_.reset();
-    const QStringList calls = callsOf(desktop_);
+    const QStringList calls = CallsOf(desktop_);
     for (int id = kHotkeyCtrlM; id <= kHotkeyCtrlDigit0; ++id)
         QVERIFY2(calls.contains(QString("unregisterHotkey %1").arg(id)), qPrintable(calls.join(", ")));
     desktop_.pressHotkey(kHotkeyCtrlE); // nothing is delivered to a window that is gone

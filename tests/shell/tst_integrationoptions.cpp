@@ -1,6 +1,7 @@
 // The settings page's integration options: what each control asks of the desktop and writes to the
 // settings file, with the file chooser and the message box answered as a user would.
 #include "app/startupvalues.h"
+#include "support/scriptharness.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
@@ -19,13 +20,6 @@
 #include <ui_mainwindow.h>
 
 namespace {
-
-QStringList callsOf(const platform::fake::FakePlatform& desktop) {
-    QStringList list;
-    for (const std::string& call : desktop.calls())
-        list.append(QString::fromStdString(call));
-    return list;
-}
 
 // Answers the next file chooser: picks path, or cancels when path is empty.
 void answerNextFileDialog(const QString& path) {
@@ -99,10 +93,10 @@ void IntegrationOptions::autostartAndAssociation() {
     QVERIFY(checkBox);
     const QString program = startupValues().programPath;
     checkBox->click();
-    QCOMPARE(callsOf(desktop_), QStringList{call + " on " + program});
+    QCOMPARE(CallsOf(desktop_), QStringList{call + " on " + program});
     QCOMPARE(setting(key), QString("y"));
     checkBox->click();
-    QCOMPARE(callsOf(desktop_).last(), call + " off " + program);
+    QCOMPARE(CallsOf(desktop_).last(), call + " off " + program);
     QCOMPARE(setting(key), QString("n"));
 }
 

@@ -59,3 +59,10 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
         file.write(bytes);
     return path;
 }
+
+QStringList CallsOf(const platform::fake::FakePlatform& desktop) {
+    QStringList list;
+    for (const std::string& call : desktop.calls())
+        list.append(QString::fromStdString(call));
+    return list;
+}

@@ -37,6 +37,9 @@ struct ConsoleResult {
     QString err;
 };
 
+// The recording platform's calls as texts, in order.
+QStringList CallsOf(const platform::fake::FakePlatform& desktop);
+
 ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs = {}, int timeoutMs = 60000);
 // Writes text (UTF-8) to a file in dir and returns its path.
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);
