@@ -1,6 +1,7 @@
 // The instance rule with real processes: a plain or "-autorun" start replaces the running instance, a
 // start with a script file or any other argument does not. The test runs in a PID namespace of its
 // own, so that the program instances of other tests and of the desktop are not seen or ended.
+#include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 
 #include <QProcess>
@@ -84,8 +85,10 @@ void InstanceRule::replacement() {
     }
 }
 
-// Runs the test again inside "unshare --pid --fork --mount-proc" when it is not yet in a namespace.
+// Runs the test again on an X server of its own (its windows must not take the focus from other tests)
+// and inside "unshare --pid --fork --mount-proc" when it is not yet in a namespace.
 int main(int argc, char** argv) {
+    EnsurePrivateDesktop(argc, argv);
     if (qgetenv("RVX_PID_NAMESPACE") != "1" && access("/usr/bin/unshare", X_OK) == 0 && geteuid() == 0) {
         setenv("RVX_PID_NAMESPACE", "1", 1);
         std::vector<char*> args{const_cast<char*>("/usr/bin/unshare"), const_cast<char*>("--pid"),

@@ -1,5 +1,5 @@
 // Start-up: the command line, the existence test by directory search, the program directory, and
-// whole-program starts in file-run and console mode.
+// whole-program starts in console mode (file runs with a window server: tests/shell/tst_filerun).
 #include "app/commandline.h"
 #include "app/startupvalues.h"
 #include "platform/x11/x11platform.h"
@@ -19,8 +19,6 @@ private slots:
     void fileExists_data();
     void fileExists();
     void programDirectory();
-    void fileRunQuitsAtTheEnd();
-    void fileRunErrorShowsOneBox();
     void consoleRuns_data();
     void consoleRuns();
     void helpAndVersion();
@@ -80,59 +78,6 @@ void Startup::programDirectory() {
     QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/home/");
     QVERIFY(QDir(dir.path() + "/home").exists());
     qunsetenv("RENDAVOXIL_HOME");
-}
-
-void Startup::fileRunQuitsAtTheEnd() {
-    // Without --console a script file runs windowless and the program quits when it ends.
-    QTemporaryDir dir;
-    const QString script = WriteFile(dir.path(), "ok.rvx", "printf(\"x\")\n");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RENDAVOXIL_HOME", dir.path());
-    if (env.value("DISPLAY").isEmpty())
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(RENDAVOXIL_BINARY, {script});
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
-}
-
-namespace {
-// Window ids of visible windows whose title is exactly title (xdotool).
-QStringList windowsTitled(const QString& title) {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    search.waitForFinished(5000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-} // namespace
-
-void Startup::fileRunErrorShowsOneBox() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server");
-    QTemporaryDir dir;
-    const QString script = WriteFile(dir.path(), "bad.rvx", "bad1\n");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RENDAVOXIL_HOME", dir.path());
-    process.setProcessEnvironment(env);
-    process.start(RENDAVOXIL_BINARY, {script});
-    QStringList boxes;
-    for (int i = 0; i < 100 && boxes.isEmpty(); ++i) {
-        QTest::qWait(100);
-        boxes = windowsTitled("注意：");
-    }
-    QCOMPARE(boxes.size(), 1);
-    // The program waits for the box; once it is closed, the program ends.
-    QCOMPARE(process.state(), QProcess::Running);
-    // Focus is given directly, so this works whether or not the window manager is ready yet.
-    for (int i = 0; i < 20 && process.state() == QProcess::Running; ++i) {
-        QProcess::execute("xdotool", {"windowfocus", "--sync", boxes.first(), "key", "Return"});
-        process.waitForFinished(500);
-    }
-    QCOMPARE(process.state(), QProcess::NotRunning);
-    QCOMPARE(process.exitCode(), 0);
 }
 
 void Startup::consoleRuns_data() {

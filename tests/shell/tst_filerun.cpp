@@ -1,7 +1,9 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
+#include "support/privatedesktop.h"
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -68,5 +70,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FileRunTest)
+// Real windows of other tests on a shared display could take the focus or a key meant for them.
+RVX_TEST_MAIN_ON_PRIVATE_DESKTOP(FileRunTest)
 #include "tst_filerun.moc"

@@ -1,6 +1,7 @@
 // The main window on a real X server: start modes, settings applied at start, the title rule, the tray,
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
+#include "support/privatedesktop.h"
 #include "shell/systemtray.h"
 #include "windowfixture.h"
 
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextCodec>
 #include <QTextEdit>
+#include <QApplication>
 #include <QtTest>
 #include <ui_mainwindow.h>
 
@@ -463,5 +465,6 @@ private:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+// Real windows of other tests on a shared display could take the focus or a key meant for them.
+RVX_TEST_MAIN_ON_PRIVATE_DESKTOP(MainWindowTest)
 #include "tst_mainwindow.moc"
