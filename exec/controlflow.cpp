@@ -4,6 +4,7 @@
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
 #include "expr/stringexpression.h"
+#include "expr/wholetextpattern.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -19,14 +20,6 @@ void continueAt(RunContext& context, int target) {
 
 const BlockMap& blocks(RunContext& context) {
     return context.jumpTables.current(context.instructions);
-}
-
-QRegularExpression wholeText(const char* pattern) {
-    QRegularExpression re(QStringLiteral("\\A(?:") + QString::fromLatin1(pattern) + QStringLiteral(")\\z"),
-                          QRegularExpression::DotMatchesEverythingOption |
-                              QRegularExpression::UseUnicodePropertiesOption);
-    re.optimize();
-    return re;
 }
 
 bool stopRequested(const RunContext& context) {
@@ -155,8 +148,9 @@ void HandleLoop(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleFor(RunContext& context, const StatementMatch& statement) {
-    static const QRegularExpression declaration = wholeText(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
-    static const QRegularExpression assignment = wholeText(R"(([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
+    static const QRegularExpression declaration =
+        CompileWholeTextPattern(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
+    static const QRegularExpression assignment = CompileWholeTextPattern(R"(([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
 
     const int i = context.state.currentStatement;
     QStringList parts = statement.cap(1).split(QLatin1Char(';'));
@@ -240,7 +234,7 @@ void HandleMsleep(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleTiming(RunContext& context, const StatementMatch& statement) {
-    static const QRegularExpression clock = wholeText(R"(\d{2}:\d{2}:\d{2})");
+    static const QRegularExpression clock = CompileWholeTextPattern(R"(\d{2}:\d{2}:\d{2})");
     const QString time = EvalStringExpression(context, statement.cap(1).trimmed()).trimmed();
     if (!clock.match(time).hasMatch()) {
         context.ReportLineError(time + QStringLiteral(" 时间格式不正确"));

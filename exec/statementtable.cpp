@@ -7,6 +7,7 @@
 #include "exec/controlflow.h"
 #include "exec/runcontext.h"
 #include "exec/variables.h"
+#include "expr/wholetextpattern.h"
 
 #include <QRegularExpression>
 
@@ -15,6 +16,7 @@ namespace {
 // Rows whose statements are built elsewhere name their handler here; nullptr until it exists.
 constexpr StatementHandler kNotYet = nullptr;
 
+// clang-format off
 std::vector<StatementRow> languageRows() {
     return {
         {1, "var declaration", "var", {R"(^var\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)"}, nullptr, nullptr, HandleVarDeclaration},
@@ -58,15 +60,7 @@ std::vector<StatementRow> languageRows() {
         {39, "block start", "{", {}, "{", nullptr, HandleBlockStart},
     };
 }
-
-// The patterns are written in the language's regular-expression syntax and always matched against the
-// whole text; "." also matches line breaks there.
-QRegularExpression compileWhole(const char* pattern) {
-    QRegularExpression re(QStringLiteral("\\A(?:") + QString::fromUtf8(pattern) + QStringLiteral(")\\z"),
-                          QRegularExpression::DotMatchesEverythingOption);
-    re.optimize();
-    return re;
-}
+// clang-format on
 
 bool rowMayMatch(const StatementRow& row, const QString& text) {
     if (row.prefix && !text.startsWith(QLatin1String(row.prefix)))
@@ -86,7 +80,7 @@ StatementTable::StatementTable() : rows_(languageRows()) {
     for (const StatementRow& row : rows_) {
         std::vector<QRegularExpression> patterns;
         for (const char* pattern : row.patterns)
-            patterns.push_back(compileWhole(pattern));
+            patterns.push_back(CompileWholeTextPattern(pattern));
         compiled_.push_back(std::move(patterns));
     }
 }

@@ -1,5 +1,7 @@
 #include "valuepatterns.h"
 
+#include "expr/wholetextpattern.h"
+
 #include <QRegularExpression>
 #include <array>
 #include <initializer_list>
@@ -85,11 +87,7 @@ public:
     CompiledPatterns() {
         for (int i = 0; i < kValuePatternCount; ++i) {
             Q_ASSERT(static_cast<int>(kRows[i].id) == i);
-            compiled_[i].setPattern(QStringLiteral("\\A(?:") + QString::fromUtf8(kRows[i].source) +
-                                    QStringLiteral(")\\z"));
-            compiled_[i].setPatternOptions(QRegularExpression::DotMatchesEverythingOption |
-                                           QRegularExpression::UseUnicodePropertiesOption);
-            compiled_[i].optimize();
+            compiled_[i] = CompileWholeTextPattern(kRows[i].source);
         }
     }
     const QRegularExpression& operator[](ValuePattern pattern) const { return compiled_[static_cast<int>(pattern)]; }
