@@ -9,6 +9,14 @@
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
     : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes) {
     StatementTable::instance(); // compile the patterns before the first run
+    // Queued behind the receivers' own calls when the run is on the worker thread, direct otherwise.
+    connect(this, &QInstructionThread::Signal_StepNum, this, [this] { stepSignalPending_ = false; });
+}
+
+void QInstructionThread::stepNum(int steps) {
+    if (stepSignalPending_.exchange(true))
+        return;
+    emit Signal_StepNum(steps);
 }
 
 QInstructionThread::~QInstructionThread() {
@@ -33,8 +41,9 @@ void QInstructionThread::requestStop() {
 
 void QInstructionThread::run() {
     ending_ = false;
+    stepSignalPending_ = false; // the first picture of a run is always shown
     RunState& state = context_.state;
-    emit Signal_StepNum(state.stepCount);
+    stepNum(state.stepCount);
     state = RunState{};
     context_.csvResult.clear();
     checkBraces();
@@ -71,7 +80,7 @@ void QInstructionThread::runStatements() {
         ++state.currentStatement;
         ++state.stepCount;
         if (state.stepCount % 11 == 0)
-            emit Signal_StepNum(state.stepCount);
+            stepNum(state.stepCount);
     }
 }
 

@@ -69,8 +69,11 @@ private:
     void input(const QString& tips, const QString& passwordMode) override { emit Signal_Input(tips, passwordMode); }
     void refreshInstructions() override { emit Signal_RefreshInstructions(); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
-    void stepNum(int steps) override { emit Signal_StepNum(steps); }
+    void stepNum(int steps) override;
 
     RunContext context_;
     std::atomic<bool> ending_{false};
+    // Set while a step signal is on its way to the receivers' thread; cleared when that thread has handled
+    // it. A loop that runs faster than the window can follow then skips steps instead of piling them up.
+    std::atomic<bool> stepSignalPending_{false};
 };

@@ -55,6 +55,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     fileRunMode_ = start.fileRunFlag == 1;
     thread_.setFileRunMode(fileRunMode_);
     desktop_.setHotkeyHandler([this](int id) { onHotkey(id); });
+    stepIconTimer_.setSingleShot(true);
+    connect(&stepIconTimer_, &QTimer::timeout, this, &MainWindow::showStepIcon);
 
     // 1. The form; slots named after an object and its signal connect here.
     ui_->setupUi(this);

@@ -6,7 +6,10 @@
 #include "shell/edithistory.h"
 #include "shell/hotkeys.h"
 
+#include <QIcon>
 #include <QMainWindow>
+#include <array>
+#include <QTimer>
 #include <QSystemTrayIcon>
 
 namespace platform {
@@ -102,6 +105,13 @@ private:
     EditHistory history_;
     bool fileRunMode_ = false;
     bool fileRunErrorShown_ = false;
+    // Tray animation: the latest step reported and the one on show, redrawn at most every interval.
+    static constexpr int kStepIconIntervalMs = 40;
+    QTimer stepIconTimer_;
+    int latestStep_ = 0;
+    int shownStep_ = -1;
+    std::array<QIcon, 4> stepIcons_; // loaded once
+    void showStepIcon();
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
     QString currentScriptFile_; // the file the editor's text belongs to
     QString settingsText_;      // the settings file as read at start

@@ -48,6 +48,8 @@ void MainWindow::StopInstructionRun() {
     if (!fileRunMode_) {
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(true);
+        stepIconTimer_.stop();
+        shownStep_ = -1;
         if (tray_) tray_->setIcon(QIcon(kIdleIcon));
     }
     if (thread_.isRunning()) thread_.exit(0);
@@ -140,10 +142,22 @@ void MainWindow::on_Signal_RefreshInstructions() {
 
 void MainWindow::on_Signal_StepNum(int sNum) {
     if (fileRunMode_ || !tray_) return;
-    static const QString frames[] = {
-        QStringLiteral(":/images/Kelvantoria_6.ico"), QStringLiteral(":/images/Kelvantoria_3.ico"),
-        QStringLiteral(":/images/Kelvantoria_4.ico"), QStringLiteral(":/images/Kelvantoria_5.ico")};
-    tray_->setIcon(QIcon(frames[((sNum % 4) + 4) % 4]));
+    // A fast loop reports tens of thousands of steps a second; the tray shows the latest of them at most
+    // every kStepIconIntervalMs, so that redrawing the icon never falls behind and freezes the window.
+    latestStep_ = sNum;
+    if (stepIconTimer_.isActive()) return;
+    showStepIcon();
+    stepIconTimer_.start(kStepIconIntervalMs);
+}
+
+void MainWindow::showStepIcon() {
+    static const char* const frames[] = {":/images/Kelvantoria_6.ico", ":/images/Kelvantoria_3.ico",
+                                         ":/images/Kelvantoria_4.ico", ":/images/Kelvantoria_5.ico"};
+    if (!tray_ || shownStep_ == latestStep_) return;
+    shownStep_ = latestStep_;
+    QIcon& icon = stepIcons_[((latestStep_ % 4) + 4) % 4];
+    if (icon.isNull()) icon = QIcon(QString::fromLatin1(frames[((latestStep_ % 4) + 4) % 4]));
+    tray_->setIcon(icon);
 }
 
 void MainWindow::on_signal_ExecuteInstructionFinish() {

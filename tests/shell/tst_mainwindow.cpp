@@ -290,8 +290,17 @@ private slots:
 
         const QImage idle = window->tray()->icon().pixmap(32).toImage();
         QVector<QImage> frames;
-        for (int step : {0, 11, 22, 33, 44})
-            window->on_Signal_StepNum(step), frames << window->tray()->icon().pixmap(32).toImage();
+        for (int step : {0, 11, 22, 33, 44}) {
+            window->on_Signal_StepNum(step);
+            QTest::qWait(100); // the icon follows the latest step at most every 40 ms
+            frames << window->tray()->icon().pixmap(32).toImage();
+        }
+        // A burst of steps shows its latest one, not a backlog.
+        for (int step = 55; step <= 55 + 11 * 1000; step += 11)
+            window->on_Signal_StepNum(step);
+        QTest::qWait(100);
+        const int frameOfRemainder[] = {0, 3, 2, 1}; // frames[] holds the steps 0, 11, 22, 33
+        QCOMPARE(window->tray()->icon().pixmap(32).toImage(), frames[frameOfRemainder[(55 + 11 * 1000) % 4]]);
         QVERIFY(frames[0] != idle);
         QCOMPARE(frames[4], frames[0]); // 0 and 44 both show the fourth running picture
         QVERIFY(frames[1] != frames[0] && frames[2] != frames[1] && frames[3] != frames[2]);
