@@ -15,7 +15,9 @@ constexpr int kMaxExpandedChars = 1 << 20;
 constexpr int kMaxInsertions = 256;
 
 QRegularExpression compile(const char* pattern) {
-    QRegularExpression re(QString::fromUtf8(pattern), QRegularExpression::DotMatchesEverythingOption);
+    // \s and \S as the language has always meant them: every Unicode blank (the ideographic space too).
+    QRegularExpression re(QString::fromUtf8(pattern), QRegularExpression::DotMatchesEverythingOption |
+                                                          QRegularExpression::UseUnicodePropertiesOption);
     re.optimize();
     return re;
 }

@@ -16,6 +16,7 @@ void RunContext::clearVariables() {
 
 void RunContext::ReportLineError(int statementIndex, const QString& text) {
     emitter.showDisposingFile(LineErrorHtml(statementIndex, text));
+    ++lineErrorCount;
     running = false;
 }
 

@@ -54,6 +54,7 @@ public:
     bool fileRunMode = false;
     int startDelayMs = 500;
     int expressionDepth = 0; // nesting of evaluator calls, capped so that nothing overflows the stack
+    int lineErrorCount = 0;  // line errors of this run, so that a handler can tell its own from a stop
 
     platform::Platform& desktop;
     RunEmitter& emitter;

@@ -134,10 +134,11 @@ bool EvalComparison(RunContext& context, const QString& text) {
     const OperatorSplit split = splitAtOperators(comparison);
     if (split.separators == 0) return truthTest(context, comparison, negated);
     if (split.separators > 1) return false;
-    if (split.position == 0) return false;
     const QString left = comparison.left(split.position).trimmed();
     const QString right = comparison.mid(split.position + split.length).trimmed();
-    return compare(context, split.op, left, right) != negated;
+    const bool result = compare(context, split.op, left, right); // both sides are evaluated, errors and all
+    if (split.position == 0) return false;                       // an operator in front decides nothing
+    return result != negated;
 }
 
 bool EvalCondition(RunContext& context, const QString& text) {

@@ -20,8 +20,8 @@ QString unknownKeyText(const QString& statement) {
 // One keyboard statement in progress: sends the keys and knows why it has to stop.
 class KeyboardRun {
 public:
-    KeyboardRun(RunContext& context, const QString& statement, KeyMode mode)
-        : context_(context), statement_(statement), mode_(mode) {}
+    KeyboardRun(RunContext& context, const QString& statement, KeyMode mode, bool reportedError)
+        : context_(context), statement_(statement), mode_(mode), reportedError_(reportedError) {}
 
     void single(const QString& name, int repeat) {
         for (int i = 0; i < repeat && mayGoOn(); ++i) {
@@ -100,13 +100,18 @@ KeySpecification SplitKeySpecification(const QString& lowered) {
 
 void HandleKeyboard(RunContext& context, const StatementMatch& statement) {
     const KeyMode mode = static_cast<KeyMode>(statement.patternIndex);
+    const int errorsBefore = context.lineErrorCount;
     const QString specification = EvalStringExpression(context, statement.cap(1).trimmed()).toLower();
     const KeySpecification split = SplitKeySpecification(specification);
     const int repeat =
         split.repeatText.isNull() ? 1 : EvalStringExpression(context, split.repeatText).trimmed().toInt();
     if (repeat < 1) return;
-    if (context.running) context.waitEnabled = true;
-    KeyboardRun run(context, statement.text, mode);
+    // An error in the statement's own arguments does not keep it from finishing its work (the last error
+    // stays on show); a stop request does.
+    const bool ownError = context.lineErrorCount > errorsBefore;
+    if (!context.running && !ownError) return;
+    context.waitEnabled = true;
+    KeyboardRun run(context, statement.text, mode, ownError);
     const QStringList names = split.keys.split(QLatin1Char('+'), Qt::SkipEmptyParts);
     if (names.size() < 2)
         run.single(split.keys, repeat);

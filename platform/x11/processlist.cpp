@@ -12,6 +12,8 @@ namespace platform::x11 {
 
 namespace {
 
+constexpr size_t kCommBytes = 15;
+
 std::string readFirstLine(const std::string& path) {
     std::ifstream in(path);
     std::string line;
@@ -50,8 +52,11 @@ std::vector<pid_t> processesNamed(const std::string& exeName) {
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
         const std::string dir = "/proc/" + name;
-        // comm is cut to 15 bytes by the kernel, so longer names are only found through exe.
-        if (readFirstLine(dir + "/comm") != exeName && executableBaseName(dir) != exeName) continue;
+        // The kernel cuts comm to 15 bytes: it names the process exactly only when it is shorter than that;
+        // a name of 15 bytes or more could be the start of a longer one, so exe decides.
+        const bool commIsWhole = exeName.size() < kCommBytes;
+        if (!(commIsWhole && readFirstLine(dir + "/comm") == exeName) && executableBaseName(dir) != exeName)
+            continue;
         if (isZombie(dir)) continue;
         found.push_back(static_cast<pid_t>(std::stol(name)));
     }

@@ -68,6 +68,8 @@ void Preparation::prepare_data() {
     QTest::newRow("macro after a statement stays") << "x\n#define A 1\nA" << QStringList{"x", "#define A 1", "A"};
     QTest::newRow("macro expanding to itself") << "#define a a\na" << QStringList{"a"};
     QTest::newRow("insert is a statement before a run") << "#insert x.rvx" << QStringList{"#insert x.rvx"};
+    QTest::newRow("ideographic and no-break spaces are blanks")
+        << QString::fromUtf8("#define\u3000N 5\n#define M\u00a06\nN+M") << QStringList{"5+6"};
 }
 
 void Preparation::prepare() {

@@ -14,6 +14,7 @@ private slots:
     void chainsStopAtTheDecidingPart_data();
     void chainsStopAtTheDecidingPart();
     void hugeConditions();
+    void operatorInFrontStillEvaluatesTheSides();
 
 private:
     std::unique_ptr<ScriptHarness> harness_;
@@ -137,6 +138,15 @@ void Conditions::chainsStopAtTheDecidingPart() {
     QFETCH(int, k);
     QCOMPARE(EvalCondition(*context_, condition), expected);
     QCOMPARE(context_->intVars.value("k"), k);
+}
+
+// An operator at the very start makes the comparison false, but only after both sides were evaluated:
+// their errors happen as for any other comparison.
+void Conditions::operatorInFrontStillEvaluatesTheSides() {
+    QCOMPARE(EvalCondition(*context_, "==x"), false);
+    QVERIFY(context_->running);
+    QCOMPARE(EvalCondition(*context_, "==abc"), false);
+    QVERIFY(!context_->running); // "abc string参数不正确"
 }
 
 void Conditions::hugeConditions() {

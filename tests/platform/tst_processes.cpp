@@ -37,6 +37,9 @@ void Processes::countAndTerminate() {
     platform::x11::X11Platform desktop;
     const std::string exe = name.toStdString();
     QCOMPARE(desktop.countProcessesByName(exe), 2);
+    // The kernel keeps only the first 15 bytes of a name: they alone do not name the longer program.
+    if (exe.size() > 15)
+        QCOMPARE(desktop.countProcessesByName(exe.substr(0, 15)), 0);
     std::string upper = exe;
     upper[0] = 'R';
     QCOMPARE(desktop.countProcessesByName(upper), 0);
