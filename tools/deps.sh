@@ -7,6 +7,7 @@ PACKAGES=(
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev
     libx11-dev libxtst-dev libxext-dev libxfixes-dev libxcb1-dev
     xvfb xauth openbox xdotool xclip x11-utils trayer
+    fonts-dejavu-core shared-mime-info
     libbenchmark-dev python3
 )
 
