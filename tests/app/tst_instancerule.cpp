@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -89,7 +90,9 @@ void InstanceRule::replacement() {
 // and inside "unshare --pid --fork --mount-proc" when it is not yet in a namespace.
 int main(int argc, char** argv) {
     EnsurePrivateDesktop(argc, argv);
-    if (qgetenv("RVX_PID_NAMESPACE") != "1" && access("/usr/bin/unshare", X_OK) == 0 && geteuid() == 0) {
+    // Only where namespaces may be made here (root, and a sandbox that allows it); otherwise the test skips.
+    if (qgetenv("RVX_PID_NAMESPACE") != "1" && access("/usr/bin/unshare", X_OK) == 0 && geteuid() == 0 &&
+        std::system("/usr/bin/unshare --pid --fork --mount-proc true >/dev/null 2>&1") == 0) {
         setenv("RVX_PID_NAMESPACE", "1", 1);
         std::vector<char*> args{const_cast<char*>("/usr/bin/unshare"), const_cast<char*>("--pid"),
                                 const_cast<char*>("--fork"), const_cast<char*>("--mount-proc")};
