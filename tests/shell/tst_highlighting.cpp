@@ -118,6 +118,19 @@ QString trickyScript() {
     return QString::fromUtf8(file.readAll());
 }
 
+// A document coloured as the editor colours it.
+struct EditorDocument {
+    QTextDocument document;
+    ScriptHighlighter highlighter{laidOut(document)};
+
+    // As in an editor: changes are announced only to a laid-out document.
+    static QTextDocument* laidOut(QTextDocument& d) {
+        d.documentLayout();
+        return &d;
+    }
+    EditorDocument() { QCoreApplication::processEvents(); } // the highlighter takes over the document
+};
+
 } // namespace
 
 class HighlightingTest : public QObject {
@@ -165,10 +178,8 @@ private slots:
     void lineColours() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QTextDocument document;
-        document.documentLayout(); // as in an editor: changes are announced only to a laid-out document
-        ScriptHighlighter highlighter(&document);
-        QCoreApplication::processEvents(); // the highlighter takes over the document
+        EditorDocument editor;
+        QTextDocument& document = editor.document;
         document.setPlainText(text);
         QCOMPARE(describe(text, coloursOfEditor(document)), expected);
         QString rebuilt;
@@ -178,10 +189,8 @@ private slots:
 
     void sameColoursAsWholeRebuild() {
         const QString text = trickyScript();
-        QTextDocument document;
-        document.documentLayout(); // as in an editor: changes are announced only to a laid-out document
-        ScriptHighlighter highlighter(&document);
-        QCoreApplication::processEvents(); // the highlighter takes over the document
+        EditorDocument editor;
+        QTextDocument& document = editor.document;
         document.setPlainText(text);
         const QString difference = firstDifference(text, coloursOfRebuild(text), coloursOfEditor(document));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -191,10 +200,8 @@ private slots:
     // state carried between lines is brought up to date as far as it changes.
     void typingKeepsColoursExact() {
         const QString script = trickyScript();
-        QTextDocument document;
-        document.documentLayout(); // as in an editor: changes are announced only to a laid-out document
-        ScriptHighlighter highlighter(&document);
-        QCoreApplication::processEvents(); // the highlighter takes over the document
+        EditorDocument editor;
+        QTextDocument& document = editor.document;
         QTextCursor cursor(&document);
         for (const QChar c : script)
             cursor.insertText(QString(c));

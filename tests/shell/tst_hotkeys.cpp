@@ -78,11 +78,7 @@ private:
 
 void Hotkeys::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    StartupValues start;
-    start.programPath = dir_->path() + "/rendavoxil";
-    start.programDirectory = dir_->path() + "/";
-    start.settingsFilePath = start.programDirectory + "Rendavoxil.rvs";
-    setStartupValues(start);
+    UseProgramDirectory(dir_->path(), dir_->path() + "/rendavoxil");
     desktop_.clearCalls();
     window_ = std::make_unique<MainWindow>(desktop_);
     window_->instructionThread().setStartDelay(0);

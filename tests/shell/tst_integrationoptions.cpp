@@ -60,11 +60,7 @@ private:
 
 void IntegrationOptions::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    StartupValues start;
-    start.programPath = dir_->path() + "/bin/rendavoxil";
-    start.programDirectory = dir_->path() + "/";
-    start.settingsFilePath = start.programDirectory + "Rendavoxil.rvs";
-    setStartupValues(start);
+    UseProgramDirectory(dir_->path(), dir_->path() + "/bin/rendavoxil");
     window_ = std::make_unique<MainWindow>(desktop_);
     desktop_.clearCalls();
 }

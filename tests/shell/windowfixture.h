@@ -5,6 +5,7 @@
 #include "app/startupvalues.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/mainwindow.h"
+#include "support/scriptharness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,12 +54,7 @@ struct ProgramHome {
 
 inline std::unique_ptr<MainWindow> OpenWindow(const ProgramHome& home, FilesDesktop& desktop,
                                               const QString& launchArgument = QString()) {
-    StartupValues values;
-    values.launchArgument = launchArgument;
-    values.programDirectory = home.path();
-    values.settingsFilePath = home.path(QStringLiteral("Rendavoxil.rvs"));
-    values.fileRunFlag = !launchArgument.isEmpty() && QFileInfo::exists(launchArgument) ? 1 : 0;
-    setStartupValues(values);
+    UseProgramDirectory(home.path(), QString(), launchArgument);
     auto window = std::make_unique<MainWindow>(desktop);
     window->instructionThread().setStartDelay(0);
     return window;

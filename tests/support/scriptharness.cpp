@@ -1,9 +1,11 @@
 #include "scriptharness.h"
 
+#include "app/startupvalues.h"
 #include "exec/preparation.h"
 #include "exec/runcontrol.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 ScriptHarness::ScriptHarness() : thread(std::make_unique<QInstructionThread>(desktop)) {
@@ -65,4 +67,14 @@ QStringList CallsOf(const platform::fake::FakePlatform& desktop) {
     for (const std::string& call : desktop.calls())
         list.append(QString::fromStdString(call));
     return list;
+}
+
+void UseProgramDirectory(const QString& dir, const QString& programPath, const QString& launchArgument) {
+    StartupValues values;
+    values.programPath = programPath;
+    values.launchArgument = launchArgument;
+    values.programDirectory = dir.endsWith('/') ? dir : dir + '/';
+    values.settingsFilePath = values.programDirectory + QStringLiteral("Rendavoxil.rvs");
+    values.fileRunFlag = !launchArgument.isEmpty() && QFileInfo::exists(launchArgument) ? 1 : 0;
+    setStartupValues(values);
 }

@@ -37,6 +37,11 @@ struct ConsoleResult {
     QString err;
 };
 
+// Start-up values for a program whose directory is dir (settings file included); a launch argument that
+// names an existing file makes it a file run.
+void UseProgramDirectory(const QString& dir, const QString& programPath = QString(),
+                         const QString& launchArgument = QString());
+
 // The recording platform's calls as texts, in order.
 QStringList CallsOf(const platform::fake::FakePlatform& desktop);
 
