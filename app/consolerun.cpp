@@ -1,6 +1,6 @@
 #include "consolerun.h"
 
-#include "app/localcodec.h"
+#include "runtime/localcodec.h"
 #include "exec/preparation.h"
 #include "exec/runcontrol.h"
 

@@ -1,8 +1,8 @@
 // Process entry: start-up values, the instance rule, the start mode, then the window or a console run.
 #include "app/commandline.h"
 #include "app/consolerun.h"
-#include "app/localcodec.h"
-#include "app/startupvalues.h"
+#include "runtime/localcodec.h"
+#include "runtime/startupvalues.h"
 #include "platform/platform.h"
 #include "shell/mainwindow.h"
 

@@ -2,7 +2,7 @@
 // process's window, and from a hotkey press to the run starting. Run under an X server, for example
 // tools/with-desktop.sh build/bench/bench_desktop (the 50 ms pause after a keyboard statement comes
 // after its events and is not part of the first figure).
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "exec/qinstructionthread.h"
 #include "exec/statementtable.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // re-coloured, the history recorded and the events handled; memory the history holds after 1 000 edits.
 // The reference is the whole-text rebuild (all rules over the text, setHtml, a toHtml snapshot) timed in
 // the same process. Run with a display (or QT_QPA_PLATFORM=offscreen).
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"

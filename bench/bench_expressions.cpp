@@ -1,7 +1,8 @@
 // Evaluations per second of typical expressions, each through the evaluator a declaration of its kind
 // would call, on a run context with a few variables.
-#include "exec/runcontext.h"
-#include "exec/runemitter.h"
+#include "runtime/language.h"
+#include "runtime/runcontext.h"
+#include "runtime/runemitter.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "platform/fake/fakeplatform.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     platform::fake::FakePlatform desktop;
     SilentEmitter emitter;
     QMap<QString, int> keyCodes;
-    RunContext context(desktop, emitter, keyCodes);
+    RunContext context(desktop, emitter, keyCodes, Language::instance());
     context.running = true;
     context.intVars.insert("a", 12);
     context.intVars.insert("b", 7);

@@ -1,6 +1,6 @@
 #include "blockmap.h"
 
-#include "exec/instructionlist.h"
+#include "runtime/instructionlist.h"
 
 #include <algorithm>
 

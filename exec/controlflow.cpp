@@ -1,6 +1,7 @@
 #include "controlflow.h"
 
-#include "exec/runcontext.h"
+#include "exec/blockmap.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
 #include "expr/stringexpression.h"
@@ -18,18 +19,14 @@ void continueAt(RunContext& context, int target) {
     context.state.currentStatement = target - 1;
 }
 
+// The jump tables of the running list and the busy-wait counter, kept for the length of a run.
+struct ControlFlowState : RunExtension {
+    JumpTables jumpTables;
+    unsigned busyWaitPasses = 0; // re-evaluations of while statements without a block
+};
+
 const BlockMap& blocks(RunContext& context) {
-    return context.jumpTables.current(context.instructions);
-}
-
-bool stopRequested(const RunContext& context) {
-    return !context.running || !context.waitEnabled;
-}
-
-// Sleeps up to milliseconds in steps of at most step, ending early after a stop request.
-void pauseUnlessStopped(RunContext& context, int milliseconds, int step) {
-    for (int left = milliseconds; left > 0 && !stopRequested(context); left -= step)
-        RunContext::pause(qMin(step, left));
+    return context.extension<ControlFlowState>().jumpTables.current(context.instructions);
 }
 
 bool isIncrementOrDecrement(const QString& text) {
@@ -123,7 +120,7 @@ void HandleWhile(RunContext& context, const StatementMatch& statement) {
     }
     if (!holds) return;
     continueAt(context, i); // a busy wait on the condition
-    if (++context.busyWaitPasses % kBusyPassesPerYield == 0) RunContext::pause(1);
+    if (++context.extension<ControlFlowState>().busyWaitPasses % kBusyPassesPerYield == 0) context.pause(1);
 }
 
 void HandleLoop(RunContext& context, const StatementMatch& statement) {
@@ -222,15 +219,14 @@ void HandleGoto(RunContext& context, const StatementMatch& statement) {
 
 void HandleMsleep(RunContext& context, const StatementMatch& statement) {
     const int milliseconds = EvalIntExpression(context, statement.cap(1).trimmed());
-    context.waitEnabled = true;
+    if (context.stopRequested()) return;
     if (milliseconds <= 1000) {
-        // Exact length, but a stop request ends it between steps.
-        pauseUnlessStopped(context, milliseconds, 46);
+        context.pause(milliseconds);
         return;
     }
     // Long pauses are counted in steps of 50 ms that sleep 46 ms each.
-    for (int elapsed = 0; elapsed < milliseconds && !stopRequested(context); elapsed += 50)
-        RunContext::pause(46);
+    const qint64 steps = (static_cast<qint64>(milliseconds) + 49) / 50;
+    context.pause(static_cast<int>(qMin<qint64>(steps * 46, std::numeric_limits<int>::max())));
 }
 
 void HandleTiming(RunContext& context, const StatementMatch& statement) {
@@ -240,14 +236,8 @@ void HandleTiming(RunContext& context, const StatementMatch& statement) {
         context.ReportLineError(time + QStringLiteral(" 时间格式不正确"));
         return;
     }
-    context.waitEnabled = true;
-    while (!stopRequested(context)) {
-        if (QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) == time) {
-            context.waitEnabled = false;
-            return;
-        }
-        pauseUnlessStopped(context, 900, 50);
-    }
+    const auto reached = [&time] { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) == time; };
+    if (context.waitUntil(reached, -1) == WaitResult::Done) context.waitEnabled = false;
 }
 
 void HandleRefresh(RunContext& context, const StatementMatch& statement) {
@@ -257,8 +247,9 @@ void HandleRefresh(RunContext& context, const StatementMatch& statement) {
     const int count = context.instructions.count();
     context.emitter.refreshInstructions();
     if (number == 0) {
+        // The run ends after the pause, during which the list is rebuilt.
+        context.pause(kRefreshPauseMs);
         context.running = false;
-        RunContext::pause(kRefreshPauseMs);
         return;
     }
     // A number outside that list ends the run, also when the rebuilt list is longer.
@@ -269,13 +260,7 @@ void HandleRefresh(RunContext& context, const StatementMatch& statement) {
 
     // The pause of the language, and beyond it until the rebuilt list has arrived (a stop request, or a
     // receiver that never answers, ends the wait).
-    QElapsedTimer waited;
-    waited.start();
-    while (context.running) {
-        const qint64 elapsed = waited.elapsed();
-        if (elapsed >= kRefreshWaitLimitMs ||
-            (elapsed >= kRefreshPauseMs && context.instructions.generation() != generation))
-            break;
-        RunContext::pause(10);
-    }
+    if (context.pause(kRefreshPauseMs))
+        context.waitUntil([&] { return context.instructions.generation() != generation; },
+                          kRefreshWaitLimitMs - kRefreshPauseMs);
 }

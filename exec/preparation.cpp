@@ -1,7 +1,7 @@
 #include "preparation.h"
 
-#include "app/localcodec.h"
-#include "app/scriptpaths.h"
+#include "runtime/localcodec.h"
+#include "runtime/scriptpaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,10 @@
 #include "exec/bracecheck.h"
 #include "exec/labels.h"
 #include "exec/statementtable.h"
+#include "runtime/language.h"
 
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
-    : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes) {
+    : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, Language::instance()) {
     StatementTable::instance(); // compile the patterns before the first run
     // Queued behind the receivers' own calls when the run is on the worker thread, direct otherwise.
     connect(this, &QInstructionThread::Signal_StepNum, this, [this] { stepSignalPending_ = false; });
@@ -56,21 +57,12 @@ void QInstructionThread::checkBraces() {
         context_.ReportLineError(error.statementIndex, error.text);
 }
 
-namespace {
-// The start delay, cut into short steps so that a stop request is not held up by it.
-void waitWhileRunning(RunContext& context, int milliseconds) {
-    constexpr int kStep = 10;
-    for (int waited = 0; waited < milliseconds && context.running; waited += kStep)
-        RunContext::pause(qMin(kStep, milliseconds - waited));
-}
-} // namespace
-
 void QInstructionThread::runStatements() {
     RunState& state = context_.state;
     QString statement;
     while (context_.running && context_.instructions.at(state.currentStatement, statement)) {
         if (state.currentStatement == 0 && !state.startDelayDone)
-            waitWhileRunning(context_, context_.startDelayMs);
+            context_.pause(context_.startDelayMs);
         state.startDelayDone = true;
         if (!context_.running)
             break;
@@ -90,6 +82,7 @@ void QInstructionThread::endRun() {
     context_.clearVariables();
     context_.inputAnswer.clear();
     CloseSpreadsheetObjects(context_);
+    context_.endExtensions();
     if (context_.fileRunMode)
         emit ShowDisposingFile(QStringLiteral("complete"));
     context_.running = false;

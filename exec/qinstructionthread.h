@@ -2,8 +2,8 @@
 // and the one run context that evaluators and handlers share. The features live with their folders.
 #pragma once
 
-#include "exec/runcontext.h"
-#include "exec/runemitter.h"
+#include "runtime/runcontext.h"
+#include "runtime/runemitter.h"
 
 #include <QMap>
 #include <QThread>

@@ -5,7 +5,7 @@
 #include "builtins/desktop/systemcommands.h"
 #include "builtins/desktop/windowcommands.h"
 #include "exec/controlflow.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "exec/variables.h"
 #include "expr/wholetextpattern.h"
 

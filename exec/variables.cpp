@@ -1,6 +1,6 @@
 #include "variables.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/listexpression.h"
 #include "expr/stringexpression.h"

@@ -1,6 +1,6 @@
 #include "arithmetic.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/depthguard.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"

@@ -1,6 +1,6 @@
 #include "conditions.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
 #include "expr/stringexpression.h"

@@ -2,7 +2,7 @@
 // thousands of nested parentheses ends in a line error instead of overflowing the stack.
 #pragma once
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 
 #include <QString>
 

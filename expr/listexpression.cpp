@@ -1,6 +1,6 @@
 #include "listexpression.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/termvalues.h"
 #include "expr/valuefunctions.h"
 #include "expr/valuepatterns.h"

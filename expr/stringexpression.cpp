@@ -1,7 +1,7 @@
 #include "stringexpression.h"
 
-#include "app/localcodec.h"
-#include "exec/runcontext.h"
+#include "runtime/localcodec.h"
+#include "runtime/runcontext.h"
 #include "expr/depthguard.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"

@@ -1,7 +1,7 @@
 #include "termvalues.h"
 
 #include "builtins/text/stringfunctions.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
 #include "expr/valuefunctions.h"

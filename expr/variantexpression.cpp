@@ -1,6 +1,6 @@
 #include "variantexpression.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/valuefunctions.h"
 #include "expr/valuepatterns.h"
 

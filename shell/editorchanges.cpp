@@ -1,6 +1,6 @@
 // The editor's change handling: every user edit is recorded in the edit history and marks the current
 // script file as unsaved; the highlighter has already re-coloured the lines the edit touched.
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"
 

@@ -1,8 +1,8 @@
 // What the system-wide hotkeys do when pressed, and the digit hotkeys' check boxes.
 #include "shell/hotkeys.h"
 
-#include "app/localcodec.h"
-#include "app/startupvalues.h"
+#include "runtime/localcodec.h"
+#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "platform/platform.h"
 #include "shell/hotkeyids.h"

@@ -1,6 +1,6 @@
 // The settings page's desktop-integration options: start at logon, the ".rvx" association, the script
 // run at every start, the saved window geometry and the files of the digit hotkeys.
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "platform/platform.h"
 #include "shell/hotkeys.h"
 #include "shell/mainwindow.h"

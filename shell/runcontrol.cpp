@@ -1,7 +1,7 @@
 // The window side of running scripts: start and stop, the run button and the run-by-name line edit,
 // and the slots for the thread's signals.
 #include "exec/runcontrol.h"
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "shell/mainwindow.h"
 #include "shell/scriptlibrary.h"

@@ -1,7 +1,7 @@
 #include "scriptlibrary.h"
 
-#include "app/localcodec.h"
-#include "app/startupvalues.h"
+#include "runtime/localcodec.h"
+#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "platform/platform.h"
 #include "shell/highlighting.h"

@@ -1,6 +1,6 @@
 #include "settingsfile.h"
 
-#include "app/localcodec.h"
+#include "runtime/localcodec.h"
 
 #include <QFile>
 #include <QSaveFile>

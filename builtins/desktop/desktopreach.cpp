@@ -1,6 +1,6 @@
 #include "desktopreach.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 
 const char* const kNoDesktopText = " 无法连接到图形桌面(X 服务器)";
 

@@ -1,7 +1,7 @@
 #include "keyboard.h"
 
 #include "builtins/desktop/desktopreach.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
 
@@ -32,7 +32,7 @@ public:
             }
             if (presses() && !send(*code, true)) return;
             if (releases() && !send(*code, false)) return;
-            RunContext::pause(kPauseAfterMs);
+            context_.pause(kPauseAfterMs);
         }
     }
 
@@ -53,7 +53,7 @@ public:
                     const auto code = context_.keyCodes.constFind(name);
                     if (code != context_.keyCodes.constEnd() && !send(*code, false)) return;
                 }
-            RunContext::pause(kPauseAfterMs);
+            context_.pause(kPauseAfterMs);
         }
     }
 

@@ -1,7 +1,7 @@
 #include "mouse.h"
 
 #include "builtins/desktop/desktopreach.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
@@ -51,11 +51,11 @@ const QRegularExpression& coordinatesPattern() {
 void performAction(RunContext& context, const MouseAction& action, const QString& statement) {
     for (size_t i = 0; i < action.events.size(); ++i) {
         if (i == 2) // the second click of a double click
-            RunContext::pause(kDoubleClickGapMs);
+            context.pause(kDoubleClickGapMs);
         const ButtonEvent& event = action.events[i];
         if (!DesktopReached(context, context.desktop.mouseButton(event.button, event.down), statement)) return;
     }
-    RunContext::pause(kPauseAfterMs);
+    context.pause(kPauseAfterMs);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ void HandleMouse(RunContext& context, const StatementMatch& statement) {
         const int x = EvalIntExpression(context, move.captured(1));
         const int y = EvalIntExpression(context, move.captured(2));
         if (DesktopReached(context, context.desktop.movePointer(x, y), statement.text))
-            RunContext::pause(kPauseAfterMs);
+            context.pause(kPauseAfterMs);
         return;
     }
     const QString value = EvalStringExpression(context, argument);

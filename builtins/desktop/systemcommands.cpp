@@ -1,7 +1,7 @@
 #include "systemcommands.h"
 
-#include "app/localcodec.h"
-#include "exec/runcontext.h"
+#include "runtime/localcodec.h"
+#include "runtime/runcontext.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
 
@@ -20,7 +20,7 @@ void HandlePrintf(RunContext& context, const StatementMatch& statement) {
 
 void HandleClipboard(RunContext& context, const StatementMatch& statement) {
     context.emitter.clipboardSetText(EvalStringExpression(context, statement.cap(1).trimmed()));
-    RunContext::pause(kClipboardPauseMs);
+    context.pause(kClipboardPauseMs);
 }
 
 QUrl HttpOpenTarget(const QString& target) {

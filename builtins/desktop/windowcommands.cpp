@@ -1,7 +1,7 @@
 #include "windowcommands.h"
 
 #include "builtins/desktop/desktopreach.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"

@@ -1,6 +1,6 @@
 #include "stringfunctions.h"
 
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"

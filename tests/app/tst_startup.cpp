@@ -1,7 +1,7 @@
 // Start-up: the command line, the existence test by directory search, the program directory, and
 // whole-program starts in console mode (file runs with a window server: tests/shell/tst_filerun).
 #include "app/commandline.h"
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "platform/x11/x11platform.h"
 #include "support/scriptharness.h"
 

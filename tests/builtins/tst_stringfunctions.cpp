@@ -1,6 +1,6 @@
 // The string and list functions as scripts use them: through printf and declarations, so that argument
 // splitting, evaluation and the chains' contexts take part.
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "support/scriptharness.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // Blocks, loops, jumps, waits and refresh, run as scripts on the recording platform; the stop tests run
 // the interpreter on its own thread as the window does.
 #include "exec/preparation.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "support/scriptharness.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The precomputed jump tables must answer exactly what the plain textual scans over the list answer:
 // random lists of braces, loop headers and labels are checked position by position against those scans.
 #include "exec/blockmap.h"
-#include "exec/instructionlist.h"
+#include "runtime/instructionlist.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "exec/bracecheck.h"
 #include "exec/labels.h"
 #include "exec/runcontrol.h"
-#include "exec/runcontext.h"
+#include "runtime/runcontext.h"
 #include "exec/statementtable.h"
 #include "support/scriptharness.h"
 

@@ -1,5 +1,5 @@
 // Script text to instruction list: the splitter, comments, macros, #insert and reading script files.
-#include "app/localcodec.h"
+#include "runtime/localcodec.h"
 #include "exec/preparation.h"
 
 #include <QFile>

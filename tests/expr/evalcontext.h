@@ -2,8 +2,9 @@
 // (as plain text) that an evaluation reports.
 #pragma once
 
-#include "exec/runcontext.h"
-#include "exec/runemitter.h"
+#include "runtime/language.h"
+#include "runtime/runcontext.h"
+#include "runtime/runemitter.h"
 #include "platform/fake/fakeplatform.h"
 
 #include <QMap>
@@ -26,7 +27,7 @@ struct EvalContext {
     platform::fake::FakePlatform desktop;
     RecordingEmitter emitter;
     QMap<QString, int> keyCodes;
-    RunContext context{desktop, emitter, keyCodes};
+    RunContext context{desktop, emitter, keyCodes, Language::instance()};
 
     EvalContext() { context.running = true; }
     const QStringList& errors() const { return emitter.errors; }

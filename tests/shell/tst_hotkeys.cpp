@@ -1,6 +1,6 @@
 // What the window does when its system-wide hotkeys are pressed (delivered by the recording platform),
 // the digit hotkeys' check boxes, and the release of every hotkey when the window goes.
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "support/scriptharness.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/hotkeyids.h"

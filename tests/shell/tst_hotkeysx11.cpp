@@ -1,6 +1,6 @@
 // The window's hotkeys on a real X server: pressed with XTest (xdotool) while another program's window has
 // the focus, they reach the program and start or stop runs.
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "platform/platform.h"
 #include "shell/mainwindow.h"
 #include "support/privatedesktop.h"

@@ -1,6 +1,6 @@
 // The settings page's integration options: what each control asks of the desktop and writes to the
 // settings file, with the file chooser and the message box answered as a user would.
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "support/scriptharness.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/mainwindow.h"

@@ -2,7 +2,7 @@
 // desktop whose existence test looks at the real files.
 #pragma once
 
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/mainwindow.h"
 #include "support/scriptharness.h"

@@ -1,6 +1,6 @@
 #include "scriptharness.h"
 
-#include "app/startupvalues.h"
+#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "exec/runcontrol.h"
 

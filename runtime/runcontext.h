@@ -1,10 +1,9 @@
 // What one run shares: the five variable stores, the run state, the flags both threads touch, the
-// line error, the desktop and the emitter. Evaluators and statement handlers receive it by reference.
+// line error, the one way to wait, the desktop and the emitter. Evaluators and handlers receive it by reference.
 #pragma once
 
-#include "exec/blockmap.h"
-#include "exec/instructionlist.h"
-#include "exec/runemitter.h"
+#include "runtime/instructionlist.h"
+#include "runtime/runemitter.h"
 
 #include <QList>
 #include <QMap>
@@ -12,10 +11,17 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class Platform;
 }
+class Language;
+class RunContext;
 
 struct RunState {
     int currentStatement = 0; // 0-based; jumps set it to the index before their target
@@ -26,9 +32,21 @@ struct RunState {
     bool endRunNow = false; // a handler ended the run at once: no increment after it
 };
 
+// State that a feature keeps for the length of one run (open workbooks, the jump tables of the list):
+// made on first use, told when the run ends, then dropped.
+class RunExtension {
+public:
+    virtual ~RunExtension() = default;
+    virtual void endRun(RunContext&) {}
+};
+
+enum class WaitResult { Done, TimedOut, Stopped };
+
 class RunContext {
 public:
-    RunContext(platform::Platform& desktop, RunEmitter& emitter, const QMap<QString, int>& keyCodes);
+    RunContext(platform::Platform& desktop, RunEmitter& emitter, const QMap<QString, int>& keyCodes,
+               const Language& language);
+    ~RunContext();
 
     // --- variable stores: independent name spaces, emptied at the end of every run ---------
     QMap<QString, QString> stringVars;
@@ -40,8 +58,6 @@ public:
 
     RunState state;
     InstructionList instructions;
-    JumpTables jumpTables;    // where the jumps of the current list land
-    unsigned busyWaitPasses = 0; // re-evaluations of while statements without a block
 
     // --- flags that both threads touch ---------------------------------------------------
     std::atomic<bool> running{false};
@@ -52,6 +68,7 @@ public:
 
     QString csvResult; // var_csvresult, cleared at the start of each run
     bool fileRunMode = false;
+    bool consoleMode = false; // a --console run: dialogs ask on the terminal
     int startDelayMs = 500;
     int expressionDepth = 0; // nesting of evaluator calls, capped so that nothing overflows the stack
     int lineErrorCount = 0;  // line errors of this run, so that a handler can tell its own from a stop
@@ -59,6 +76,7 @@ public:
     platform::Platform& desktop;
     RunEmitter& emitter;
     const QMap<QString, int>& keyCodes;
+    const Language& language; // the statement forms and value functions, in the language's order
 
     // The single failure path of a run: shows the red statement error and ends the run.
     void ReportLineError(int statementIndex, const QString& text);
@@ -67,8 +85,32 @@ public:
     // Ends the run before the next statement, without the step increment.
     void endRunNow();
 
-    // A plain pause (the fixed pauses after desktop statements).
-    static void pause(int milliseconds);
+    // True once a stop was requested or a line error ended the run.
+    bool stopRequested() const { return !running.load(std::memory_order_acquire); }
+
+    // The one way to wait: polls done (may be empty: a plain pause) and the stop flags in short slices.
+    // A negative timeout waits without limit. A stop request (which clears waitEnabled) ends the wait.
+    WaitResult waitUntil(const std::function<bool()>& done, int timeoutMs);
+    // A pause that a stop request cuts short; true when it ran its full length. Nothing to wait for at or
+    // below 0 ms.
+    bool pause(int milliseconds) {
+        return milliseconds <= 0 ? !stopRequested() : waitUntil({}, milliseconds) == WaitResult::TimedOut;
+    }
+
+    // The run's instance of a feature's state, made on first use.
+    template <class T> T& extension() {
+        static_assert(std::is_base_of<RunExtension, T>::value, "run extensions derive from RunExtension");
+        const std::type_index key(typeid(T));
+        for (auto& entry : extensions_)
+            if (entry.first == key) return static_cast<T&>(*entry.second);
+        extensions_.emplace_back(key, std::make_unique<T>());
+        return static_cast<T&>(*extensions_.back().second);
+    }
+    // End of run: every extension is told, in the order they were made, then dropped.
+    void endExtensions();
+
+private:
+    std::vector<std::pair<std::type_index, std::unique_ptr<RunExtension>>> extensions_;
 };
 
 // The red HTML of a line error for the 0-based statement index.

@@ -1,7 +1,7 @@
 #include "startupvalues.h"
 
-#include "app/localcodec.h"
-#include "app/scriptpaths.h"
+#include "runtime/localcodec.h"
+#include "runtime/scriptpaths.h"
 #include "platform/platform.h"
 
 #include <QDir>

@@ -1,0 +1,75 @@
+#include "runcontext.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+RunContext::RunContext(platform::Platform& desktop, RunEmitter& emitter, const QMap<QString, int>& keyCodes,
+                       const Language& language)
+    : desktop(desktop), emitter(emitter), keyCodes(keyCodes), language(language) {}
+
+RunContext::~RunContext() = default;
+
+void RunContext::clearVariables() {
+    stringVars.clear();
+    intVars.clear();
+    doubleVars.clear();
+    variantVars.clear();
+    listVars.clear();
+}
+
+void RunContext::ReportLineError(int statementIndex, const QString& text) {
+    emitter.showDisposingFile(LineErrorHtml(statementIndex, text));
+    ++lineErrorCount;
+    running = false;
+}
+
+void RunContext::endRunNow() {
+    state.endRunNow = true;
+    running = false;
+}
+
+WaitResult RunContext::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    // Short slices keep a stop request's answer well under the 100 ms a user notices.
+    constexpr auto kSlice = std::chrono::milliseconds(10);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    if (running) waitEnabled = true;
+    for (;;) {
+        if (done && done()) return WaitResult::Done;
+        if (!running || !waitEnabled) return WaitResult::Stopped;
+        const auto now = Clock::now();
+        if (timeoutMs >= 0 && now >= deadline) return WaitResult::TimedOut;
+        const auto slice = timeoutMs < 0 ? kSlice : std::min<Clock::duration>(kSlice, deadline - now);
+        std::this_thread::sleep_for(slice);
+    }
+}
+
+void RunContext::endExtensions() {
+    // Moved out first, so that an extension's end may not find itself (or make a new one) in the list.
+    auto ending = std::move(extensions_);
+    extensions_.clear();
+    for (auto& entry : ending)
+        entry.second->endRun(*this);
+}
+
+namespace {
+const QString kErrorOpen = QStringLiteral("<span style=\"color:red;\">第");
+const QString kErrorMiddle = QStringLiteral("行有误：");
+const QString kErrorClose = QStringLiteral("</span>");
+} // namespace
+
+QString LineErrorHtml(int statementIndex, const QString& text) {
+    QString escaped = text;
+    escaped.replace('<', QStringLiteral("&lt;"));
+    return kErrorOpen + QString::number(statementIndex + 1) + kErrorMiddle + escaped + kErrorClose;
+}
+
+QString LineErrorPlainText(const QString& html) {
+    QString text = html;
+    const QString open = QStringLiteral("<span style=\"color:red;\">");
+    if (text.startsWith(open) && text.endsWith(kErrorClose))
+        text = text.mid(open.size(), text.size() - open.size() - kErrorClose.size());
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    return text;
+}
