@@ -161,9 +161,13 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
     }
     const QString name = declared.captured(1).trimmed();
 
-    // A loop variable that exists already means the closing brace brought the run back: a later pass.
+    // A loop variable that exists already means the closing brace brought the run back: a later pass. A part
+    // that fails reports its error and the statement does nothing more (no jump).
+    const ArgumentCheck check(context);
     if (!context.intVars.contains(name)) {
-        context.intVars.insert(name, EvalIntExpression(context, declared.captured(2).trimmed()));
+        const int start = EvalIntExpression(context, declared.captured(2).trimmed());
+        if (check.failed()) return;
+        context.intVars.insert(name, start);
     } else if (isIncrementOrDecrement(step)) {
         QString stepped = step;
         stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
@@ -179,8 +183,10 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
     } else {
         context.ReportLineError(step + QStringLiteral("表达式不正确"));
     }
+    if (check.failed()) return;
 
     const bool holds = EvalCondition(context, condition);
+    if (check.failed()) return;
     const BlockMap& map = blocks(context);
     if (i + 1 < map.count()) {
         if (!map.opensBlock(i + 1)) {

@@ -93,13 +93,16 @@ void DesktopStatements::keyErrors_data() {
         << "keyboard(\"ctrl+nokey+c*2\")"
         << QStringList{"key 17 down", "key 17 up", "key 67 up", "key 17 down", "key 17 up", "key 67 up"}
         << "第1行有误：keyboard(\"ctrl+nokey+c*2\")(按键无法识别)";
-    // An error in the argument itself does not keep the statement from its work: the key it names is
-    // still looked up, and its error is the one that stays on show.
+    // A statement whose argument failed sends nothing: a key the script did not mean must not reach the
+    // desktop.
     QTest::newRow("argument error, then unknown key")
-        << "keyboard(\"a\"+qq)" << QStringList{} << "第1行有误：keyboard(\"a\"+qq)(按键无法识别)";
-    QTest::newRow("argument error, known key") << "keyboard(\"\"+qq+\"\"-\"qq\"+\"b\")"
-                                               << QStringList{"key 66 down", "key 66 up"}
+        << "keyboard(\"a\"+qq)" << QStringList{} << "第1行有误：qq string参数不正确";
+    QTest::newRow("argument error, known key") << "keyboard(\"\"+qq+\"\"-\"qq\"+\"b\")" << QStringList{}
                                                << "第1行有误：qq string参数不正确";
+    QTest::newRow("undefined action name") << "mouse(leftclick)" << QStringList{}
+                                           << "第1行有误：leftclick string参数不正确";
+    QTest::newRow("undefined window name") << "showwindow(somewindow)" << QStringList{}
+                                           << "第1行有误：somewindow string参数不正确";
 }
 
 void DesktopStatements::keyErrors() {
