@@ -21,20 +21,22 @@ void writeLine(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// One line from standard input; false at its end (no terminal and nothing piped in). Hidden, and read from
-// a terminal, the typed characters are not shown.
-bool readAnswer(QString& answer, bool hidden = false) {
+// Shows the question on standard output and reads one line from standard input; false at its end (no
+// terminal and nothing piped in). Hidden, on a terminal, the typed characters are not shown: echo goes off
+// before the question appears, so that nothing typed in answer to it is shown.
+bool ask(const QString& question, QString& answer, bool hidden = false) {
     termios saved{};
     const bool masked = hidden && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (masked) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
+    writeLine(stdout, question);
     std::string line;
     const bool got = static_cast<bool>(std::getline(std::cin, line));
     if (masked) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
     if (!got)
@@ -95,10 +97,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
     // An answer that names no button is asked again; the end of the input answers like Escape: 1.
     int choice = 1;
     QString answer;
-    for (;;) {
-        writeLine(stdout, prompt);
-        if (!readAnswer(answer))
-            break;
+    while (ask(prompt, answer)) {
         const QString chosen = answer.trimmed();
         if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen.compare(first, Qt::CaseInsensitive) == 0) {
             choice = 0;
@@ -111,9 +110,8 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
 }
 
 void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
-    writeLine(stdout, tips);
     QString answer; // empty at the end of the input
-    readAnswer(answer, passwordMode == QLatin1String("*"));
+    ask(tips, answer, passwordMode == QLatin1String("*"));
     thread_.answerInput(answer);
 }
 

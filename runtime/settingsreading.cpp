@@ -23,6 +23,7 @@ QString trimBlanksAndTabs(const QString& text) {
 } // namespace
 
 QString ReadSettingsText(const QString& path) {
+    if (path.isEmpty()) return QString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QString();
     return FromLocal8Bit(file.readAll());
