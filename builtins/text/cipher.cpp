@@ -70,7 +70,7 @@ struct KeyInUse {
 bool runCbc(bool encipher, const Key& key, const unsigned char* in, unsigned char* out, int length) {
     if (length == 0) return true;
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipher(EVP_CIPHER_CTX_new(),
-                                                                                   EVP_CIPHER_CTX_free);
+                                                                                 EVP_CIPHER_CTX_free);
     const unsigned char zeroVector[kBlockBytes] = {};
     int written = 0;
     int last = 0;

@@ -96,8 +96,8 @@ int connectTo(const Socket& socket, const in_addr& address, int port, const Wait
 bool sendAll(const Socket& socket, const QByteArray& bytes, const Waiter& wait) {
     int sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket.fd(), bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(socket.fd(), bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<int>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -167,7 +167,8 @@ int readBody(const Socket& socket, qint64 length, QByteArray& response, const Wa
     char chunk[kBodyChunkBytes];
     qint64 received = 0;
     while (length < 0 || received < length) {
-        const int want = length < 0 ? kBodyChunkBytes : static_cast<int>(std::min<qint64>(kBodyChunkBytes, length - received));
+        const int want =
+            length < 0 ? kBodyChunkBytes : static_cast<int>(std::min<qint64>(kBodyChunkBytes, length - received));
         const int got = receive(socket, chunk, want, wait);
         if (got < 0) return kStopped;
         if (got == 0) break;

@@ -109,7 +109,8 @@ void Cipher::decodeOfOddAndForeignDigits() {
     const QByteArray key = "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk";
     const QString sixteen = value(QStringLiteral("encode(\"abcdefghijklmnop\",%1)").arg(quoted(key)));
     // A trailing odd digit is ignored; upper-case digits read like lower-case ones.
-    QCOMPARE(value(QStringLiteral("decode(%1,%2)").arg(quoted(sixteen + "7"), quoted(key))), QStringLiteral("abcdefghijklmnop"));
+    QCOMPARE(value(QStringLiteral("decode(%1,%2)").arg(quoted(sixteen + "7"), quoted(key))),
+             QStringLiteral("abcdefghijklmnop"));
     QCOMPARE(value(QStringLiteral("decode(%1,%2)").arg(quoted(sixteen.toUpper()), quoted(key))),
              QStringLiteral("abcdefghijklmnop"));
     // The bytes of an incomplete last block stay as they are.

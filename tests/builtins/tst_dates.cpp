@@ -29,14 +29,21 @@ void Dates::replacementOrder_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     const QString day = QDateTime(QDate(2020, 5, 6), QTime(14, 3, 9)).toString(QStringLiteral("ddd"));
-    QTest::newRow("full") << "yyyy-MM-dd hh:mm:ss" << "2020-05-06 14:03:09";
-    QTest::newRow("digits only") << "yyyyMMdd" << "20200506";
-    QTest::newRow("single letters stay") << "y M d h m s" << "y M d h m s";
-    QTest::newRow("case matters") << "YYYY-mm-DD" << "YYYY-03-DD";
-    QTest::newRow("repeated letters, left to right") << "yyyyy MMM hhh" << "2020y 05M 14h";
+    QTest::newRow("full") << "yyyy-MM-dd hh:mm:ss"
+                          << "2020-05-06 14:03:09";
+    QTest::newRow("digits only") << "yyyyMMdd"
+                                 << "20200506";
+    QTest::newRow("single letters stay") << "y M d h m s"
+                                         << "y M d h m s";
+    QTest::newRow("case matters") << "YYYY-mm-DD"
+                                  << "YYYY-03-DD";
+    QTest::newRow("repeated letters, left to right") << "yyyyy MMM hhh"
+                                                     << "2020y 05M 14h";
     QTest::newRow("day name before day") << "ddd, dd" << day + ", 06";
-    QTest::newRow("other text kept") << "第 dd 天 [ss]" << "第 06 天 [09]";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("other text kept") << "第 dd 天 [ss]"
+                                     << "第 06 天 [09]";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void Dates::replacementOrder() {
@@ -52,28 +59,41 @@ void Dates::scripts_data() {
     QTest::addColumn<QString>("error");
     const QString year = QString::number(QDate::currentDate().year());
 
-    QTest::newRow("format from a string variable") << "string f = \"[yyyy]\"\nprintf(date(f))" << "[" + year + "]"
+    QTest::newRow("format from a string variable") << "string f = \"[yyyy]\"\nprintf(date(f))"
+                                                   << "[" + year + "]"
                                                    << "";
-    QTest::newRow("separators in an integer context") << "int n = date(\"yyyy-MM\")\nprintf(n)" << "0" << "";
-    QTest::newRow("separators in a floating-point context") << "double n = date(\"yyyy.5\")\nprintf(n)"
-                                                            << year + ".5" << "";
+    QTest::newRow("separators in an integer context") << "int n = date(\"yyyy-MM\")\nprintf(n)"
+                                                      << "0"
+                                                      << "";
+    QTest::newRow("separators in a floating-point context") << "double n = date(\"yyyy.5\")\nprintf(n)" << year + ".5"
+                                                            << "";
     QTest::newRow("unquoted word in a string context")
         << "printf(date(yyyy))" << year << "第1行有误：date(yyyy) date参数不正确str";
-    QTest::newRow("unquoted word in an integer context")
-        << "int n = date(yyyy)\nprintf(n)" << "" << "第1行有误：date(yyyy) date参数不正确int";
-    QTest::newRow("integer variable is no format")
-        << "int f = 3\nprintf(date(f))" << "f" << "第2行有误：date(f) date参数不正确str";
+    QTest::newRow("unquoted word in an integer context") << "int n = date(yyyy)\nprintf(n)"
+                                                         << ""
+                                                         << "第1行有误：date(yyyy) date参数不正确int";
+    QTest::newRow("integer variable is no format") << "int f = 3\nprintf(date(f))"
+                                                   << "f"
+                                                   << "第2行有误：date(f) date参数不正确str";
 
     QTest::newRow("statement number in every context")
         << "printf(var_icnt)\nint n = var_icnt * 10\nprintf(n)\ndouble d = var_icnt / 2\nprintf(d)"
-        << "1|20|2" << "";
-    QTest::newRow("no input yet") << "printf(\"[\" + var_input + \"]\")" << "[]" << "";
-    QTest::newRow("no CSV result yet") << "printf(\"[\" + var_csvresult + \"]\")" << "[]" << "";
+        << "1|20|2"
+        << "";
+    QTest::newRow("no input yet") << "printf(\"[\" + var_input + \"]\")"
+                                  << "[]"
+                                  << "";
+    QTest::newRow("no CSV result yet") << "printf(\"[\" + var_csvresult + \"]\")"
+                                       << "[]"
+                                       << "";
     // Without an integer form these fall to the chain's last step: 0, without a message.
     QTest::newRow("text-only variables in an integer context")
-        << "int a = var_input + var_mouse + var_csvresult\nprintf(a)" << "0" << "";
+        << "int a = var_input + var_mouse + var_csvresult\nprintf(a)"
+        << "0"
+        << "";
     QTest::newRow("pointer at the top-left corner") << "printf(var_mouse)\nint x = var_mousex\nprintf(x)"
-                                                    << "0,0|0" << "";
+                                                    << "0,0|0"
+                                                    << "";
 }
 
 void Dates::scripts() {
@@ -90,13 +110,14 @@ void Dates::currentDateInEveryContext() {
     ScriptHarness harness;
     for (int attempt = 0; attempt < 2; ++attempt) { // a second try when the day changed meanwhile
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        const ScriptResult result = harness.run(QStringLiteral("printf(date(\"yyyyMMdd\"))\nint n = date(\"yyyyMMdd\")\n"
-                                                               "int m = n + 1\nprintf(m)\n"
-                                                               "double d = date(\"yyyyMMdd\")\nprintf(d)"));
+        const ScriptResult result =
+            harness.run(QStringLiteral("printf(date(\"yyyyMMdd\"))\nint n = date(\"yyyyMMdd\")\n"
+                                       "int m = n + 1\nprintf(m)\n"
+                                       "double d = date(\"yyyyMMdd\")\nprintf(d)"));
         if (QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) != today) continue;
         QCOMPARE(result.errors, QStringList());
-        QCOMPARE(result.printed, (QStringList{today, QString::number(today.toInt() + 1),
-                                              QString::number(today.toDouble(), 'g', 6)}));
+        QCOMPARE(result.printed,
+                 (QStringList{today, QString::number(today.toInt() + 1), QString::number(today.toDouble(), 'g', 6)}));
         return;
     }
 }

@@ -43,7 +43,8 @@ std::function<void(QWidget*)> act(const QString& action, QLineEdit::EchoMode* ec
 // Runs the script in the window and waits for its end; the output pane's text.
 QString runInWindow(MainWindow& window, const QString& script) {
     window.StartInstructionRun(script);
-    if (!QTest::qWaitFor([&] { return window.runButton()->isEnabled(); }, 20000)) return QStringLiteral("(still running)");
+    if (!QTest::qWaitFor([&] { return window.runButton()->isEnabled(); }, 20000))
+        return QStringLiteral("(still running)");
     return window.form()->tEdt_Printf->toPlainText();
 }
 
@@ -102,7 +103,7 @@ private slots:
     void stopClosesAPendingDialog();
     void clipboardIsReadWhereItLives();
     void pointerOfTheDesktop();
-    void pointerOnARealServer();
+    void consoleReadsTheDesktop();
     void terminalMasksPasswords();
 
 private:
@@ -123,20 +124,43 @@ void Dialogs::answeredInTheWindow_data() {
     QTest::addColumn<int>("echo");
 
     const QString question = QStringLiteral("int r = message(\"Continue?\",\"Yes\",\"No\")\nprintf(r)");
-    QTest::newRow("Yes") << question << "click:Yes" << "Message:" << "0\n" << -1;
-    QTest::newRow("No") << question << "click:No" << "Message:" << "1\n" << -1;
-    QTest::newRow("Escape") << question << "escape" << "Message:" << "1\n" << -1;
-    QTest::newRow("Return is the first button") << question << "return" << "Message:" << "0\n" << -1;
-    QTest::newRow("one button, Escape") << "double r = message(\"Note\",\"\",\"\")\nprintf(r)" << "escape"
-                                        << "Message:" << "1\n" << -1;
-    QTest::newRow("masked input")
-        << "string s = input(\"Password?\",\"*\")\nprintf(s + \"|\" + var_input)" << "type:secret" << "Input:"
-        << "secret|secret\n" << int(QLineEdit::Password);
-    QTest::newRow("visible input") << "string s = input(\"Name?\")\nprintf(s + \"|\" + var_input)" << "type:Bob"
-                                   << "Input:" << "Bob|Bob\n" << int(QLineEdit::Normal);
+    QTest::newRow("Yes") << question << "click:Yes"
+                         << "Message:"
+                         << "0\n"
+                         << -1;
+    QTest::newRow("No") << question << "click:No"
+                        << "Message:"
+                        << "1\n"
+                        << -1;
+    QTest::newRow("Escape") << question << "escape"
+                            << "Message:"
+                            << "1\n"
+                            << -1;
+    QTest::newRow("Return is the first button") << question << "return"
+                                                << "Message:"
+                                                << "0\n"
+                                                << -1;
+    QTest::newRow("one button, Escape") << "double r = message(\"Note\",\"\",\"\")\nprintf(r)"
+                                        << "escape"
+                                        << "Message:"
+                                        << "1\n"
+                                        << -1;
+    QTest::newRow("masked input") << "string s = input(\"Password?\",\"*\")\nprintf(s + \"|\" + var_input)"
+                                  << "type:secret"
+                                  << "Input:"
+                                  << "secret|secret\n"
+                                  << int(QLineEdit::Password);
+    QTest::newRow("visible input") << "string s = input(\"Name?\")\nprintf(s + \"|\" + var_input)"
+                                   << "type:Bob"
+                                   << "Input:"
+                                   << "Bob|Bob\n"
+                                   << int(QLineEdit::Normal);
     QTest::newRow("cancelled input")
-        << "string s = input(\"Name?\",\"x\")\nprintf(\"[\" + s + \"|\" + var_input + \"]\")" << "type-cancel:typed"
-        << "Input:" << "[|]\n" << int(QLineEdit::Normal);
+        << "string s = input(\"Name?\",\"x\")\nprintf(\"[\" + s + \"|\" + var_input + \"]\")"
+        << "type-cancel:typed"
+        << "Input:"
+        << "[|]\n"
+        << int(QLineEdit::Normal);
 }
 
 void Dialogs::answeredInTheWindow() {
@@ -157,8 +181,8 @@ void Dialogs::answeredInTheWindow() {
 
 // A stop request ends the script's wait at once, and the dialog it was waiting for closes with the run.
 void Dialogs::stopClosesAPendingDialog() {
-    for (const QString& call : {QStringLiteral("int r = message(\"Wait\",\"A\",\"B\")"),
-                                QStringLiteral("string s = input(\"Wait\")")}) {
+    for (const QString& call :
+         {QStringLiteral("int r = message(\"Wait\",\"A\",\"B\")"), QStringLiteral("string s = input(\"Wait\")")}) {
         QElapsedTimer sinceStop;
         DialogAnswers answers({[&](QWidget*) {
             sinceStop.start();
@@ -171,7 +195,6 @@ void Dialogs::stopClosesAPendingDialog() {
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(window_->form()->tEdt_Printf->toPlainText(), QString());
         QCoreApplication::processEvents(); // the window's handling of the run's end, before the next run
-
     }
 }
 
@@ -196,24 +219,33 @@ void Dialogs::pointerOfTheDesktop() {
     QCOMPARE(printed, QStringLiteral("12,345\n357\n172.5\n12/6\n"));
 }
 
-void Dialogs::pointerOnARealServer() {
-    const QString script = WriteFile(home_.path(), QStringLiteral("pointer.rvx"), "printf(var_mouse)\n");
+// A console run has no window: it reads the pointer and the clipboard of the X server all the same.
+void Dialogs::consoleReadsTheDesktop() {
+    QProcess clipboardOwner; // xclip keeps serving the text from a child of its own
+    clipboardOwner.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    clipboardOwner.write("从别的程序复制");
+    clipboardOwner.closeWriteChannel();
+    QVERIFY(clipboardOwner.waitForFinished(10000));
+    const QString script =
+        WriteFile(home_.path(), QStringLiteral("desktop.rvx"), "printf(var_mouse)\nprintf(var_clipboard)\n");
     for (const QPoint& at : {QPoint(0, 0), QPoint(100, 200)}) {
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         const ConsoleResult result = RunConsole(script);
-        QCOMPARE(result.out, QStringLiteral("%1,%2\n").arg(at.x()).arg(at.y()));
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out, QStringLiteral("%1,%2\n从别的程序复制\n").arg(at.x()).arg(at.y()));
     }
 }
 
 // On a terminal the password mode hides what is typed; other input shows it.
 void Dialogs::terminalMasksPasswords() {
-    const QString script = WriteFile(home_.path(), QStringLiteral("terminal.rvx"),
-                                     "string p = input(\"Password?\",\"*\")\nint n = strlen(p)\nprintf(\"length \" + n)\n"
-                                     "string q = input(\"Name?\")\nprintf(\"=\" + q)\n"
-                                     "int r = message(\"Go?\",\"Yes\",\"No\")\nprintf(r)\n");
-    const Terminal terminal = runOnTerminal(home_.path(), script,
-                                            {{"Password?", "hunter2"}, {"Name?", "Bob"}, {"Go?", "maybe"}, {"Go?", "no"}});
+    const QString script =
+        WriteFile(home_.path(), QStringLiteral("terminal.rvx"),
+                  "string p = input(\"Password?\",\"*\")\nint n = strlen(p)\nprintf(\"length \" + n)\n"
+                  "string q = input(\"Name?\")\nprintf(\"=\" + q)\n"
+                  "int r = message(\"Go?\",\"Yes\",\"No\")\nprintf(r)\n");
+    const Terminal terminal = runOnTerminal(
+        home_.path(), script, {{"Password?", "hunter2"}, {"Name?", "Bob"}, {"Go?", "maybe"}, {"Go?", "no"}});
     QCOMPARE(terminal.exitCode, 0);
     QVERIFY2(!terminal.output.contains(QStringLiteral("hunter2")), qPrintable(terminal.output));
     QVERIFY2(terminal.output.contains(QStringLiteral("length 7")), qPrintable(terminal.output));

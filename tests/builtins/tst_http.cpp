@@ -198,8 +198,8 @@ void Http::responses_data() {
     QTest::newRow("zero byte cuts the chunk") << QByteArray("HTTP/1.0 200 OK\r\n\r\nab\0cd", 24) << "[ab]";
     // Chunks of 1023 bytes: each loses what follows its first zero byte, the next one starts afresh.
     QTest::newRow("zero byte in each of two chunks")
-        << QByteArray("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(1000, 'a') + QByteArray(1, '\0') +
-               QByteArray(22, 'b') + QByteArray("cc") + QByteArray(1, '\0') + QByteArray("tail")
+        << QByteArray("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(1000, 'a') + QByteArray(1, '\0') + QByteArray(22, 'b') +
+               QByteArray("cc") + QByteArray(1, '\0') + QByteArray("tail")
         << "[" + QString(1000, 'a') + "cc]";
     QTest::newRow("empty body") << QByteArray("HTTP/1.0 200 OK\r\n\r\n") << "[]";
     QTest::newRow("nothing at all") << QByteArray() << "[]";
@@ -294,7 +294,8 @@ void Http::keptAliveConnectionEndsWithTheAnnouncedBody() {
     QElapsedTimer clock;
     clock.start();
     ScriptHarness harness;
-    const ScriptResult result = harness.run(QStringLiteral("printf(post(%1,\"/\",\"a=1\"))").arg(quoted(server.host())));
+    const ScriptResult result =
+        harness.run(QStringLiteral("printf(post(%1,\"/\",\"a=1\"))").arg(quoted(server.host())));
     QCOMPARE(result.printed, QStringList{QStringLiteral("hello")});
     QVERIFY2(clock.elapsed() < 5000, "the body was complete");
 }
