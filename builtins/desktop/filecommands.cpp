@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QUrl>
@@ -24,7 +25,7 @@ FileStopTest stopTestOf(RunContext& context) {
 void OpenWithDesktop(const QString& path) {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.exists()) return;
-    const QUrl url = QUrl::fromLocalFile(target.absoluteFilePath());
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(target.absoluteFilePath()));
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);

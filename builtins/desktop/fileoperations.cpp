@@ -43,8 +43,10 @@ bool copyFileOver(const QString& source, const QString& target, const FileStopTe
         return false;
     }
     if (!out.commit()) return false;
-    // The copy keeps the source's permissions, a read-only source giving a read-only copy.
-    QFile::setPermissions(target, from.permissions());
+    // The copy keeps the source's permissions, a read-only source giving a read-only copy. The flags for the
+    // current user only say what it may do, and would set the owner's bits.
+    const QFileDevice::Permissions userFlags = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QFile::setPermissions(target, from.permissions() & ~userFlags);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "csvfiles.h"
 
+#include "builtins/desktop/fileoperations.h"
 #include "builtins/text/csvtable.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
@@ -9,7 +10,6 @@
 #include "expr/valuepatterns.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
 
@@ -35,17 +35,10 @@ bool readWholeFile(const QString& path, QByteArray& bytes) {
     return file.error() == QFileDevice::NoError;
 }
 
-// A file without its owner's write permission is read-only, as the read-only attribute makes it elsewhere:
-// a data file is never rewritten behind that.
-bool isReadOnlyFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
-}
-
 // The new content goes to a temporary file beside the old one, which replaces the old file only when it
 // is complete: a crash or a full disk never leaves half a table.
 bool replaceFileContent(const QString& path, const QByteArray& bytes) {
-    if (isReadOnlyFile(path)) return false;
+    if (IsReadOnlyFile(path)) return false; // never rewritten behind that
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(bytes) != bytes.size()) {
