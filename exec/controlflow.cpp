@@ -22,7 +22,7 @@ void continueAt(RunContext& context, int target) {
 // The jump tables of the running list and the busy-wait counter, kept for the length of a run.
 struct ControlFlowState : RunExtension {
     JumpTables jumpTables;
-    unsigned busyWaitPasses = 0; // re-evaluations of while statements without a block
+    QElapsedTimer busySince; // since the last pause of a while statement without a block
 };
 
 const BlockMap& blocks(RunContext& context) {
@@ -34,9 +34,17 @@ bool isIncrementOrDecrement(const QString& text) {
                                text.endsWith(QLatin1String("--")) || text.startsWith(QLatin1String("--")));
 }
 
-// A while without a block re-runs its own statement; every so many passes it gives the processor away, so
-// that a script waiting for something does not keep a core busy.
-constexpr unsigned kBusyPassesPerYield = 100;
+// A while without a block re-runs its own statement; after each slice of such passes it pauses as long, so
+// that a script waiting for something leaves the processor at least half the time, however slow a pass is.
+constexpr qint64 kBusySliceMs = 2;
+
+void yieldWhileBusy(RunContext& context) {
+    QElapsedTimer& busy = context.extension<ControlFlowState>().busySince;
+    if (!busy.isValid()) busy.start();
+    if (busy.elapsed() < kBusySliceMs) return;
+    context.pause(kBusySliceMs);
+    busy.start();
+}
 
 // How long refresh waits for the rebuilt list before it carries on with the list it has.
 constexpr int kRefreshPauseMs = 200;
@@ -116,7 +124,7 @@ void HandleWhile(RunContext& context, const StatementMatch& statement) {
     }
     if (!holds) return;
     continueAt(context, i); // a busy wait on the condition
-    if (++context.extension<ControlFlowState>().busyWaitPasses % kBusyPassesPerYield == 0) context.pause(1);
+    yieldWhileBusy(context);
 }
 
 void HandleLoop(RunContext& context, const StatementMatch& statement) {

@@ -88,7 +88,7 @@ private:
 
 } // namespace
 
-KeySpecification SplitKeySpecification(const QString& lowered) {
+KeyChord SplitKeyChord(const QString& lowered) {
     const QStringList parts = lowered.split(QLatin1Char('*'), Qt::SkipEmptyParts);
     if (parts.size() == 2) return {parts[0], parts[1]};
     static const QRegularExpression repeatedStar(QStringLiteral(R"(\A\*\*(\d+)\z)"));
@@ -102,7 +102,7 @@ void HandleKeyboard(RunContext& context, const StatementMatch& statement) {
     const KeyMode mode = static_cast<KeyMode>(statement.patternIndex);
     const ArgumentCheck check(context);
     const QString specification = EvalStringExpression(context, statement.cap(1).trimmed()).toLower();
-    const KeySpecification split = SplitKeySpecification(specification);
+    const KeyChord split = SplitKeyChord(specification);
     const int repeat =
         split.repeatText.isNull() ? 1 : EvalStringExpression(context, split.repeatText).trimmed().toInt();
     if (check.failed() || repeat < 1 || !context.running) return;

@@ -32,8 +32,8 @@ private slots:
     void keyErrors();
     void keyRepeatPauses();
     void hugeRepeatStopsOnRequest();
-    void keySpecificationSplit_data();
-    void keySpecificationSplit();
+    void keyChordSplit_data();
+    void keyChordSplit();
     void mouse_data();
     void mouse();
     void doubleClickGap();
@@ -140,7 +140,7 @@ void DesktopStatements::hugeRepeatStopsOnRequest() {
     QVERIFY(result.errors.isEmpty());
 }
 
-void DesktopStatements::keySpecificationSplit_data() {
+void DesktopStatements::keyChordSplit_data() {
     QTest::addColumn<QString>("specification");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("repeat");
@@ -158,9 +158,9 @@ void DesktopStatements::keySpecificationSplit_data() {
                                               << "a*2*3" << QString();
 }
 
-void DesktopStatements::keySpecificationSplit() {
+void DesktopStatements::keyChordSplit() {
     QFETCH(QString, specification);
-    const KeySpecification split = SplitKeySpecification(specification);
+    const KeyChord split = SplitKeyChord(specification);
     QTEST(split.keys, "keys");
     QTEST(split.repeatText, "repeat");
 }
@@ -217,10 +217,10 @@ void DesktopStatements::showWindow_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("error");
     QTest::newRow("by class, pointer at the client offset")
-        << "showwindow(\"Notepad\", 10, 10)"
-        << QStringList{"findWindow Notepad", "showWindow 7", "clientOrigin 7", "movePointer 110 60"} << QString();
-    QTest::newRow("by title") << "showwindow(\"Untitled - Notepad\")"
-                              << QStringList{"findWindow Untitled - Notepad", "showWindow 7"} << QString();
+        << "showwindow(\"Jotter\", 10, 10)"
+        << QStringList{"findWindow Jotter", "showWindow 7", "clientOrigin 7", "movePointer 110 60"} << QString();
+    QTest::newRow("by title") << "showwindow(\"Untitled - Jotter\")"
+                              << QStringList{"findWindow Untitled - Jotter", "showWindow 7"} << QString();
     QTest::newRow("not found: nothing") << "showwindow(\"Nothing\", 1, 1)" << QStringList{"findWindow Nothing"}
                                         << QString();
     QTest::newRow("two arguments") << "showwindow(\"a\", 1)" << QStringList{}
@@ -234,7 +234,7 @@ void DesktopStatements::showWindow() {
     QFETCH(QStringList, calls);
     QFETCH(QString, error);
     ScriptHarness harness;
-    harness.desktop.windows[7] = {"Notepad", "Untitled - Notepad", 100, 50};
+    harness.desktop.windows[7] = {"Jotter", "Untitled - Jotter", 100, 50};
     const ScriptResult result = harness.run(script);
     QCOMPARE(without(CallsOf(harness.desktop), "pointerPosition"), calls);
     QCOMPARE(lastErrorText(result), error);
@@ -242,16 +242,16 @@ void DesktopStatements::showWindow() {
 
 void DesktopStatements::processesAndCommands() {
     ScriptHarness harness;
-    harness.desktop.processes = {"notepad.exe"};
-    const ScriptResult result = harness.run("endprocess(\"Notepad.exe\")\n"
-                                            "endprocess(\"notepad.exe\")\n"
+    harness.desktop.processes = {"jotter.exe"};
+    const ScriptResult result = harness.run("endprocess(\"Jotter.exe\")\n"
+                                            "endprocess(\"jotter.exe\")\n"
                                             "shutdown(\"-r now\")\n"
                                             "shutdown(\"\")\n"
                                             "cmd(\"echo 中文\")");
     QVERIFY(result.errors.isEmpty());
     // The program never ends itself; no arguments would power the machine off on Linux.
     QCOMPARE(CallsOf(harness.desktop),
-             (QStringList{"terminateProcessByName Notepad.exe skipSelf", "terminateProcessByName notepad.exe skipSelf",
+             (QStringList{"terminateProcessByName Jotter.exe skipSelf", "terminateProcessByName jotter.exe skipSelf",
                           "startShutdown -r now", "runCommand echo 中文"}));
     QVERIFY(harness.desktop.processes.empty());
 }
