@@ -20,9 +20,10 @@ FileStopTest stopTestOf(RunContext& context) {
     return [&context] { return context.stopRequested(); };
 }
 
-// Opens a file with its application, or a folder in the file manager. The desktop services belong to the
-// GUI thread; the result is not waited for. Nothing happens for a path that does not exist.
-void OpenWithDesktop(const QString& path) {
+// The one place where the file statements open something: a file with its application, a folder in the file
+// manager. The desktop services belong to the GUI thread; the result is not waited for. Nothing happens for a
+// path that does not exist.
+void OpenWithDesktop(RunContext&, const QString& path) {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.exists()) return;
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(target.absoluteFilePath()));
@@ -86,7 +87,7 @@ void HandleFileStatement(RunContext& context, const StatementMatch& statement) {
     else if (operation == QLatin1String("delete"))
         RemoveFile(first);
     else if (operation == QLatin1String("open"))
-        OpenWithDesktop(first);
+        OpenWithDesktop(context, first);
     else if (operation == QLatin1String("write"))
         writeFile(context, statement, values);
     // read: reading is the value function fileread; as a statement it does nothing.
@@ -108,7 +109,7 @@ void HandleFolderStatement(RunContext& context, const StatementMatch& statement)
     else if (operation == QLatin1String("create"))
         MakeFolderPath(first);
     else if (operation == QLatin1String("open"))
-        OpenWithDesktop(first);
+        OpenWithDesktop(context, first);
 }
 
 // clang-format off

@@ -28,11 +28,23 @@ CsvStopTest stopTestOf(RunContext& context) {
     return [&context] { return context.stopRequested(); };
 }
 
-bool readWholeFile(const QString& path, QByteArray& bytes) {
+// False, after the call's count message, when the call has another number of arguments.
+bool countFits(RunContext& context, const QString& term, const QStringList& args, int least, int most,
+               const char* message) {
+    if (args.size() >= least && args.size() <= most) return true;
+    context.ReportLineError(term + QString::fromUtf8(message));
+    return false;
+}
+
+// The whole file; false, after the message, when it cannot be read.
+bool readTable(RunContext& context, const QString& term, const QString& path, QByteArray& bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError) return true;
+    }
+    context.ReportLineError(term + kCannotOpen);
+    return false;
 }
 
 // The new content goes to a temporary file beside the old one, which replaces the old file only when it
@@ -52,10 +64,7 @@ bool replaceFileContent(const QString& path, const QByteArray& bytes) {
 
 QString CsvAddValue(RunContext& context, const QString& term, const QString& arguments) {
     const QStringList args = SplitArguments(arguments);
-    if (args.size() != 2) {
-        context.ReportLineError(term + QStringLiteral(" csvadd需2个参数"));
-        return QString();
-    }
+    if (!countFits(context, term, args, 2, 2, " csvadd需2个参数")) return QString();
     const ArgumentCheck check(context);
     const QString path = filePath(context, args[0]);
     const QString record = EvalStringExpression(context, args[1]);
@@ -74,10 +83,7 @@ QString CsvAddValue(RunContext& context, const QString& term, const QString& arg
 QString CsvSearchValue(RunContext& context, const QString& term, const QString& arguments) {
     context.csvResult.clear();
     const QStringList args = SplitArguments(arguments);
-    if (args.size() < 3 || args.size() > 4) {
-        context.ReportLineError(term + QStringLiteral(" csvsearch需3-4个参数"));
-        return QString();
-    }
+    if (!countFits(context, term, args, 3, 4, " csvsearch需3-4个参数")) return QString();
     const QString path = filePath(context, args[0]);
     const int column = EvalIntExpression(context, args[1]);
     const QString find = EvalStringExpression(context, args[2]);
@@ -87,10 +93,7 @@ QString CsvSearchValue(RunContext& context, const QString& term, const QString& 
         return QStringLiteral("0");
     }
     QByteArray bytes;
-    if (!readWholeFile(path, bytes)) {
-        context.ReportLineError(term + kCannotOpen);
-        return QStringLiteral("0");
-    }
+    if (!readTable(context, term, path, bytes)) return QStringLiteral("0");
     // The text ends at a zero byte, as text read from a data file always has.
     const int zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
@@ -104,20 +107,14 @@ QString CsvSearchValue(RunContext& context, const QString& term, const QString& 
 QString CsvDeleteValue(RunContext& context, const QString& term, const QString& arguments) {
     context.csvResult.clear();
     const QStringList args = SplitArguments(arguments);
-    if (args.size() != 3) {
-        context.ReportLineError(term + QStringLiteral(" csvdelete需3个参数"));
-        return QString();
-    }
+    if (!countFits(context, term, args, 3, 3, " csvdelete需3个参数")) return QString();
     const ArgumentCheck check(context);
     const QString path = filePath(context, args[0]);
     const int column = EvalIntExpression(context, args[1]);
     const CsvDeletePattern pattern = CsvDeletePatternOf(EvalStringExpression(context, args[2]));
     if (check.failed() || pattern.text.isEmpty()) return QStringLiteral("0");
     QByteArray bytes;
-    if (!readWholeFile(path, bytes)) {
-        context.ReportLineError(term + kCannotOpen);
-        return QStringLiteral("0");
-    }
+    if (!readTable(context, term, path, bytes)) return QStringLiteral("0");
     const int columnIndex = column < 1 ? -1 : column - 1;
     const CsvDeletion deletion = SelectCsvDeletion(bytes, columnIndex, pattern, stopTestOf(context));
     if (deletion.stopped) return QStringLiteral("0"); // the table stays as it was
@@ -134,10 +131,7 @@ QString CsvDeleteValue(RunContext& context, const QString& term, const QString& 
 
 QString CsvResultValue(RunContext& context, const QString& term, const QString& arguments) {
     const QStringList args = SplitArguments(arguments);
-    if (args.size() != 2) {
-        context.ReportLineError(term + QStringLiteral(" csvresult需2个参数"));
-        return QString();
-    }
+    if (!countFits(context, term, args, 2, 2, " csvresult需2个参数")) return QString();
     const int row = IntValue(context, args[0]);
     const int column = IntValue(context, args[1]);
     return CsvResultField(context.csvResult, row, column);

@@ -14,18 +14,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList plainErrors(const ScriptResult& result) {
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
-    return errors;
-}
-
 // The permission bits of the file itself, without those that say what the current user may do.
 QFileDevice::Permissions modeOf(const QString& path) {
     return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -194,8 +182,8 @@ void CsvFiles::scripts() {
     const ScriptResult result = harness.run(placed(script));
     QCOMPARE(result.printed, splitOrEmpty(printed));
     const QString where = QString("第%1行有误：").arg(script.count('\n') + 1);
-    QCOMPARE(plainErrors(result), error.isEmpty() ? QStringList() : QStringList{where + placed(error)});
-    QCOMPARE(contentOf(path), after);
+    QCOMPARE(PlainErrors(result), error.isEmpty() ? QStringList() : QStringList{where + placed(error)});
+    QCOMPARE(ReadFile(path), after);
 }
 
 // The deletion on bytes: which lines go and what stays, byte for byte.
@@ -252,7 +240,7 @@ void CsvFiles::gbkTableKeepsItsCodePage() {
                                                     "printf(csvresult(1,1))\nprintf(csvdelete(\"@\",1,\"李四\"))")
                                                 .replace('@', path));
     QCOMPARE(result.printed, (QStringList{"1", "张三", "1"}));
-    QCOMPARE(contentOf(path), gbk->fromUnicode(QString("张三,北京\r\n")));
+    QCOMPARE(ReadFile(path), gbk->fromUnicode(QString("张三,北京\r\n")));
 }
 
 // A table that may not be written (no owner write permission, like the read-only attribute) is not replaced
@@ -264,14 +252,14 @@ void CsvFiles::readOnlyTableIsNotRewritten() {
     ScriptHarness harness;
     const ScriptResult result = harness.run(QString("printf(csvdelete(\"@\",1,\"a\"))").replace('@', path));
     QCOMPARE(result.printed, QStringList{"0"});
-    QCOMPARE(plainErrors(result), QStringList{QString("第1行有误：csvdelete(\"%1\",1,\"a\") 无法打开csv文件!").arg(path)});
-    QCOMPARE(contentOf(path), QByteArray("a,1\r\nb,2\r\n"));
+    QCOMPARE(PlainErrors(result), QStringList{QString("第1行有误：csvdelete(\"%1\",1,\"a\") 无法打开csv文件!").arg(path)});
+    QCOMPARE(ReadFile(path), QByteArray("a,1\r\nb,2\r\n"));
     QCOMPARE(modeOf(path), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
 
     // A rewrite keeps the permissions the table had.
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     harness.run(QString("csvdelete(\"@\",1,\"a\")").replace('@', path));
-    QCOMPARE(contentOf(path), QByteArray("b,2\r\n"));
+    QCOMPARE(ReadFile(path), QByteArray("b,2\r\n"));
     QCOMPARE(modeOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -293,7 +281,7 @@ void CsvFiles::longPaths() {
     const QString refused = dir.path() + '/' + QString(300, 'n') + ".csv";
     result = harness.run(QString("printf(csvadd(\"@\",\"x\"))\nprintf(csvsearch(\"@\",1,\"x\"))").replace('@', refused));
     QCOMPARE(result.printed, (QStringList{"0", "0"}));
-    QCOMPARE(plainErrors(result), QStringList{QString("第2行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(refused)});
+    QCOMPARE(PlainErrors(result), QStringList{QString("第2行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(refused)});
 }
 
 // Examining a long table asks for stop requests; a deletion that was stopped changes nothing.
@@ -316,13 +304,13 @@ void CsvFiles::stopRequestEndsTheWork() {
 // A 100 MB table: searched and deleted from without trouble, and what was not deleted stays.
 void CsvFiles::hundredMegabyteTable() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("big.csv");
+    const QString path = WriteRepeatedFile(
+        dir.path(), "big.csv", QByteArray("row,0123456789012345678901234567890123456789,x\r\n").repeated(20000),
+        100 * 1000 * 1000);
+    QVERIFY(!path.isEmpty());
     {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray block = QByteArray("row,0123456789012345678901234567890123456789,x\r\n").repeated(20000);
-        for (qint64 written = 0; written < 100 * 1000 * 1000; written += block.size())
-            QVERIFY(file.write(block) == block.size());
+        QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.write("last,1,y\r\n") == 10);
     }
     const qint64 size = QFileInfo(path).size();

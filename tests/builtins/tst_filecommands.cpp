@@ -19,18 +19,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList plainErrors(const ScriptResult& result) {
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
-    return errors;
-}
-
 // Every entry below folder as "relative/path" (folders end with "/") in name order.
 QStringList treeOf(const QString& folder) {
     QStringList entries;
@@ -93,13 +81,13 @@ void FileCommands::copyAndMove() {
                                                     "filerename(\"@/new\",\"@/renamed\")")
                                                 .replace('@', d));
     QVERIFY(result.errors.isEmpty());
-    QCOMPARE(contentOf(d + "/b.txt"), QByteArray("A"));  // copied over, and not replaced by the rename
-    QCOMPARE(contentOf(d + "/a.txt"), QByteArray("A"));  // a file copied onto itself stays whole
-    QCOMPARE(contentOf(d + "/ro.txt"), QByteArray("RO")); // a read-only target stays
+    QCOMPARE(ReadFile(d + "/b.txt"), QByteArray("A"));  // copied over, and not replaced by the rename
+    QCOMPARE(ReadFile(d + "/a.txt"), QByteArray("A"));  // a file copied onto itself stays whole
+    QCOMPARE(ReadFile(d + "/ro.txt"), QByteArray("RO")); // a read-only target stays
     QVERIFY(!(QFile::permissions(d + "/rocopy.txt") & QFileDevice::WriteOwner)); // the copy keeps permissions
     QVERIFY(!QFileInfo::exists(d + "/c.txt"));
     QVERIFY(!QFileInfo::exists(d + "/newcopy"));                          // folders are not files
-    QCOMPARE(contentOf(d + "/moved/deep/x.txt"), QByteArray("A"));        // a move creates folders
+    QCOMPARE(ReadFile(d + "/moved/deep/x.txt"), QByteArray("A"));        // a move creates folders
     QVERIFY(QFileInfo(d + "/renamed/sub").isDir());                       // folders can be renamed
     QVERIFY(!QFileInfo::exists(d + "/new"));
 }
@@ -117,10 +105,10 @@ void FileCommands::moveAcrossFileSystems() {
     WriteFile(there.path(), "b.txt", "kept");
     QVERIFY(MoveFileCreatingFolders(here.path() + "/a.txt", there.path() + "/sub/a.txt"));
     QVERIFY(!MoveFileCreatingFolders(here.path() + "/b.txt", there.path() + "/b.txt"));
-    QCOMPARE(contentOf(there.path() + "/sub/a.txt"), QByteArray("A"));
+    QCOMPARE(ReadFile(there.path() + "/sub/a.txt"), QByteArray("A"));
     QVERIFY(!QFileInfo::exists(here.path() + "/a.txt"));
-    QCOMPARE(contentOf(there.path() + "/b.txt"), QByteArray("kept"));
-    QCOMPARE(contentOf(here.path() + "/b.txt"), QByteArray("B"));
+    QCOMPARE(ReadFile(there.path() + "/b.txt"), QByteArray("kept"));
+    QCOMPARE(ReadFile(here.path() + "/b.txt"), QByteArray("B"));
 }
 
 void FileCommands::deleteFiles() {
@@ -160,7 +148,7 @@ void FileCommands::write() {
     ScriptHarness harness;
     const ScriptResult result = harness.run(QString("filewrite(\"%1\",%2)").arg(path, arguments));
     QVERIFY(result.errors.isEmpty());
-    QCOMPARE(contentOf(path), bytes);
+    QCOMPARE(ReadFile(path), bytes);
 }
 
 // With the local code page set to GBK, "GBK" writes GBK; "UTF8" still writes UTF-8.
@@ -181,9 +169,9 @@ void FileCommands::writeInTheLocalCodePage() {
     const ConsoleResult result = RunProgram(options);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(contentOf(dir.path() + "/g.txt"), QTextCodec::codecForName("GBK")->fromUnicode("中文"));
-    QCOMPARE(contentOf(dir.path() + "/u.txt"), QString("中文").toUtf8());
-    QCOMPARE(contentOf(dir.path() + "/ro.txt"), QByteArray("old")); // a read-only file is not written
+    QCOMPARE(ReadFile(dir.path() + "/g.txt"), QTextCodec::codecForName("GBK")->fromUnicode("中文"));
+    QCOMPARE(ReadFile(dir.path() + "/u.txt"), QString("中文").toUtf8());
+    QCOMPARE(ReadFile(dir.path() + "/ro.txt"), QByteArray("old")); // a read-only file is not written
 }
 
 void FileCommands::errors_data() {
@@ -206,7 +194,7 @@ void FileCommands::errors() {
     const QString placed = QString(statement).replace('@', dir.path());
     ScriptHarness harness;
     const ScriptResult result = harness.run(placed);
-    QCOMPARE(plainErrors(result), QStringList{"第1行有误：" + placed + message});
+    QCOMPARE(PlainErrors(result), QStringList{"第1行有误：" + placed + message});
     QCOMPARE(treeOf(dir.path()), QStringList());
 }
 
@@ -226,7 +214,7 @@ void FileCommands::failedArgumentChangesNothing() {
     }
     QDir::setCurrent(QDir::rootPath());
     QCOMPARE(treeOf(d), (QStringList{"nothing", "tree/", "tree/sub/"}));
-    QCOMPARE(contentOf(d + "/nothing"), QByteArray("N"));
+    QCOMPARE(ReadFile(d + "/nothing"), QByteArray("N"));
 }
 
 // A tree is copied with its hidden files and its empty folders, at any depth, over what the target holds.
@@ -251,7 +239,7 @@ void FileCommands::folderTrees() {
                                                 .replace('@', d));
     QVERIFY(result.errors.isEmpty());
     QCOMPARE(treeOf(d + "/dst"), (QStringList{".hidden", "a.txt", "empty/", "empty/emptier/", "sub/", "sub/b.txt"}));
-    QCOMPARE(contentOf(d + "/dst/a.txt"), QByteArray("A"));
+    QCOMPARE(ReadFile(d + "/dst/a.txt"), QByteArray("A"));
     QVERIFY(QFileInfo(d + "/new/deep/copy").isDir());
     QVERIFY(!QFileInfo::exists(d + "/nonecopy"));
     QVERIFY(QFileInfo(d + "/made/a/b/c").isDir());
@@ -317,8 +305,8 @@ void FileCommands::longPaths() {
                                                 .arg(deep)
                                                 .replace('@', dir.path()));
     QVERIFY(result.errors.isEmpty());
-    QCOMPARE(contentOf(deep + "/a.txt"), QByteArray("A"));
-    QCOMPARE(contentOf(deep + "/w.txt"), QByteArray("W"));
+    QCOMPARE(ReadFile(deep + "/a.txt"), QByteArray("A"));
+    QCOMPARE(ReadFile(deep + "/w.txt"), QByteArray("W"));
     QVERIFY(QFileInfo(deep + "/x").isDir());
 }
 
@@ -326,18 +314,12 @@ void FileCommands::longPaths() {
 void FileCommands::stopRequestKeepsWholeFiles() {
     QTemporaryDir dir;
     const QString d = dir.path();
-    {
-        QFile big(d + "/big.bin");
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        const QByteArray block(1 << 20, 'x');
-        for (int i = 0; i < 100; ++i)
-            QVERIFY(big.write(block) == block.size());
-    }
+    QVERIFY(!WriteRepeatedFile(d, "big.bin", QByteArray(1 << 20, 'x'), qint64(100) << 20).isEmpty());
     WriteFile(d, "target.bin", "old");
     int asked = 0;
     const FileStopTest stopSoon = [&asked] { return ++asked >= 3; };
     QVERIFY(!CopyFileCreatingFolders(d + "/big.bin", d + "/target.bin", stopSoon));
-    QCOMPARE(contentOf(d + "/target.bin"), QByteArray("old"));
+    QCOMPARE(ReadFile(d + "/target.bin"), QByteArray("old"));
     QCOMPARE(QDir(d).entryList(QDir::Files), (QStringList{"big.bin", "target.bin"})); // no temporary file left
     QVERIFY(CopyFileCreatingFolders(d + "/big.bin", d + "/target.bin", kNeverStop));
     QCOMPARE(QFileInfo(d + "/target.bin").size(), qint64(100) << 20);
@@ -369,8 +351,8 @@ void FileCommands::openWithTheDesktop() {
     QVERIFY(QDir(d).mkdir("sub"));
     const ConsoleResult result = RunProgram(options);
     QCOMPARE(result.exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(contentOf(d + "/opened.log").count('\n'), 2, 10000);
-    QStringList opened = QString::fromUtf8(contentOf(d + "/opened.log")).split('\n', Qt::SkipEmptyParts);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(d + "/opened.log").count('\n'), 2, 10000);
+    QStringList opened = QString::fromUtf8(ReadFile(d + "/opened.log")).split('\n', Qt::SkipEmptyParts);
     for (QString& target : opened)
         target = QUrl::fromUserInput(target).toLocalFile();
     QCOMPARE(opened, (QStringList{d + "/a.txt", d + "/sub"}));

@@ -15,13 +15,6 @@ namespace {
 // Prints every element of the list l, one printf each.
 const QString kPrintList = QStringLiteral("\nint n=strlistlen(l)\nfor(int i=0;i<n;i++)\n{\nprintf(strlistat(l,i))\n}");
 
-QStringList plainErrors(const ScriptResult& result) {
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
-    return errors;
-}
-
 } // namespace
 
 class FileQueries : public QObject {
@@ -71,11 +64,11 @@ void FileQueries::fileread() {
     QVERIFY(result.errors.isEmpty());
 
     result = harness.run(QString("printf(fileread(\"%1/missing.txt\"))").arg(dir.path()));
-    QCOMPARE(plainErrors(result),
+    QCOMPARE(PlainErrors(result),
              QStringList{QString("第1行有误：fileread(\"%1/missing.txt\") fileread无法打开文件").arg(dir.path())});
     QCOMPARE(result.printed, QStringList{""});
     result = harness.run(QString("printf(fileread(\"%1\"))").arg(dir.path()));
-    QCOMPARE(plainErrors(result), QStringList{QString("第1行有误：fileread(\"%1\") fileread无法打开文件").arg(dir.path())});
+    QCOMPARE(PlainErrors(result), QStringList{QString("第1行有误：fileread(\"%1\") fileread无法打开文件").arg(dir.path())});
     // As a statement, fileread does nothing.
     result = harness.run(QString("fileread(\"%1/missing.txt\")\nprintf(1)").arg(dir.path()));
     QCOMPARE(result.printed, QStringList{"1"});
@@ -155,7 +148,7 @@ void FileQueries::filelistErrors() {
     const QString placed = QString(call).replace('@', dir.path());
     ScriptHarness harness;
     const ScriptResult result = harness.run("strlist l=" + placed + kPrintList);
-    QCOMPARE(plainErrors(result), QStringList{"第1行有误：" + placed + message});
+    QCOMPARE(PlainErrors(result), QStringList{"第1行有误：" + placed + message});
     QVERIFY(result.printed.isEmpty());
 }
 
@@ -177,20 +170,15 @@ void FileQueries::listRightSides() {
     ScriptHarness harness;
     const ScriptResult result = harness.run("string s=\"text\"\nstrlist l=" + rightSide + kPrintList);
     QCOMPARE(result.printed, elements);
-    QCOMPARE(plainErrors(result), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(PlainErrors(result), error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 // A 100 MB file is read whole; a text that large is no problem for the string functions either.
 void FileQueries::hundredMegabyteFile() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("big.txt");
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray block = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz\r\n").repeated(25000);
-        for (int i = 0; i < 105; ++i)
-            QVERIFY(file.write(block) == block.size());
-    }
+    const QByteArray block = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz\r\n").repeated(25000);
+    const QString path = WriteRepeatedFile(dir.path(), "big.txt", block, 105 * block.size());
+    QVERIFY(!path.isEmpty());
     ScriptHarness harness;
     const ScriptResult result =
         harness.run(QString("string s=fileread(\"%1\")\nint n=strlen(s)\nprintf(n)").arg(path));
