@@ -138,7 +138,9 @@ void DeleteFolder(const QString& path, const FileStopTest& stopped) {
 }
 
 bool WriteTextFile(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty() || IsReadOnlyFile(path)) return false;
+    // Files only: writing to a pipe could keep the run waiting without end.
+    const QFileInfo info(path);
+    if (path.isEmpty() || (info.exists() && !info.isFile()) || IsReadOnlyFile(path)) return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
     return file.write(bytes) == bytes.size() && file.flush();

@@ -10,6 +10,7 @@
 #include "expr/valuepatterns.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
 
@@ -36,10 +37,11 @@ bool countFits(RunContext& context, const QString& term, const QStringList& args
     return false;
 }
 
-// The whole file; false, after the message, when it cannot be read.
+// The whole file; false, after the message, when it cannot be read. Tables are files: a pipe or a device
+// could keep the run waiting, or reading, without end.
 bool readTable(RunContext& context, const QString& term, const QString& path, QByteArray& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
         if (file.error() == QFileDevice::NoError) return true;
     }
@@ -71,6 +73,7 @@ QString CsvAddValue(RunContext& context, const QString& term, const QString& arg
     if (check.failed()) return QStringLiteral("0");
     QByteArray start;
     QFile existing(path);
+    if (existing.exists() && !QFileInfo(existing).isFile()) return QStringLiteral("0");
     if (existing.open(QIODevice::ReadOnly)) start = existing.read(kCodePageSampleBytes);
     existing.close();
     QFile file(path);

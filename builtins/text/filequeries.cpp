@@ -51,8 +51,9 @@ QString DecodeFileText(const QByteArray& bytes) {
 
 QString FileReadValue(RunContext& context, const QString& term, const QString& arguments) {
     QFile file(pathArgument(context, arguments).trimmed());
-    // Text mode: CR LF comes back as LF.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only files: a pipe or a device could keep the run waiting, or reading, without end. Text mode: CR LF
+    // comes back as LF.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         context.ReportLineError(term + QStringLiteral(" fileread无法打开文件"));
         return QString();
     }

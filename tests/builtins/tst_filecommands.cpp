@@ -355,6 +355,7 @@ void FileCommands::openWithTheDesktop() {
     QStringList opened = QString::fromUtf8(ReadFile(d + "/opened.log")).split('\n', Qt::SkipEmptyParts);
     for (QString& target : opened)
         target = QUrl::fromUserInput(target).toLocalFile();
+    opened.sort(); // the openers run side by side
     QCOMPARE(opened, (QStringList{d + "/a.txt", d + "/sub"}));
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +32,7 @@ private slots:
     void listRightSides_data();
     void listRightSides();
     void hundredMegabyteFile();
+    void pipesAreNoFiles();
 };
 
 void FileQueries::decoding_data() {
@@ -184,6 +186,22 @@ void FileQueries::hundredMegabyteFile() {
         harness.run(QString("string s=fileread(\"%1\")\nint n=strlen(s)\nprintf(n)").arg(path));
     QVERIFY(result.errors.isEmpty());
     QCOMPARE(result.printed, QStringList{QString::number(105 * 25000 * 37)});
+}
+
+// A named pipe with no one at its other end would keep a run waiting without end: reading and writing
+// functions treat it as a file they cannot open.
+void FileQueries::pipesAreNoFiles() {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ScriptHarness harness;
+    ScriptResult result = harness.run(QString("filewrite(\"@\",\"x\",\"utf8\")\nprintf(csvadd(\"@\",\"x\"))\n"
+                                              "printf(fileread(\"@\"))")
+                                          .replace('@', pipe));
+    QCOMPARE(result.printed, (QStringList{"0", ""}));
+    QCOMPARE(PlainErrors(result), QStringList{QString("第3行有误：fileread(\"%1\") fileread无法打开文件").arg(pipe)});
+    result = harness.run(QString("printf(csvsearch(\"@\",1,\"x\"))").replace('@', pipe));
+    QCOMPARE(PlainErrors(result), QStringList{QString("第1行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(pipe)});
 }
 
 QTEST_GUILESS_MAIN(FileQueries)
