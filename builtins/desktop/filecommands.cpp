@@ -1,11 +1,11 @@
 #include "filecommands.h"
 
 #include "builtins/desktop/fileoperations.h"
+#include "expr/stringexpression.h"
+#include "expr/valuepatterns.h"
 #include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
-#include "expr/stringexpression.h"
-#include "expr/valuepatterns.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -99,7 +99,8 @@ void HandleFolderStatement(RunContext& context, const StatementMatch& statement)
         return context.ReportLineError(statement.text + QStringLiteral(" folder参数不正确"));
     const ArgumentCheck check(context);
     const QString first = ToPlatformPath(EvalStringExpression(context, args[0]).trimmed());
-    const QString second = args.size() > 1 ? ToPlatformPath(EvalStringExpression(context, args[1]).trimmed()) : QString();
+    const QString second =
+        args.size() > 1 ? ToPlatformPath(EvalStringExpression(context, args[1]).trimmed()) : QString();
     if (check.failed()) return;
     const QString operation = statement.cap(1);
     if (operation == QLatin1String("copy"))

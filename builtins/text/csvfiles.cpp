@@ -2,12 +2,12 @@
 
 #include "builtins/desktop/fileoperations.h"
 #include "builtins/text/csvtable.h"
-#include "runtime/runcontext.h"
-#include "runtime/scriptpaths.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
+#include "runtime/scriptpaths.h"
 
 #include <QFile>
 #include <QFileInfo>

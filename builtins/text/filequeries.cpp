@@ -1,9 +1,9 @@
 #include "filequeries.h"
 
-#include "runtime/runcontext.h"
-#include "runtime/scriptpaths.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
+#include "runtime/scriptpaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -56,17 +56,17 @@ void CsvFiles::scripts_data() {
     QTest::newRow("csvadd into a folder gives 0") << QByteArray("<missing>") << "printf(csvadd(\"%D\",\"a\"))"
                                                   << "0"
                                                   << "" << QByteArray("<missing>");
-    QTest::newRow("csvadd whose record failed writes nothing")
-        << QByteArray("<missing>") << "csvadd(\"@\",nothing)"
-        << ""
-        << "nothing string参数不正确" << QByteArray("<missing>");
+    QTest::newRow("csvadd whose record failed writes nothing") << QByteArray("<missing>") << "csvadd(\"@\",nothing)"
+                                                               << ""
+                                                               << "nothing string参数不正确" << QByteArray("<missing>");
     QTest::newRow("csvsearch and csvresult")
         << ab << "printf(csvsearch(\"@\",1,\"a\"))\nprintf(csvresult(1,2))\nprintf(\"[\"+csvresult(2,1)+\"]\")"
         << "1|1|[]"
         << "" << ab;
-    QTest::newRow("csvresult takes terms") << ab << "int r=2\nint c=1\nprintf(csvsearch(\"@\",1,\"\"))\nprintf(csvresult(r,c))"
-                                           << "2|b"
-                                           << "" << ab;
+    QTest::newRow("csvresult takes terms")
+        << ab << "int r=2\nint c=1\nprintf(csvsearch(\"@\",1,\"\"))\nprintf(csvresult(r,c))"
+        << "2|b"
+        << "" << ab;
     QTest::newRow("csvsearch in a numeric context") << ab << "int n=csvsearch(\"@\",2,\"2\")\nn=n+1\nprintf(n)"
                                                     << "2"
                                                     << "" << ab;
@@ -90,13 +90,14 @@ void CsvFiles::scripts_data() {
         << "3"
         << "" << QByteArray("a,1\r\n\r\nb,2\r\n");
     QTest::newRow("csvsearch reads up to a zero byte")
-        << QByteArray("a,1\r\nb", 6) + QByteArray(1, '\0') + ",1\r\nc,1\r\n" << "printf(csvsearch(\"@\",2,\"1\"))"
+        << QByteArray("a,1\r\nb", 6) + QByteArray(1, '\0') + ",1\r\nc,1\r\n"
+        << "printf(csvsearch(\"@\",2,\"1\"))"
         << "1"
         << "" << QByteArray("a,1\r\nb", 6) + QByteArray(1, '\0') + ",1\r\nc,1\r\n";
-    QTest::newRow("csvsearch of a missing file") << QByteArray("<missing>") << "printf(csvsearch(\"@\",1,\"a\"))"
-                                                 << "0"
-                                                 << "csvsearch(\"@\",1,\"a\") 无法打开csv文件!"
-                                                 << QByteArray("<missing>");
+    QTest::newRow("csvsearch of a missing file")
+        << QByteArray("<missing>") << "printf(csvsearch(\"@\",1,\"a\"))"
+        << "0"
+        << "csvsearch(\"@\",1,\"a\") 无法打开csv文件!" << QByteArray("<missing>");
     QTest::newRow("csvsearch that finds nothing empties the result")
         << ab << "csvsearch(\"@\",1,\"a\")\ncsvsearch(\"@\",1,\"x\")\nprintf(\"[\"+csvresult(1,1)+\"]\")"
         << "[]"
@@ -114,18 +115,18 @@ void CsvFiles::scripts_data() {
                                         << "printf(csvdelete(\"@\",1,\"*x*\"))\nprintf(csvresult(2,2))"
                                         << "2|2"
                                         << "" << QByteArray("y,3\r\n");
-    QTest::newRow("a line holding the text twice is deleted once") << QByteArray("a,a\r\nb,2\r\n")
-                                                                   << "printf(csvdelete(\"@\",1,\"a\"))"
-                                                                   << "1"
-                                                                   << "" << QByteArray("b,2\r\n");
-    QTest::newRow("csvdelete of a last line without a line break") << QByteArray("a,1\r\nb,2")
-                                                                   << "printf(csvdelete(\"@\",1,\"b\"))"
-                                                                   << "1"
-                                                                   << "" << QByteArray("a,1\r\n");
-    QTest::newRow("a leading blank is part of the field") << QByteArray(" a,1\r\n")
-                                                          << "printf(csvdelete(\"@\",1,\"a\"))"
-                                                          << "0"
-                                                          << "" << QByteArray(" a,1\r\n");
+    QTest::newRow("a line holding the text twice is deleted once")
+        << QByteArray("a,a\r\nb,2\r\n") << "printf(csvdelete(\"@\",1,\"a\"))"
+        << "1"
+        << "" << QByteArray("b,2\r\n");
+    QTest::newRow("csvdelete of a last line without a line break")
+        << QByteArray("a,1\r\nb,2") << "printf(csvdelete(\"@\",1,\"b\"))"
+        << "1"
+        << "" << QByteArray("a,1\r\n");
+    QTest::newRow("a leading blank is part of the field")
+        << QByteArray(" a,1\r\n") << "printf(csvdelete(\"@\",1,\"a\"))"
+        << "0"
+        << "" << QByteArray(" a,1\r\n");
     QTest::newRow("a lone star deletes nothing") << ab << "printf(csvdelete(\"@\",1,\"*\"))"
                                                  << "0"
                                                  << "" << ab;
@@ -139,10 +140,10 @@ void CsvFiles::scripts_data() {
     QTest::newRow("csvdelete column 0") << ab << "printf(csvdelete(\"@\",0,\"a\"))"
                                         << "0"
                                         << "csvdelete(\"@\",0,\"a\") 列参数超出有效范围" << ab;
-    QTest::newRow("csvdelete of a missing file") << QByteArray("<missing>") << "printf(csvdelete(\"@\",1,\"a\"))"
-                                                 << "0"
-                                                 << "csvdelete(\"@\",1,\"a\") 无法打开csv文件!"
-                                                 << QByteArray("<missing>");
+    QTest::newRow("csvdelete of a missing file")
+        << QByteArray("<missing>") << "printf(csvdelete(\"@\",1,\"a\"))"
+        << "0"
+        << "csvdelete(\"@\",1,\"a\") 无法打开csv文件!" << QByteArray("<missing>");
     QTest::newRow("csvdelete whose text failed changes nothing") << ab << "csvdelete(\"@\",1,nothing)"
                                                                  << ""
                                                                  << "nothing string参数不正确" << ab;
@@ -195,18 +196,17 @@ void CsvFiles::deletion_data() {
     QTest::addColumn<QByteArray>("remaining");
     QTest::addColumn<bool>("columnError");
 
-    QTest::newRow("lines ended by LF lose their LF") << QByteArray("a,1\nb,2\nc,3") << 0 << "b" << QStringList{"b,2"}
-                                                     << QByteArray("a,1\nc,3") << false;
-    QTest::newRow("a lone CR ends a line") << QByteArray("a,1\rb,2\r") << 0 << "a" << QStringList{"a,1"}
-                                           << QByteArray("b,2\r") << false;
+    QTest::newRow("lines ended by LF lose their LF")
+        << QByteArray("a,1\nb,2\nc,3") << 0 << "b" << QStringList{"b,2"} << QByteArray("a,1\nc,3") << false;
+    QTest::newRow("a lone CR ends a line")
+        << QByteArray("a,1\rb,2\r") << 0 << "a" << QStringList{"a,1"} << QByteArray("b,2\r") << false;
     QByteArray binary("a,1\r\n");
     binary += QByteArray("\0\xff\xfe,bin\r\n", 9);
     binary += "b,2\r\n";
-    QTest::newRow("binary lines stay byte for byte") << binary << 0 << "b*" << QStringList{"b,2"}
-                                                     << binary.left(binary.size() - 5) << false;
-    QTest::newRow("every matching line, in file order")
-        << QByteArray("x,1\r\ny,2\r\nx,3\r\n") << 0 << "x" << QStringList{"x,1", "x,3"} << QByteArray("y,2\r\n")
-        << false;
+    QTest::newRow("binary lines stay byte for byte")
+        << binary << 0 << "b*" << QStringList{"b,2"} << binary.left(binary.size() - 5) << false;
+    QTest::newRow("every matching line, in file order") << QByteArray("x,1\r\ny,2\r\nx,3\r\n") << 0 << "x"
+                                                        << QStringList{"x,1", "x,3"} << QByteArray("y,2\r\n") << false;
     QTest::newRow("a line without the text never raises the column error")
         << QByteArray("b\r\na,1,a\r\n") << 2 << "a" << QStringList{"a,1,a"} << QByteArray("b\r\n") << false;
     QTest::newRow("a negative column is an error at the first line with the text")
@@ -252,7 +252,8 @@ void CsvFiles::readOnlyTableIsNotRewritten() {
     ScriptHarness harness;
     const ScriptResult result = harness.run(QString("printf(csvdelete(\"@\",1,\"a\"))").replace('@', path));
     QCOMPARE(result.printed, QStringList{"0"});
-    QCOMPARE(PlainErrors(result), QStringList{QString("第1行有误：csvdelete(\"%1\",1,\"a\") 无法打开csv文件!").arg(path)});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QString("第1行有误：csvdelete(\"%1\",1,\"a\") 无法打开csv文件!").arg(path)});
     QCOMPARE(ReadFile(path), QByteArray("a,1\r\nb,2\r\n"));
     QCOMPARE(modeOf(path), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
 
@@ -279,9 +280,11 @@ void CsvFiles::longPaths() {
     QVERIFY(result.errors.isEmpty());
 
     const QString refused = dir.path() + '/' + QString(300, 'n') + ".csv";
-    result = harness.run(QString("printf(csvadd(\"@\",\"x\"))\nprintf(csvsearch(\"@\",1,\"x\"))").replace('@', refused));
+    result =
+        harness.run(QString("printf(csvadd(\"@\",\"x\"))\nprintf(csvsearch(\"@\",1,\"x\"))").replace('@', refused));
     QCOMPARE(result.printed, (QStringList{"0", "0"}));
-    QCOMPARE(PlainErrors(result), QStringList{QString("第2行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(refused)});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QString("第2行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(refused)});
 }
 
 // Examining a long table asks for stop requests; a deletion that was stopped changes nothing.

@@ -81,14 +81,14 @@ void FileCommands::copyAndMove() {
                                                     "filerename(\"@/new\",\"@/renamed\")")
                                                 .replace('@', d));
     QVERIFY(result.errors.isEmpty());
-    QCOMPARE(ReadFile(d + "/b.txt"), QByteArray("A"));  // copied over, and not replaced by the rename
-    QCOMPARE(ReadFile(d + "/a.txt"), QByteArray("A"));  // a file copied onto itself stays whole
+    QCOMPARE(ReadFile(d + "/b.txt"), QByteArray("A"));   // copied over, and not replaced by the rename
+    QCOMPARE(ReadFile(d + "/a.txt"), QByteArray("A"));   // a file copied onto itself stays whole
     QCOMPARE(ReadFile(d + "/ro.txt"), QByteArray("RO")); // a read-only target stays
     QVERIFY(!(QFile::permissions(d + "/rocopy.txt") & QFileDevice::WriteOwner)); // the copy keeps permissions
     QVERIFY(!QFileInfo::exists(d + "/c.txt"));
-    QVERIFY(!QFileInfo::exists(d + "/newcopy"));                          // folders are not files
-    QCOMPARE(ReadFile(d + "/moved/deep/x.txt"), QByteArray("A"));        // a move creates folders
-    QVERIFY(QFileInfo(d + "/renamed/sub").isDir());                       // folders can be renamed
+    QVERIFY(!QFileInfo::exists(d + "/newcopy"));                  // folders are not files
+    QCOMPARE(ReadFile(d + "/moved/deep/x.txt"), QByteArray("A")); // a move creates folders
+    QVERIFY(QFileInfo(d + "/renamed/sub").isDir());               // folders can be renamed
     QVERIFY(!QFileInfo::exists(d + "/new"));
 }
 
@@ -96,7 +96,8 @@ void FileCommands::copyAndMove() {
 void FileCommands::moveAcrossFileSystems() {
     QTemporaryDir here;
     QTemporaryDir there(QStringLiteral("/dev/shm/rvx-XXXXXX"));
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (!there.isValid() || stat(QFile::encodeName(here.path()), &a) != 0 ||
         stat(QFile::encodeName(there.path()), &b) != 0 || a.st_dev == b.st_dev)
         QSKIP("no second file system to move to");
@@ -154,11 +155,12 @@ void FileCommands::write() {
 // With the local code page set to GBK, "GBK" writes GBK; "UTF8" still writes UTF-8.
 void FileCommands::writeInTheLocalCodePage() {
     QTemporaryDir dir;
-    const QString script = WriteFile(dir.path(), "w.rvx",
-                                     QString("filewrite(\"g.txt\",\"中文\",\"gbk\")\nfilewrite(\"u.txt\",\"中文\",\"utf8\")\n"
-                                             "filewrite(\"ro.txt\",\"new\",\"utf8\")")
-                                         .toUtf8()
-                                         .replace("中文", QTextCodec::codecForName("GBK")->fromUnicode("中文")));
+    const QString script =
+        WriteFile(dir.path(), "w.rvx",
+                  QString("filewrite(\"g.txt\",\"中文\",\"gbk\")\nfilewrite(\"u.txt\",\"中文\",\"utf8\")\n"
+                          "filewrite(\"ro.txt\",\"new\",\"utf8\")")
+                      .toUtf8()
+                      .replace("中文", QTextCodec::codecForName("GBK")->fromUnicode("中文")));
     WriteFile(dir.path(), "ro.txt", "old");
     makeReadOnly(dir.path() + "/ro.txt");
     ProgramOptions options;

@@ -43,7 +43,8 @@ void FileQueries::decoding_data() {
     QTest::newRow("GBK, which is not valid UTF-8") << gbk->fromUnicode("中文 text") << "中文 text";
     QTest::newRow("ASCII") << QByteArray("plain") << "plain";
     QTest::newRow("UTF-8 up to a zero byte") << QByteArray("ab\0cd", 5) << "ab";
-    QTest::newRow("UTF-8 cut inside its last character is GBK") << QByteArray("ab\xe4\xb8") << gbk->toUnicode("ab\xe4\xb8");
+    QTest::newRow("UTF-8 cut inside its last character is GBK")
+        << QByteArray("ab\xe4\xb8") << gbk->toUnicode("ab\xe4\xb8");
     QTest::newRow("a byte-order mark is not text") << QByteArray("\xef\xbb\xbfx") << "x";
 }
 
@@ -62,7 +63,7 @@ void FileQueries::fileread() {
                                               "printf(fileread(\"%1\\binary.bin\"))")
                                           .arg(dir.path()));
     QCOMPARE(result.printed.value(0), QString("4")); // line breaks come back as LF
-    QCOMPARE(result.printed.size(), 2);             // binary content is text of some kind, and no error
+    QCOMPARE(result.printed.size(), 2);              // binary content is text of some kind, and no error
     QVERIFY(result.errors.isEmpty());
 
     result = harness.run(QString("printf(fileread(\"%1/missing.txt\"))").arg(dir.path()));
@@ -70,7 +71,8 @@ void FileQueries::fileread() {
              QStringList{QString("第1行有误：fileread(\"%1/missing.txt\") fileread无法打开文件").arg(dir.path())});
     QCOMPARE(result.printed, QStringList{""});
     result = harness.run(QString("printf(fileread(\"%1\"))").arg(dir.path()));
-    QCOMPARE(PlainErrors(result), QStringList{QString("第1行有误：fileread(\"%1\") fileread无法打开文件").arg(dir.path())});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QString("第1行有误：fileread(\"%1\") fileread无法打开文件").arg(dir.path())});
     // As a statement, fileread does nothing.
     result = harness.run(QString("fileread(\"%1/missing.txt\")\nprintf(1)").arg(dir.path()));
     QCOMPARE(result.printed, QStringList{"1"});
@@ -80,13 +82,20 @@ void FileQueries::fileread() {
 void FileQueries::pathTests_data() {
     QTest::addColumn<QString>("argument"); // "@" is the temporary folder
     QTest::addColumn<QString>("results");  // isfile, isfolder
-    QTest::newRow("file") << "\"@/f.txt\"" << "1,0";
-    QTest::newRow("file written with backslashes") << "\"@\\f.txt\"" << "1,0";
-    QTest::newRow("folder") << "\"@\"" << "0,1";
-    QTest::newRow("missing") << "\"@/none\"" << "0,0";
-    QTest::newRow("empty text") << "\"\"" << "0,0";
-    QTest::newRow("no argument") << "" << "0,0";
-    QTest::newRow("string expression") << "\"@/\"+\"f.txt\"" << "1,0";
+    QTest::newRow("file") << "\"@/f.txt\""
+                          << "1,0";
+    QTest::newRow("file written with backslashes") << "\"@\\f.txt\""
+                                                   << "1,0";
+    QTest::newRow("folder") << "\"@\""
+                            << "0,1";
+    QTest::newRow("missing") << "\"@/none\""
+                             << "0,0";
+    QTest::newRow("empty text") << "\"\""
+                                << "0,0";
+    QTest::newRow("no argument") << ""
+                                 << "0,0";
+    QTest::newRow("string expression") << "\"@/\"+\"f.txt\""
+                                       << "1,0";
 }
 
 void FileQueries::pathTests() {
@@ -96,8 +105,7 @@ void FileQueries::pathTests() {
     WriteFile(dir.path(), "f.txt", "x");
     const QString a = QString(argument).replace('@', dir.path());
     ScriptHarness harness;
-    const ScriptResult result =
-        harness.run(QString("int a=isfile(%1)\nint b=isfolder(%1)\nprintf(a+\",\"+b)").arg(a));
+    const ScriptResult result = harness.run(QString("int a=isfile(%1)\nint b=isfolder(%1)\nprintf(a+\",\"+b)").arg(a));
     QVERIFY(result.errors.isEmpty());
     QCOMPARE(result.printed, QStringList{results});
 }
@@ -136,10 +144,14 @@ void FileQueries::filelist() {
 void FileQueries::filelistErrors_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing folder") << "filelist(\"@/none\",\"txt\")" << " 文件夹不存在";
-    QTest::newRow("a file is not a folder") << "filelist(\"@/f.txt\",\"txt\")" << " 文件夹不存在";
-    QTest::newRow("one argument") << "filelist(\"@\")" << " filelist需2个参数";
-    QTest::newRow("three arguments") << "filelist(\"@\",\"a\",\"b\")" << " filelist需2个参数";
+    QTest::newRow("missing folder") << "filelist(\"@/none\",\"txt\")"
+                                    << " 文件夹不存在";
+    QTest::newRow("a file is not a folder") << "filelist(\"@/f.txt\",\"txt\")"
+                                            << " 文件夹不存在";
+    QTest::newRow("one argument") << "filelist(\"@\")"
+                                  << " filelist需2个参数";
+    QTest::newRow("three arguments") << "filelist(\"@\",\"a\",\"b\")"
+                                     << " filelist需2个参数";
 }
 
 void FileQueries::filelistErrors() {
@@ -161,7 +173,8 @@ void FileQueries::listRightSides_data() {
     QTest::newRow("NULL") << "NULL" << QStringList() << "";
     QTest::newRow("terms") << "{\"a\", s, 3, strmid(\"xyz\",1)}" << QStringList{"a", "text", "3", "yz"} << "";
     QTest::newRow("empty braces") << "{}" << QStringList() << "";
-    QTest::newRow("a concatenation is no term") << "{s+\"b\"}" << QStringList() << "第2行有误：s+\"b\" string参数不正确";
+    QTest::newRow("a concatenation is no term")
+        << "{s+\"b\"}" << QStringList() << "第2行有误：s+\"b\" string参数不正确";
     QTest::newRow("anything else reports itself") << "abc" << QStringList() << "第2行有误：abc";
 }
 
@@ -182,8 +195,7 @@ void FileQueries::hundredMegabyteFile() {
     const QString path = WriteRepeatedFile(dir.path(), "big.txt", block, 105 * block.size());
     QVERIFY(!path.isEmpty());
     ScriptHarness harness;
-    const ScriptResult result =
-        harness.run(QString("string s=fileread(\"%1\")\nint n=strlen(s)\nprintf(n)").arg(path));
+    const ScriptResult result = harness.run(QString("string s=fileread(\"%1\")\nint n=strlen(s)\nprintf(n)").arg(path));
     QVERIFY(result.errors.isEmpty());
     QCOMPARE(result.printed, QStringList{QString::number(105 * 25000 * 37)});
 }
@@ -201,7 +213,8 @@ void FileQueries::pipesAreNoFiles() {
     QCOMPARE(result.printed, (QStringList{"0", ""}));
     QCOMPARE(PlainErrors(result), QStringList{QString("第3行有误：fileread(\"%1\") fileread无法打开文件").arg(pipe)});
     result = harness.run(QString("printf(csvsearch(\"@\",1,\"x\"))").replace('@', pipe));
-    QCOMPARE(PlainErrors(result), QStringList{QString("第1行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(pipe)});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QString("第1行有误：csvsearch(\"%1\",1,\"x\") 无法打开csv文件!").arg(pipe)});
 }
 
 QTEST_GUILESS_MAIN(FileQueries)
