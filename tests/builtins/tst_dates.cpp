@@ -23,6 +23,7 @@ private slots:
     void scripts();
     void currentDateInEveryContext();
     void pointerWithoutDesktop();
+    void csvResultAfterASearch();
 };
 
 void Dates::replacementOrder_data() {
@@ -134,6 +135,17 @@ void Dates::pointerWithoutDesktop() {
     const ConsoleResult result = RunProgram(options, 30000);
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, QStringLiteral("第2行有误：var_mouse 无法连接到图形桌面(X 服务器)\n"));
+}
+
+void Dates::csvResultAfterASearch() {
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("t.csv"));
+    ScriptHarness harness;
+    const ScriptResult result = harness.run(QStringLiteral("csvadd(\"%1\",\"a,1\")\ncsvadd(\"%1\",\"b,2\")\n"
+                                                           "int n = csvsearch(\"%1\",2,\"2\")\nprintf(var_csvresult)")
+                                                .arg(table));
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.printed, QStringList{QStringLiteral("b,2")});
 }
 
 QTEST_GUILESS_MAIN(Dates)
