@@ -2,6 +2,8 @@
 // (leftmost X, then topmost Y) where at most maxMismatch pixels lie outside the tolerance.
 #pragma once
 
+#include "builtins/screen/candidatescan.h"
+
 #include <QImage>
 #include <QPoint>
 #include <optional>
@@ -11,6 +13,7 @@ struct PictureSearch {
     int threshold = 0;                  // 1..254 whitens screen and picture first; other values do not
     int tolerance = 0;                  // allowed difference of the green component per pixel
     int maxMismatch = 0;                // pixels beyond the tolerance that a match may hold
+    ScanKernel kernel = ScanKernel::Fastest;
 };
 
 // The top-left corner of the match. Candidates run from left while X < right - width of the picture (and
