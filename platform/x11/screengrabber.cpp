@@ -11,6 +11,10 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::x11 {
 
 namespace {
@@ -33,6 +37,24 @@ std::uint32_t component(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint32_t>(bits == 255 ? value : value * 255 / bits);
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time: a whole screen is millions of them.
+void copyOpaque(const std::uint32_t* in, std::uint32_t* out, int count) {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), opaque));
+    for (; i < count; ++i)
+        out[i] = in[i] | 0xff000000u;
+}
+#else
+void copyOpaque(const std::uint32_t* in, std::uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i)
+        out[i] = in[i] | 0xff000000u;
+}
+#endif
+
 // Writes image (the on-screen part) into the output rows at (left, top) of an output row width wide.
 void copyInto(XImage* image, int left, int top, int width, std::vector<std::uint32_t>& pixels) {
     const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
@@ -40,10 +62,9 @@ void copyInto(XImage* image, int left, int top, int width, std::vector<std::uint
     for (int row = 0; row < image->height; ++row) {
         std::uint32_t* out = pixels.data() + static_cast<size_t>(top + row) * width + left;
         if (plain) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<size_t>(row) *
-                                                                                     image->bytes_per_line);
-            for (int col = 0; col < image->width; ++col)
-                out[col] = in[col] | 0xff000000u;
+            copyOpaque(reinterpret_cast<const std::uint32_t*>(image->data + static_cast<size_t>(row) *
+                                                                              image->bytes_per_line),
+                       out, image->width);
             continue;
         }
         for (int col = 0; col < image->width; ++col) {
@@ -81,7 +102,7 @@ GrabResult ScreenGrabber::grab(int x, int y, int width, int height, std::vector<
     if (!display) return GrabResult::NoDisplay;
     if (width <= 0 || height <= 0) return GrabResult::Ok;
     if (static_cast<long long>(width) * height > kMaxPixels) return GrabResult::Failed;
-    pixels.assign(static_cast<size_t>(width) * height, 0);
+    pixels.resize(static_cast<size_t>(width) * height); // zeros, for the parts off the screen
 
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);

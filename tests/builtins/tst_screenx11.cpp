@@ -136,10 +136,11 @@ private slots:
     void recognisePointsAtTheCentre();
     void glyphsCutFromTheScreenReadOtherText();
     void badInputEnds();
+    void userGuideExamples();
     void withoutDesktop();
 
 private:
-    Outcome run(const QString& script, int timeoutMs = 60000);
+    Outcome run(const QString& script, const QString& workingDirectory = QString());
     QString pointer();
 
     QTemporaryDir dir_;
@@ -180,7 +181,7 @@ void ScreenOnX11::cleanupTestCase() {
     scene_.waitForFinished(3000);
 }
 
-Outcome ScreenOnX11::run(const QString& script, int timeoutMs) {
+Outcome ScreenOnX11::run(const QString& script, const QString& workingDirectory) {
     const QString path = dir_.filePath("script.rvx");
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -190,10 +191,11 @@ Outcome ScreenOnX11::run(const QString& script, int timeoutMs) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("RENDAVOXIL_HOME"), dir_.filePath("home"));
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(RENDAVOXIL_BINARY), {"--console", path});
     process.closeWriteChannel();
     Outcome outcome;
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         outcome.err = "timed out";
@@ -310,6 +312,30 @@ void ScreenOnX11::badInputEnds() {
     QVERIFY(!QFile::exists(dir_.filePath("huge.bmp")));
     QCOMPARE(QImage(dir_.filePath("off.bmp")).size(), QSize(100, 100));
     QVERIFY(timer.elapsed() < 60000);
+}
+
+// The examples of the user guide's section on the screen, run one after the other on the scene.
+void ScreenOnX11::userGuideExamples() {
+    QFile guide(QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md"));
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QString section = QString::fromUtf8(guide.readAll());
+    section = section.mid(section.indexOf("## 截图、找图和识字"));
+    section = section.left(section.indexOf("\n## ", 1));
+    QStringList blocks = section.split("```");
+    QString script;
+    for (int i = 1; i < blocks.size(); i += 2)
+        script += blocks[i];
+    QVERIFY(script.contains("recognisechar"));
+    const QString work = dir_.filePath("guide");
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(picture(0).save(work + "/ok.png"));
+    QDir(dir_.filePath("home/BmpLibrary")).removeRecursively();
+    QVERIFY(QDir().mkpath(dir_.filePath("home/BmpLibrary")));
+    const Outcome outcome = run(script, work);
+    QCOMPARE(outcome.err, QString());
+    QCOMPARE(outcome.out, "1\n0\n" + kReadText.join("\r\n") + "\n");
+    QCOMPARE(QImage(work + "/area.bmp").size(), QSize(800, 100));
+    QVERIFY(QFile::exists(work + "/screen.png") && QFile::exists(work + "/text.bmp"));
 }
 
 void ScreenOnX11::withoutDesktop() {
