@@ -321,10 +321,16 @@ void ScreenOnX11::userGuideExamples() {
     QString section = QString::fromUtf8(guide.readAll());
     section = section.mid(section.indexOf("## 截图、找图和识字"));
     section = section.left(section.indexOf("\n## ", 1));
-    QStringList blocks = section.split("```");
+    // Plain blocks need the desktop and run here; "rvx" blocks run as golden scripts.
     QString script;
-    for (int i = 1; i < blocks.size(); i += 2)
-        script += blocks[i];
+    bool inBlock = false;
+    for (const QString& line : section.split('\n')) {
+        if (line.startsWith("```")) {
+            inBlock = !inBlock && line.trimmed() == "```";
+            continue;
+        }
+        if (inBlock) script += line + '\n';
+    }
     QVERIFY(script.contains("recognisechar"));
     const QString work = dir_.filePath("guide");
     QVERIFY(QDir().mkpath(work));
