@@ -1,7 +1,7 @@
 #include "capture.h"
 
 #include "builtins/screen/imageprimitives.h"
-#include "builtins/screen/screenstatement.h"
+#include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "runtime/runcontext.h"

@@ -2,7 +2,7 @@
 
 #include "builtins/screen/imageprimitives.h"
 #include "builtins/screen/picturesearchengine.h"
-#include "builtins/screen/screenstatement.h"
+#include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"

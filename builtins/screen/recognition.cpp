@@ -4,7 +4,7 @@
 #include "builtins/screen/glyphlibrary.h"
 #include "builtins/screen/glyphreader.h"
 #include "builtins/screen/imageprimitives.h"
-#include "builtins/screen/screenstatement.h"
+#include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "runtime/runcontext.h"

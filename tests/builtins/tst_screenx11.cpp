@@ -323,13 +323,13 @@ void ScreenOnX11::userGuideExamples() {
     section = section.left(section.indexOf("\n## ", 1));
     // Plain blocks need the desktop and run here; "rvx" blocks run as golden scripts.
     QString script;
-    bool inBlock = false;
+    QString block; // the opening fence of the block the line is in; empty outside blocks
     for (const QString& line : section.split('\n')) {
         if (line.startsWith("```")) {
-            inBlock = !inBlock && line.trimmed() == "```";
+            block = block.isEmpty() ? line.trimmed() : QString();
             continue;
         }
-        if (inBlock) script += line + '\n';
+        if (block == "```") script += line + '\n';
     }
     QVERIFY(script.contains("recognisechar"));
     const QString work = dir_.filePath("guide");

@@ -1,4 +1,4 @@
-#include "screenstatement.h"
+#include "screenreach.h"
 
 #include "runtime/runcontext.h"
 
@@ -6,10 +6,4 @@ bool ScreenGrabbed(RunContext& context, platform::Status status, const QString& 
     if (status != platform::Status::NotAvailable) return true;
     context.ReportLineError(text + QStringLiteral(" 无法截取屏幕：连不上图形桌面"));
     return false;
-}
-
-ArgumentCheck::ArgumentCheck(const RunContext& context) : context_(context), errorsBefore_(context.lineErrorCount) {}
-
-bool ArgumentCheck::failed() const {
-    return context_.lineErrorCount > errorsBefore_ || context_.stopRequested();
 }
