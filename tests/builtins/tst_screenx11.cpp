@@ -3,6 +3,7 @@
 // cut its text into glyph files and read other text back.
 #include "builtins/screen/imageprimitives.h"
 #include "support/privatedesktop.h"
+#include "support/programrun.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -118,12 +119,6 @@ QString readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 } // namespace
 
 class ScreenOnX11 : public QObject {
@@ -140,7 +135,7 @@ private slots:
     void withoutDesktop();
 
 private:
-    Outcome run(const QString& script, const QString& workingDirectory = QString());
+    ConsoleResult run(const QString& script, const QString& workingDirectory = QString());
     QString pointer();
 
     QTemporaryDir dir_;
@@ -181,30 +176,17 @@ void ScreenOnX11::cleanupTestCase() {
     scene_.waitForFinished(3000);
 }
 
-Outcome ScreenOnX11::run(const QString& script, const QString& workingDirectory) {
+ConsoleResult ScreenOnX11::run(const QString& script, const QString& workingDirectory) {
     const QString path = dir_.filePath("script.rvx");
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QString(script).replace("DIR", dir_.path()).toUtf8());
     file.close();
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("RENDAVOXIL_HOME"), dir_.filePath("home"));
-    process.setProcessEnvironment(environment);
-    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(RENDAVOXIL_BINARY), {"--console", path});
-    process.closeWriteChannel();
-    Outcome outcome;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        outcome.err = "timed out";
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.err = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
+    ProgramOptions options;
+    options.arguments = QStringList{"--console", path};
+    options.environment.insert("RENDAVOXIL_HOME", dir_.filePath("home"));
+    options.workingDirectory = workingDirectory;
+    return RunProgram(options);
 }
 
 // "x y" of the pointer, by xdotool.
@@ -217,7 +199,7 @@ QString ScreenOnX11::pointer() {
 }
 
 void ScreenOnX11::captureWritesWhatIsShown() {
-    const Outcome outcome = run("captrue(\"DIR/full.png\")\n"
+    const ConsoleResult outcome = run("captrue(\"DIR/full.png\")\n"
                                 "captrue(700, 400, 747, 447, \"DIR/p.bmp\")\n"
                                 "captrue(747, 447, 700, 400, \"DIR/p2.png\")\n"
                                 "captrue(700, 400, 747, 447, \"DIR/p.jpg\")\n"
@@ -258,7 +240,7 @@ void ScreenOnX11::recognisePointsAtTheCentre_data() {
 void ScreenOnX11::recognisePointsAtTheCentre() {
     QFETCH(QString, call);
     QFETCH(QString, at);
-    const Outcome outcome = run("mouse(1, 1)\nint r = " + call + "\nprintf(r)");
+    const ConsoleResult outcome = run("mouse(1, 1)\nint r = " + call + "\nprintf(r)");
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.out, at.isEmpty() ? QString("0\n") : QString("1\n"));
     QCOMPARE(pointer(), at.isEmpty() ? QString("1 1") : at);
@@ -269,7 +251,7 @@ void ScreenOnX11::glyphsCutFromTheScreenReadOtherText() {
     library.removeRecursively();
     QVERIFY(QDir().mkpath(library.path()));
     const QRect training = kTrainingPanel.adjusted(2, 2, -2, -2), text = kTextPanel.adjusted(2, 2, -2, -2);
-    Outcome outcome = run(QString("getbmpchar(%1, %2, %3, %4, 1, 0, 128, \"%5\")")
+    ConsoleResult outcome = run(QString("getbmpchar(%1, %2, %3, %4, 1, 0, 128, \"%5\")")
                               .arg(training.left())
                               .arg(training.top())
                               .arg(training.right())
@@ -297,7 +279,7 @@ void ScreenOnX11::glyphsCutFromTheScreenReadOtherText() {
 void ScreenOnX11::badInputEnds() {
     QElapsedTimer timer;
     timer.start();
-    const Outcome outcome = run("captrue(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/huge.bmp\")\n"
+    const ConsoleResult outcome = run("captrue(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/huge.bmp\")\n"
                                 "captrue(-100, -100, -1, -1, \"DIR/off.bmp\")\n"
                                 "int r = recognise(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/p.png\")\n"
                                 "printf(r)\n"
@@ -337,7 +319,7 @@ void ScreenOnX11::userGuideExamples() {
     QVERIFY(picture(0).save(work + "/ok.png"));
     QDir(dir_.filePath("home/BmpLibrary")).removeRecursively();
     QVERIFY(QDir().mkpath(dir_.filePath("home/BmpLibrary")));
-    const Outcome outcome = run(script, work);
+    const ConsoleResult outcome = run(script, work);
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.out, "1\n0\n" + kReadText.join("\r\n") + "\n");
     QCOMPARE(QImage(work + "/area.bmp").size(), QSize(800, 100));
@@ -345,20 +327,18 @@ void ScreenOnX11::userGuideExamples() {
 }
 
 void ScreenOnX11::withoutDesktop() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
     const QString path = dir_.filePath("nodesktop.rvx");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("int r = recognise(\"" + dir_.filePath("p.png").toUtf8() + "\")\n");
     file.close();
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(RENDAVOXIL_BINARY), {"--console", path});
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("无法截取屏幕"));
+    ProgramOptions options;
+    options.arguments = QStringList{"--console", path};
+    options.environment.insert("DISPLAY", QString());
+    options.environment.insert("WAYLAND_DISPLAY", QString());
+    const ConsoleResult outcome = RunProgram(options, 20000);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.contains("无法截取屏幕"), qPrintable(outcome.err));
 }
 
 int main(int argc, char** argv) {
