@@ -63,7 +63,8 @@ QImage desktop(QRandomGenerator& random) {
             for (int x = 10; x + 8 < window.width(); x += 9)
                 if (random.bounded(5)) fill(screen, QRect(window.left() + x, window.top() + line, 6, 10), 0xff202020);
         if (random.bounded(3) == 0)
-            noise(screen, QRect(window.left() + 20, window.top() + 40, window.width() / 2, window.height() / 2), random);
+            noise(screen, QRect(window.left() + 20, window.top() + 40, window.width() / 2, window.height() / 2),
+                  random);
     }
     fill(screen, QRect(0, kHeight - 40, kWidth, 40), 0xff1e1e1e); // task bar
     return screen;
@@ -120,9 +121,12 @@ int main() {
         int tolerance, budget;
     };
     const Case cases[] = {
-        {"present near bottom-right", &present, 0, 0}, {"present near bottom-right", &present, 10, 20},
-        {"absent", &absent, 0, 0},                     {"absent", &absent, 10, 20},
-        {"adversarial", &adversarial, 0, 0},           {"adversarial", &adversarial, 10, 20},
+        {"present near bottom-right", &present, 0, 0},
+        {"present near bottom-right", &present, 10, 20},
+        {"absent", &absent, 0, 0},
+        {"absent", &absent, 10, 20},
+        {"adversarial", &adversarial, 0, 0},
+        {"adversarial", &adversarial, 10, 20},
     };
 
     std::printf("picture search, %dx%d screen, %dx%d picture, median ms\n", kWidth, kHeight, kSide, kSide);

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         QProcess tesseract;
-        tesseract.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout"), QStringLiteral("--psm"),
-                                                      QStringLiteral("6")});
+        tesseract.start(QStringLiteral("tesseract"),
+                        {picture, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6")});
         if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) break;
         theirs = QString::fromUtf8(tesseract.readAllStandardOutput()).trimmed();
         times.push_back(timer.nsecsElapsed() / 1e6);

@@ -79,7 +79,8 @@ public:
         : budget_(budget), limit_(_mm_set1_epi8(static_cast<char>(budget))) {
         for (const TemplatePixel& pixel : pixels) {
             offsets_.push_back(pixel.offset);
-            ranges_.push_back({_mm_set1_epi8(static_cast<char>(pixel.low)), _mm_set1_epi8(static_cast<char>(pixel.high))});
+            ranges_.push_back(
+                {_mm_set1_epi8(static_cast<char>(pixel.low)), _mm_set1_epi8(static_cast<char>(pixel.high))});
         }
     }
 
@@ -89,7 +90,8 @@ public:
         std::uint32_t alive = active;
         for (size_t k = 0; k < offsets_.size(); ++k) {
             const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offsets_[k]));
-            const __m128i outside = _mm_or_si128(_mm_subs_epu8(ranges_[k].low, value), _mm_subs_epu8(value, ranges_[k].high));
+            const __m128i outside =
+                _mm_or_si128(_mm_subs_epu8(ranges_[k].low, value), _mm_subs_epu8(value, ranges_[k].high));
             const __m128i accepted = _mm_cmpeq_epi8(outside, zero);
             if (budget_ == 0) {
                 alive &= static_cast<std::uint32_t>(_mm_movemask_epi8(accepted));
@@ -98,8 +100,8 @@ public:
             }
             counts = _mm_adds_epu8(counts, _mm_andnot_si128(accepted, one));
             if (static_cast<int>(k) < budget_) continue; // no lane can be past the budget yet
-            alive = active & static_cast<std::uint32_t>(
-                                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(counts, limit_), zero)));
+            alive = active &
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(counts, limit_), zero)));
             if (!alive) return 0;
         }
         return alive;
@@ -155,8 +157,8 @@ public:
             }
             counts = _mm256_adds_epu8(counts, _mm256_andnot_si256(accepted, one));
             if (static_cast<int>(k) < budget_) continue;
-            alive = active & static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                                 _mm256_cmpeq_epi8(_mm256_subs_epu8(counts, limit), zero)));
+            alive = active & static_cast<std::uint32_t>(
+                                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(counts, limit), zero)));
             if (!alive) return 0;
         }
         return alive;
@@ -168,9 +170,10 @@ private:
     std::vector<std::uint8_t> lows_, highs_;
 };
 
-RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const std::vector<TemplatePixel>& pixels, int budget,
-                                                const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY,
-                                                Coord toY) {
+RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const std::vector<TemplatePixel>& pixels,
+                                                                         int budget, const GreenPlane& plane,
+                                                                         Coord fromX, Coord toX, Coord fromY,
+                                                                         Coord toY) {
     const Lanes32 lanes(pixels, budget);
     return scanStrips(lanes, plane, fromX, toX, fromY, toY);
 }
@@ -209,6 +212,5 @@ std::optional<Candidate> FirstPassingCandidate(const GreenPlane& plane, const st
                                                ScanKernel kernel) {
     if (budget >= 255 || kernel == ScanKernel::OneByOne) // byte counters would saturate
         return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget);
-    return scanVectors(pixels, static_cast<int>(budget), kernel == ScanKernel::Fastest, plane, fromX, toX, fromY,
-                       toY);
+    return scanVectors(pixels, static_cast<int>(budget), kernel == ScanKernel::Fastest, plane, fromX, toX, fromY, toY);
 }

@@ -75,8 +75,7 @@ void captureRectangle(RunContext& context, const QString& arguments, const QRegu
         return;
     }
     QImage image;
-    if (!ScreenGrabbed(context,
-                       GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image),
+    if (!ScreenGrabbed(context, GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image),
                        arguments))
         return;
     savePicture(context, cutBorder ? CutBorder(image) : image, path, format);

@@ -110,8 +110,8 @@ private:
     const std::vector<LibraryGlyph>& glyphs_;
     int maxMismatch_;
     int widest_ = 0;
-    std::vector<int> inkTop_, inkBottom_;     // per column, -1 without ink
-    std::vector<int> spanTop_, spanHeight_;   // per glyph width, at the current place
+    std::vector<int> inkTop_, inkBottom_;   // per column, -1 without ink
+    std::vector<int> spanTop_, spanHeight_; // per glyph width, at the current place
 };
 
 } // namespace
@@ -121,8 +121,8 @@ QString ReadGlyphText(const QImage& image, const std::vector<Glyph>& library, in
     glyphs.reserve(library.size());
     for (const Glyph& glyph : library) {
         const bool blankSpace = glyph.name == QLatin1String(kBlankSpaceGlyph);
-        glyphs.push_back({blankSpace ? QStringLiteral(" ") : glyph.name, blankSpace,
-                          BackgroundMask(ToWorkingFormat(glyph.image))});
+        glyphs.push_back(
+            {blankSpace ? QStringLiteral(" ") : glyph.name, blankSpace, BackgroundMask(ToWorkingFormat(glyph.image))});
     }
     QImage prepared = ToWorkingFormat(image);
     WhitenLight(prepared, threshold);

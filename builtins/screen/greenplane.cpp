@@ -37,8 +37,7 @@ void extractGreen(const QRgb* source, std::uint8_t* target, long long count) {
 
 } // namespace
 
-GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int width, int height,
-                       int whitenThreshold)
+GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int width, int height, int whitenThreshold)
     : left_(left), top_(top), width_(width), height_(height), stride_(width + kPadding),
       bytes_(static_cast<size_t>(stride_) * height + kPadding, 0) {
     const long long fromX = std::max<long long>(left, 0);

@@ -85,8 +85,8 @@ int RecogniseChangeValue(RunContext& context, const QString& term, const QString
         values[i] = evalInt(context, given[i]);
     if (check.failed()) return 0;
     const auto grab = [&](QImage& image) {
-        return ScreenGrabbed(context, GrabScreenRect(context.desktop, values[0], values[1], values[2], values[3], image),
-                             term);
+        return ScreenGrabbed(context,
+                             GrabScreenRect(context.desktop, values[0], values[1], values[2], values[3], image), term);
     };
     ChangeBaseline& baseline = changeBaseline();
     if (baseline.pending) {

@@ -95,9 +95,8 @@ std::optional<QPoint> FindPicture(const QImage& screenImage, const QImage& pictu
     }
 
     // The first candidate wholly outside the screen, when zeros pass.
-    const Coord zeroMismatches = std::count_if(pixels.begin(), pixels.end(), [](const TemplatePixel& p) {
-        return p.low > 0 || p.high < p.low;
-    });
+    const Coord zeroMismatches =
+        std::count_if(pixels.begin(), pixels.end(), [](const TemplatePixel& p) { return p.low > 0 || p.high < p.low; });
     if (zeroMismatches <= budget) {
         const Coord outsideY = top + height <= 0 ? top : std::max(top, screenHeight);
         std::optional<Candidate> outside;

@@ -22,8 +22,8 @@ const QRegularExpression& storeFromFileForm() {
 }
 // getbmpchar(x1, y1, x2, y2, minSpan, maxWidth, threshold, chars)
 const QRegularExpression& storeFromScreenForm() {
-    static const QRegularExpression form = CompileWholeTextPattern(
-        "^([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+)$");
+    static const QRegularExpression form =
+        CompileWholeTextPattern("^([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+),([^,]+)$");
     return form;
 }
 // recognisechar(x1, y1, x2, y2, threshold, maxMismatch [, folder])
@@ -56,8 +56,8 @@ bool sourceImage(RunContext& context, const QRegularExpressionMatch& fields, boo
     int corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = evalInt(context, fields.captured(i + 1));
-    return ScreenGrabbed(context, GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image),
-                         text);
+    return ScreenGrabbed(context,
+                         GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image), text);
 }
 
 void HandleGetBmpChar(RunContext& context, const StatementMatch& statement) {

@@ -20,7 +20,7 @@ public:
     void next();
 
 private:
-    int firstInkRow(int from) const;  // at or after from; -1 when none
+    int firstInkRow(int from) const; // at or after from; -1 when none
     int firstBlankRow(int from) const;
 
     QImage image_;

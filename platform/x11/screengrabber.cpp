@@ -31,7 +31,8 @@ bool hostIsLittleEndian() {
 std::uint32_t component(unsigned long pixel, unsigned long mask) {
     if (!mask) return 0;
     int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
+    while (!((mask >> shift) & 1))
+        ++shift;
     const unsigned long bits = mask >> shift;
     const unsigned long value = (pixel & mask) >> shift;
     return static_cast<std::uint32_t>(bits == 255 ? value : value * 255 / bits);
@@ -62,9 +63,9 @@ void copyInto(XImage* image, int left, int top, int width, std::vector<std::uint
     for (int row = 0; row < image->height; ++row) {
         std::uint32_t* out = pixels.data() + static_cast<size_t>(top + row) * width + left;
         if (plain) {
-            copyOpaque(reinterpret_cast<const std::uint32_t*>(image->data + static_cast<size_t>(row) *
-                                                                              image->bytes_per_line),
-                       out, image->width);
+            copyOpaque(
+                reinterpret_cast<const std::uint32_t*>(image->data + static_cast<size_t>(row) * image->bytes_per_line),
+                out, image->width);
             continue;
         }
         for (int col = 0; col < image->width; ++col) {
@@ -123,9 +124,9 @@ GrabResult ScreenGrabber::grab(int x, int y, int width, int height, std::vector<
         Visual* visual = DefaultVisual(display, screen);
         const int screenDepth = DefaultDepth(display, screen);
         if (!segment_) segment_ = new SharedSegment;
-        XImage* image = XShmCreateImage(display, visual, static_cast<unsigned int>(screenDepth), ZPixmap, nullptr,
-                                        &segment_->info, static_cast<unsigned int>(partWidth),
-                                        static_cast<unsigned int>(partHeight));
+        XImage* image =
+            XShmCreateImage(display, visual, static_cast<unsigned int>(screenDepth), ZPixmap, nullptr, &segment_->info,
+                            static_cast<unsigned int>(partWidth), static_cast<unsigned int>(partHeight));
         if (image) {
             const size_t needed = static_cast<size_t>(image->bytes_per_line) * partHeight;
             if (needed > segment_->size) {
@@ -136,8 +137,9 @@ GrabResult ScreenGrabber::grab(int x, int y, int width, int height, std::vector<
                     segment_->size = 0;
                 }
                 // At least a whole screen, so that later grabs reuse the segment.
-                const size_t size = std::max(needed, static_cast<size_t>(image->bytes_per_line / std::max(partWidth, 1)) *
-                                                         screenWidth * screenHeight);
+                const size_t size =
+                    std::max(needed, static_cast<size_t>(image->bytes_per_line / std::max(partWidth, 1)) * screenWidth *
+                                         screenHeight);
                 const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
                 void* address = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
                 if (address != reinterpret_cast<void*>(-1)) {
@@ -154,8 +156,7 @@ GrabResult ScreenGrabber::grab(int x, int y, int width, int height, std::vector<
             if (segment_->size >= needed) {
                 image->data = segment_->info.shmaddr;
                 // False when the server could not attach the segment (another host, another IPC namespace).
-                grabbed = XShmGetImage(display, root, image, static_cast<int>(left), static_cast<int>(top),
-                                       AllPlanes);
+                grabbed = XShmGetImage(display, root, image, static_cast<int>(left), static_cast<int>(top), AllPlanes);
                 if (grabbed) copyInto(image, outLeft, outTop, width, pixels);
             }
             image->data = nullptr; // the segment is not XDestroyImage's to free
@@ -165,9 +166,9 @@ GrabResult ScreenGrabber::grab(int x, int y, int width, int height, std::vector<
         sharedMemoryFailed_ = true;
     }
 
-    XImage* image = XGetImage(display, root, static_cast<int>(left), static_cast<int>(top),
-                              static_cast<unsigned int>(partWidth), static_cast<unsigned int>(partHeight), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, root, static_cast<int>(left), static_cast<int>(top), static_cast<unsigned int>(partWidth),
+                  static_cast<unsigned int>(partHeight), AllPlanes, ZPixmap);
     if (!image) return GrabResult::Failed;
     copyInto(image, outLeft, outTop, width, pixels);
     XDestroyImage(image);

@@ -56,9 +56,11 @@ void ImagePrimitives::cutters_data() {
     QTest::addColumn<QStringList>("expected");
     const QStringList twoLines{"....", ".#..", "..#.", "....", "#...", "....", "...."};
     const QStringList white{"...", "..."};
-    QTest::newRow("top") << Cutter(CutBorderTop) << twoLines << QStringList{".#..", "..#.", "....", "#...", "....", "...."};
+    QTest::newRow("top") << Cutter(CutBorderTop) << twoLines
+                         << QStringList{".#..", "..#.", "....", "#...", "....", "...."};
     QTest::newRow("top, no ink") << Cutter(CutBorderTop) << white << white;
-    QTest::newRow("bottom") << Cutter(CutBorderBottom) << twoLines << QStringList{"....", ".#..", "..#.", "....", "#..."};
+    QTest::newRow("bottom") << Cutter(CutBorderBottom) << twoLines
+                            << QStringList{"....", ".#..", "..#.", "....", "#..."};
     QTest::newRow("bottom, no ink: row 0") << Cutter(CutBorderBottom) << white << QStringList{"..."};
     QTest::newRow("left") << Cutter(CutBorderLeft) << QStringList{"..#", "...", ".#."} << QStringList{".#", "..", "#."};
     QTest::newRow("left, no ink") << Cutter(CutBorderLeft) << white << white;
@@ -66,17 +68,18 @@ void ImagePrimitives::cutters_data() {
     QTest::newRow("right, no ink: nothing") << Cutter(CutBorderRight) << white << QStringList{};
     QTest::newRow("all four") << Cutter(CutBorder) << QStringList{".....", "..#..", ".#...", "....."}
                               << QStringList{".#", "#."};
-    QTest::newRow("off-white margins stay") << Cutter(CutBorder) << QStringList{"ooo", "o#o", "ooo"}
-                                            << QStringList{"ooo", "o#o", "ooo"};
+    QTest::newRow("off-white margins stay")
+        << Cutter(CutBorder) << QStringList{"ooo", "o#o", "ooo"} << QStringList{"ooo", "o#o", "ooo"};
     QTest::newRow("first line") << Cutter(TakeFirstLine) << twoLines << QStringList{".#..", "..#."};
-    QTest::newRow("first line without a blank row") << Cutter(TakeFirstLine) << QStringList{"#.", ".#"}
-                                                    << QStringList{"#.", ".#"};
+    QTest::newRow("first line without a blank row")
+        << Cutter(TakeFirstLine) << QStringList{"#.", ".#"} << QStringList{"#.", ".#"};
     QTest::newRow("first line of white: row 0") << Cutter(TakeFirstLine) << white << QStringList{"..."};
-    QTest::newRow("drop first line") << Cutter(DropFirstLine) << twoLines << QStringList{"....", "#...", "....", "...."};
-    QTest::newRow("drop the only line: nothing") << Cutter(DropFirstLine) << QStringList{"...", "#..", ".#."}
-                                                 << QStringList{};
-    QTest::newRow("drop from white: row 0 goes") << Cutter(DropFirstLine) << QStringList{"...", "...", "..."}
-                                                 << QStringList{"...", "..."};
+    QTest::newRow("drop first line") << Cutter(DropFirstLine) << twoLines
+                                     << QStringList{"....", "#...", "....", "...."};
+    QTest::newRow("drop the only line: nothing")
+        << Cutter(DropFirstLine) << QStringList{"...", "#..", ".#."} << QStringList{};
+    QTest::newRow("drop from white: row 0 goes")
+        << Cutter(DropFirstLine) << QStringList{"...", "...", "..."} << QStringList{"...", "..."};
 }
 
 void ImagePrimitives::cutters() {

@@ -177,8 +177,8 @@ void PictureSearchEngine::edges_data() {
     QTest::newRow("start past the copy") << QList<int>{10, 0, 10, 0} << 0 << 0 << "none";
     QTest::newRow("tolerance 255 takes the first candidate") << QList<int>{3, 2, 12, 12} << 255 << 0 << "(3, 2)";
     QTest::newRow("budget of every pixel takes the first candidate") << QList<int>{0, 0, 0, 0} << 0 << 12 << "(0, 0)";
-    QTest::newRow("bounds at the int limits") << QList<int>{INT_MIN, INT_MIN, INT_MAX, INT_MAX} << 255 << 0
-                                              << QStringLiteral("(%1, %1)").arg(INT_MIN);
+    QTest::newRow("bounds at the int limits")
+        << QList<int>{INT_MIN, INT_MIN, INT_MAX, INT_MAX} << 255 << 0 << QStringLiteral("(%1, %1)").arg(INT_MIN);
     QTest::newRow("no candidate at all") << QList<int>{0, 0, 4, 3} << 255 << 0 << "none";
 }
 

@@ -185,16 +185,20 @@ void ScreenBuiltins::captureWritesTheScreen_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QRect>("rect"); // of the screen, as written to the file
-    QTest::newRow("whole screen") << "captrue(\"DIR/w.png\")" << "w.png" << QRect(0, 0, 200, 150);
-    QTest::newRow("rectangle") << "captrue(118, 88, 131, 99, \"DIR/r.bmp\")" << "r.bmp" << QRect(118, 88, 14, 12);
-    QTest::newRow("corners in any order, any letter case")
-        << "captrue(131, 88, 118, 99, \"DIR/r.Png\")" << "r.Png" << QRect(118, 88, 14, 12);
-    QTest::newRow("one pixel wide") << "captrue(5, 0, 5, 9, \"DIR/o.bmp\")" << "o.bmp" << QRect(5, 0, 1, 10);
-    QTest::newRow("past the edge at full size")
-        << "captrue(190, 140, 209, 159, \"DIR/e.bmp\")" << "e.bmp" << QRect(190, 140, 20, 20);
-    QTest::newRow("other options are ignored")
-        << "captrue(118, 88, 131, 99, \"DIR/c.bmp\", \"CutBorder\")" << "c.bmp" << QRect(118, 88, 14, 12);
-    QTest::newRow("backslashes are separators") << "captrue(0,0,3,3,\"DIR\\b.bmp\")" << "b.bmp" << QRect(0, 0, 4, 4);
+    QTest::newRow("whole screen") << "captrue(\"DIR/w.png\")"
+                                  << "w.png" << QRect(0, 0, 200, 150);
+    QTest::newRow("rectangle") << "captrue(118, 88, 131, 99, \"DIR/r.bmp\")"
+                               << "r.bmp" << QRect(118, 88, 14, 12);
+    QTest::newRow("corners in any order, any letter case") << "captrue(131, 88, 118, 99, \"DIR/r.Png\")"
+                                                           << "r.Png" << QRect(118, 88, 14, 12);
+    QTest::newRow("one pixel wide") << "captrue(5, 0, 5, 9, \"DIR/o.bmp\")"
+                                    << "o.bmp" << QRect(5, 0, 1, 10);
+    QTest::newRow("past the edge at full size") << "captrue(190, 140, 209, 159, \"DIR/e.bmp\")"
+                                                << "e.bmp" << QRect(190, 140, 20, 20);
+    QTest::newRow("other options are ignored") << "captrue(118, 88, 131, 99, \"DIR/c.bmp\", \"CutBorder\")"
+                                               << "c.bmp" << QRect(118, 88, 14, 12);
+    QTest::newRow("backslashes are separators") << "captrue(0,0,3,3,\"DIR\\b.bmp\")"
+                                                << "b.bmp" << QRect(0, 0, 4, 4);
 }
 
 void ScreenBuiltins::captureWritesTheScreen() {
@@ -220,16 +224,24 @@ void ScreenBuiltins::captureWritesNothing_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("error");
-    QTest::newRow("all white and cut to nothing") << "captrue(0, 0, 9, 9, \"DIR/n.bmp\", \"cutborder\")" << "n.bmp"
+    QTest::newRow("all white and cut to nothing") << "captrue(0, 0, 9, 9, \"DIR/n.bmp\", \"cutborder\")"
+                                                  << "n.bmp"
                                                   << "";
-    QTest::newRow("no such folder") << "captrue(\"DIR/none/n.png\")" << "none/n.png" << "";
-    QTest::newRow("too large for one image") << "captrue(-2000000000, 0, 2000000000, 5, \"DIR/h.bmp\")" << "h.bmp"
+    QTest::newRow("no such folder") << "captrue(\"DIR/none/n.png\")"
+                                    << "none/n.png"
+                                    << "";
+    QTest::newRow("too large for one image") << "captrue(-2000000000, 0, 2000000000, 5, \"DIR/h.bmp\")"
+                                             << "h.bmp"
                                              << "";
-    QTest::newRow("jpeg is not jpg") << "captrue(\"DIR/n.jpeg\")" << "n.jpeg"
+    QTest::newRow("jpeg is not jpg") << "captrue(\"DIR/n.jpeg\")"
+                                     << "n.jpeg"
                                      << "第1行有误：\"DIR/n.jpeg\" 图片类型不正确,须(bmp,png,jpg)";
-    QTest::newRow("cutborder needs bmp") << "captrue(0,0,5,5,\"DIR/n.png\",\"cutborder\")" << "n.png"
-                                         << "第1行有误：0,0,5,5,\"DIR/n.png\",\"cutborder\" 保存为bmp格式才支持cutborder";
-    QTest::newRow("neither form") << "captrue(1,2,\"DIR/n.png\")" << "n.png"
+    QTest::newRow("cutborder needs bmp")
+        << "captrue(0,0,5,5,\"DIR/n.png\",\"cutborder\")"
+        << "n.png"
+        << "第1行有误：0,0,5,5,\"DIR/n.png\",\"cutborder\" 保存为bmp格式才支持cutborder";
+    QTest::newRow("neither form") << "captrue(1,2,\"DIR/n.png\")"
+                                  << "n.png"
                                   << "第1行有误：1,2,\"DIR/n.png\" captrue参数不正确";
 }
 
@@ -254,22 +266,37 @@ void ScreenBuiltins::recognise_data() {
     QTest::addColumn<QString>("screenChange"); // "", "light" or "two off"
     QTest::addColumn<int>("found");
     // The picture's centre on the screen: (120 + 10 / 2, 90 + 8 / 2).
-    QTest::newRow("path only") << "recognise(\"DIR/picture.png\")" << "" << 1;
-    QTest::newRow("bitmap file") << "recognise(\"DIR/picture.bmp\")" << "" << 1;
-    QTest::newRow("bounds around it") << "recognise(110, 80, 140, 100, \"DIR/picture.png\")" << "" << 1;
-    QTest::newRow("corners in any order") << "recognise(140, 80, 110, 100, \"DIR/picture.png\")" << "" << 1;
-    QTest::newRow("flush against the right bound") << "recognise(110, 80, 130, 100, \"DIR/picture.png\")" << "" << 0;
-    QTest::newRow("equal corners widen to the edges") << "recognise(120, 90, 120, 90, \"DIR/picture.png\")" << "" << 1;
+    QTest::newRow("path only") << "recognise(\"DIR/picture.png\")"
+                               << "" << 1;
+    QTest::newRow("bitmap file") << "recognise(\"DIR/picture.bmp\")"
+                                 << "" << 1;
+    QTest::newRow("bounds around it") << "recognise(110, 80, 140, 100, \"DIR/picture.png\")"
+                                      << "" << 1;
+    QTest::newRow("corners in any order") << "recognise(140, 80, 110, 100, \"DIR/picture.png\")"
+                                          << "" << 1;
+    QTest::newRow("flush against the right bound") << "recognise(110, 80, 130, 100, \"DIR/picture.png\")"
+                                                   << "" << 0;
+    QTest::newRow("equal corners widen to the edges") << "recognise(120, 90, 120, 90, \"DIR/picture.png\")"
+                                                      << "" << 1;
     QTest::newRow("bounds far outside the screen")
-        << "recognise(-2147483647, -5, 2147483647, 100000, \"DIR/picture.png\")" << "" << 1;
-    QTest::newRow("light pixels differ") << "recognise(\"DIR/picture.png\")" << "light" << 0;
-    QTest::newRow("whitened with a threshold") << "recognise(\"DIR/picture.png\", 200)" << "light" << 1;
-    QTest::newRow("threshold 255 does not whiten") << "recognise(\"DIR/picture.png\", 255)" << "light" << 0;
-    QTest::newRow("two pixels off") << "recognise(\"DIR/picture.png\", 0, 0, 1)" << "two off" << 0;
-    QTest::newRow("within the tolerance") << "recognise(\"DIR/picture.png\", 0, 6)" << "two off" << 1;
-    QTest::newRow("within the budget") << "recognise(\"DIR/picture.png\", 0, 0, 2)" << "two off" << 1;
-    QTest::newRow("eight arguments") << "recognise(0, 0, 200, 150, \"DIR/picture.png\", 0, 0, 2)" << "two off" << 1;
-    QTest::newRow("seven arguments") << "recognise(0, 0, 200, 150, \"DIR/picture.png\", 0, 6)" << "two off" << 1;
+        << "recognise(-2147483647, -5, 2147483647, 100000, \"DIR/picture.png\")"
+        << "" << 1;
+    QTest::newRow("light pixels differ") << "recognise(\"DIR/picture.png\")"
+                                         << "light" << 0;
+    QTest::newRow("whitened with a threshold") << "recognise(\"DIR/picture.png\", 200)"
+                                               << "light" << 1;
+    QTest::newRow("threshold 255 does not whiten") << "recognise(\"DIR/picture.png\", 255)"
+                                                   << "light" << 0;
+    QTest::newRow("two pixels off") << "recognise(\"DIR/picture.png\", 0, 0, 1)"
+                                    << "two off" << 0;
+    QTest::newRow("within the tolerance") << "recognise(\"DIR/picture.png\", 0, 6)"
+                                          << "two off" << 1;
+    QTest::newRow("within the budget") << "recognise(\"DIR/picture.png\", 0, 0, 2)"
+                                       << "two off" << 1;
+    QTest::newRow("eight arguments") << "recognise(0, 0, 200, 150, \"DIR/picture.png\", 0, 0, 2)"
+                                     << "two off" << 1;
+    QTest::newRow("seven arguments") << "recognise(0, 0, 200, 150, \"DIR/picture.png\", 0, 6)"
+                                     << "two off" << 1;
 }
 
 void ScreenBuiltins::recognise() {
@@ -316,11 +343,16 @@ void ScreenBuiltins::recogniseErrors_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("nine arguments") << "int r = recognise(1,2,3,4,5,6,7,8,9)"
                                     << "第1行有误：1,2,3,4,5,6,7,8,9 图片位置识别需1-8个参数";
-    QTest::newRow("no such picture") << "int r = recognise(\"DIR/\" + \"none.png\")" << "第1行有误：DIR/none.png 图片不存在!";
-    QTest::newRow("a folder is no picture") << "int r = recognise(\"DIR\")" << "第1行有误：DIR 图片不存在!";
-    QTest::newRow("a file that does not decode") << "int r = recognise(\"DIR/garbage.png\")\nprintf(r)" << "";
-    QTest::newRow("an empty file") << "int r = recognise(\"DIR/empty.png\")\nprintf(r)" << "";
-    QTest::newRow("larger than the screen") << "int r = recognise(\"DIR/huge.png\")\nprintf(r)" << "";
+    QTest::newRow("no such picture") << "int r = recognise(\"DIR/\" + \"none.png\")"
+                                     << "第1行有误：DIR/none.png 图片不存在!";
+    QTest::newRow("a folder is no picture") << "int r = recognise(\"DIR\")"
+                                            << "第1行有误：DIR 图片不存在!";
+    QTest::newRow("a file that does not decode") << "int r = recognise(\"DIR/garbage.png\")\nprintf(r)"
+                                                 << "";
+    QTest::newRow("an empty file") << "int r = recognise(\"DIR/empty.png\")\nprintf(r)"
+                                   << "";
+    QTest::newRow("larger than the screen") << "int r = recognise(\"DIR/huge.png\")\nprintf(r)"
+                                            << "";
     QTest::newRow("negative tolerance and budget") << "int r = recognise(\"DIR/picture.png\", -3, -1, -7)\nprintf(r)"
                                                    << "";
 }
@@ -376,8 +408,8 @@ void ScreenBuiltins::glyphsStoredAndReadBack() {
     QCOMPARE(QImage(library() + "/b.bmp").convertToFormat(QImage::Format_RGB32), art(kGlyphB));
 
     // Another text in the same glyphs, on two lines, and a line where nothing fits.
-    const QImage text = stacked({line({kGlyphC, kGlyphA, kGlyphB}), line({kGlyphB, kGlyphB}, 4),
-                                 line({repeated(7, "#.#.#")})});
+    const QImage text =
+        stacked({line({kGlyphC, kGlyphA, kGlyphB}), line({kGlyphB, kGlyphB}, 4), line({repeated(7, "#.#.#")})});
     text.save(path("text.png"));
     harness.desktop.screen = onWhiteScreen(text);
     result = run(harness, "printf(recognisechar(0, 0, 40, 38, 128, 0))\n"
@@ -423,8 +455,8 @@ void ScreenBuiltins::glyphCuts_data() {
     QTest::newRow("blank at the limit starts the next glyph") << apart << 3 << 2 << QList<int>{1, 1, 1, 1};
     const QStringList dots{"#.#.#", ".....", ".....", ".....", ".....", ".....", "#.#.#"};
     QTest::newRow("a one-column limit still moves on") << dots << 9 << 1 << QList<int>{1, 1, 1};
-    QTest::newRow("lower than seven rows") << QStringList{"###", "###", "###", "###", "###", "###"} << 1 << 0
-                                           << QList<int>{};
+    QTest::newRow("lower than seven rows")
+        << QStringList{"###", "###", "###", "###", "###", "###"} << 1 << 0 << QList<int>{};
 }
 
 void ScreenBuiltins::glyphCuts() {
@@ -470,17 +502,23 @@ void ScreenBuiltins::readingEdges_data() {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("text");
     const QImage spaced = line({kGlyphA, repeated(7, "......."), kGlyphB}, 0);
-    QTest::newRow("blank columns skipped without a space glyph") << spaced << "128, 0, \"DIR/plain\"" << "ab";
-    QTest::newRow("a space glyph of the line's height") << spaced << "128, 0, \"DIR/spaces\"" << "a b";
+    QTest::newRow("blank columns skipped without a space glyph") << spaced << "128, 0, \"DIR/plain\""
+                                                                 << "ab";
+    QTest::newRow("a space glyph of the line's height") << spaced << "128, 0, \"DIR/spaces\""
+                                                        << "a b";
     QTest::newRow("an empty library") << stacked({line({kGlyphA}), line({kGlyphA})}) << "128, 0, \"DIR/none\""
                                       << "\r\n";
-    QTest::newRow("light grey whitened away") << line({{"#####", "#ggg#", "#ggg#", "#####", "#...#", "#...#", "#...#"}})
-                                              << "200, 0, \"DIR/plain\"" << "a";
+    QTest::newRow("light grey whitened away")
+        << line({{"#####", "#ggg#", "#ggg#", "#####", "#...#", "#...#", "#...#"}}) << "200, 0, \"DIR/plain\""
+        << "a";
     QTest::newRow("mismatches within the budget")
-        << line({{"#####", "#.#.#", "#...#", "#####", "#...#", "#.#.#", "#...#"}}) << "128, 2, \"DIR/plain\"" << "a";
+        << line({{"#####", "#.#.#", "#...#", "#####", "#...#", "#.#.#", "#...#"}}) << "128, 2, \"DIR/plain\""
+        << "a";
     QTest::newRow("beyond the budget") << line({{"#####", "#.#.#", "#...#", "#####", "#...#", "#.#.#", "#...#"}})
-                                       << "128, 1, \"DIR/plain\"" << "";
-    QTest::newRow("all white") << QImage() << "128, 0, \"DIR/plain\"" << "";
+                                       << "128, 1, \"DIR/plain\""
+                                       << "";
+    QTest::newRow("all white") << QImage() << "128, 0, \"DIR/plain\""
+                               << "";
 }
 
 void ScreenBuiltins::readingEdges() {

@@ -36,8 +36,9 @@ QImage picture(int seed) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const bool block = ((x / 12 + y / 12 + seed) % 3) == 0;
-            image.setPixel(x, y, block ? qRgb(250 - seed * 40, 20 + seed * 30, 30)
-                                       : qRgb(4 * x + seed * 20, 200 - 3 * y, 60 + 2 * x + 2 * y));
+            image.setPixel(x, y,
+                           block ? qRgb(250 - seed * 40, 20 + seed * 30, 30)
+                                 : qRgb(4 * x + seed * 20, 200 - 3 * y, 60 + 2 * x + 2 * y));
         }
     return image;
 }
@@ -200,11 +201,11 @@ QString ScreenOnX11::pointer() {
 
 void ScreenOnX11::captureWritesWhatIsShown() {
     const ConsoleResult outcome = run("captrue(\"DIR/full.png\")\n"
-                                "captrue(700, 400, 747, 447, \"DIR/p.bmp\")\n"
-                                "captrue(747, 447, 700, 400, \"DIR/p2.png\")\n"
-                                "captrue(700, 400, 747, 447, \"DIR/p.jpg\")\n"
-                                "captrue(1900, 1070, 1939, 1089, \"DIR/edge.bmp\")\n"
-                                "captrue(101, 101, 798, 158, \"DIR/cut.bmp\", \"cutborder\")\n");
+                                      "captrue(700, 400, 747, 447, \"DIR/p.bmp\")\n"
+                                      "captrue(747, 447, 700, 400, \"DIR/p2.png\")\n"
+                                      "captrue(700, 400, 747, 447, \"DIR/p.jpg\")\n"
+                                      "captrue(1900, 1070, 1939, 1089, \"DIR/edge.bmp\")\n"
+                                      "captrue(101, 101, 798, 158, \"DIR/cut.bmp\", \"cutborder\")\n");
     QCOMPARE(outcome.err, QString());
     QCOMPARE(QImage(dir_.filePath("full.png")).convertToFormat(QImage::Format_RGB32), expected_);
     QCOMPARE(QImage(dir_.filePath("p.bmp")).convertToFormat(QImage::Format_RGB32), picture(0));
@@ -227,14 +228,20 @@ void ScreenOnX11::captureWritesWhatIsShown() {
 void ScreenOnX11::recognisePointsAtTheCentre_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("at"); // where the pointer is afterwards, from "1 1"
-    QTest::newRow("whole screen") << "recognise(\"DIR/p.png\")" << "724 424";
-    QTest::newRow("corners in any order") << "recognise(760, 460, 690, 390, \"DIR/p.png\")" << "724 424";
-    QTest::newRow("flush against the screen's edge") << "recognise(\"DIR/edge.png\")" << "";
-    QTest::newRow("flush against the right bound") << "recognise(600, 300, 748, 500, \"DIR/p.png\")" << "";
-    QTest::newRow("one column past it") << "recognise(600, 300, 749, 500, \"DIR/p.png\")" << "724 424";
+    QTest::newRow("whole screen") << "recognise(\"DIR/p.png\")"
+                                  << "724 424";
+    QTest::newRow("corners in any order") << "recognise(760, 460, 690, 390, \"DIR/p.png\")"
+                                          << "724 424";
+    QTest::newRow("flush against the screen's edge") << "recognise(\"DIR/edge.png\")"
+                                                     << "";
+    QTest::newRow("flush against the right bound") << "recognise(600, 300, 748, 500, \"DIR/p.png\")"
+                                                   << "";
+    QTest::newRow("one column past it") << "recognise(600, 300, 749, 500, \"DIR/p.png\")"
+                                        << "724 424";
     QTest::newRow("tolerance 255 takes the first candidate") << "recognise(10, 20, 300, 300, \"DIR/p.png\", 0, 255)"
                                                              << "34 44";
-    QTest::newRow("whitened alike") << "recognise(\"DIR/p.png\", 120)" << "724 424";
+    QTest::newRow("whitened alike") << "recognise(\"DIR/p.png\", 120)"
+                                    << "724 424";
 }
 
 void ScreenOnX11::recognisePointsAtTheCentre() {
@@ -252,11 +259,11 @@ void ScreenOnX11::glyphsCutFromTheScreenReadOtherText() {
     QVERIFY(QDir().mkpath(library.path()));
     const QRect training = kTrainingPanel.adjusted(2, 2, -2, -2), text = kTextPanel.adjusted(2, 2, -2, -2);
     ConsoleResult outcome = run(QString("getbmpchar(%1, %2, %3, %4, 1, 0, 128, \"%5\")")
-                              .arg(training.left())
-                              .arg(training.top())
-                              .arg(training.right())
-                              .arg(training.bottom())
-                              .arg(kTrainingText));
+                                    .arg(training.left())
+                                    .arg(training.top())
+                                    .arg(training.right())
+                                    .arg(training.bottom())
+                                    .arg(kTrainingText));
     QCOMPARE(outcome.err, QString());
     QStringList names;
     for (const QChar c : kTrainingText)
@@ -279,16 +286,17 @@ void ScreenOnX11::glyphsCutFromTheScreenReadOtherText() {
 void ScreenOnX11::badInputEnds() {
     QElapsedTimer timer;
     timer.start();
-    const ConsoleResult outcome = run("captrue(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/huge.bmp\")\n"
-                                "captrue(-100, -100, -1, -1, \"DIR/off.bmp\")\n"
-                                "int r = recognise(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/p.png\")\n"
-                                "printf(r)\n"
-                                "r = recognise(\"DIR/big.png\")\n"
-                                "printf(r)\n"
-                                "getbmpchar(0, 0, 1919, 1079, 1, 1, 1, \"0\")\n"
-                                "int m = 0 - 5\n"
-                                "string t = recognisechar(0, 0, 1919, 1079, 300, m)\n"
-                                "printf(t + \"|\")\n");
+    const ConsoleResult outcome =
+        run("captrue(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/huge.bmp\")\n"
+            "captrue(-100, -100, -1, -1, \"DIR/off.bmp\")\n"
+            "int r = recognise(-2147483648, -2147483648, 2147483647, 2147483647, \"DIR/p.png\")\n"
+            "printf(r)\n"
+            "r = recognise(\"DIR/big.png\")\n"
+            "printf(r)\n"
+            "getbmpchar(0, 0, 1919, 1079, 1, 1, 1, \"0\")\n"
+            "int m = 0 - 5\n"
+            "string t = recognisechar(0, 0, 1919, 1079, 300, m)\n"
+            "printf(t + \"|\")\n");
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.out, QString("1\n0\n|\n"));
     QVERIFY(!QFile::exists(dir_.filePath("huge.bmp")));
