@@ -119,6 +119,7 @@ int main() {
         const char* name;
         const QImage* picture;
         int tolerance, budget;
+        int threshold;
     };
     const Case cases[] = {
         {"present near bottom-right", &present, 0, 0},
@@ -127,6 +128,7 @@ int main() {
         {"absent", &absent, 10, 20},
         {"adversarial", &adversarial, 0, 0},
         {"adversarial", &adversarial, 10, 20},
+        {"absent, whitened at 200", &absent, 0, 0, 200},
     };
 
     std::printf("picture search, %dx%d screen, %dx%d picture, median ms\n", kWidth, kHeight, kSide, kSide);
@@ -140,6 +142,7 @@ int main() {
         PictureSearch search;
         search.tolerance = c.tolerance;
         search.maxMismatch = c.budget;
+        search.threshold = c.threshold;
         std::optional<QPoint> found;
         const double ours = medianMs([&] { found = FindPicture(screen, *c.picture, search); });
         const double reference = openCvMs(screen, *c.picture);
@@ -147,7 +150,7 @@ int main() {
         std::printf("%-28s %4d/%-4d %9s %10.3f", c.name, c.tolerance, c.budget, qPrintable(at), ours);
         if (reference > 0) std::printf(" %12.3f %7.1fx", reference, reference / ours);
         std::printf("\n");
-        if (c.picture == &absent && c.budget == 0) {
+        if (c.picture == &absent && c.budget == 0 && c.threshold == 0) {
             absentExact = ours;
             absentReference = reference;
         }

@@ -3,6 +3,7 @@
 #include "builtins/screen/imageprimitives.h"
 
 #include <algorithm>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -35,6 +36,11 @@ void extractGreen(const QRgb* source, std::uint8_t* target, long long count) {
 }
 #endif
 
+void whitenGreen(const QRgb* source, std::uint8_t* target, long long count, const LightTest& light) {
+    for (long long x = 0; x < count; ++x)
+        target[x] = light(source[x]) ? 255 : static_cast<std::uint8_t>(qGreen(source[x]));
+}
+
 } // namespace
 
 GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int width, int height, int whitenThreshold)
@@ -43,6 +49,8 @@ GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int 
     const long long fromX = std::max<long long>(left, 0);
     const long long toX = std::min<long long>(left + width, screen.width());
     if (fromX >= toX) return;
+    std::optional<LightTest> light;
+    if (whitenThreshold) light.emplace(whitenThreshold);
     for (int row = 0; row < height; ++row) {
         const long long y = top + row;
         if (y < 0 || y >= screen.height()) continue;
@@ -52,8 +60,7 @@ GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int 
             extractGreen(source, target, toX - fromX);
             continue;
         }
-        for (long long x = 0; x < toX - fromX; ++x)
-            target[x] = IsLight(source[x], whitenThreshold) ? 255 : static_cast<std::uint8_t>(qGreen(source[x]));
+        whitenGreen(source, target, toX - fromX, *light);
     }
 }
 

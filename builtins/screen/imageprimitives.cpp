@@ -1,7 +1,9 @@
 #include "imageprimitives.h"
 
 #include <QRect>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -48,6 +50,22 @@ QImage imageOf(platform::Image&& grabbed) {
 }
 
 } // namespace
+
+LightTest::LightTest(int threshold) : leastRed_(65536) {
+    for (int green = 0; green < 256; ++green)
+        for (int blue = 0; blue < 256; ++blue) {
+            const auto lightWith = [&](int red) { return IsLight(qRgb(red, green, blue), threshold); };
+            // A first guess from the weights, then corrected against the exact test.
+            const double base = 0.114 * blue + 0.578 * green;
+            int red = static_cast<int>(std::ceil((threshold - base) / 0.299));
+            red = std::max(0, std::min(256, red));
+            while (red > 0 && lightWith(red - 1))
+                --red;
+            while (red < 256 && !lightWith(red))
+                ++red;
+            leastRed_[static_cast<size_t>(green) * 256 + blue] = static_cast<std::uint16_t>(red);
+        }
+}
 
 QImage ToWorkingFormat(const QImage& image) {
     if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
@@ -132,11 +150,23 @@ QImage DropFirstLine(const QImage& source) {
     return image.copy(0, from, image.width(), image.height() - from);
 }
 
-void WhitenLight(QImage& image, int threshold) {
-    image = ToWorkingFormat(image);
+namespace {
+
+template <class Light> void whitenWith(QImage& image, const Light& light) {
     for (int y = 0; y < image.height(); ++y) {
         auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (IsLight(pixels[x], threshold)) pixels[x] = 0xffffffffu;
+            if (light(pixels[x])) pixels[x] = 0xffffffffu;
     }
+}
+
+} // namespace
+
+void WhitenLight(QImage& image, int threshold) {
+    image = ToWorkingFormat(image);
+    // The table pays for itself from a few hundred thousand pixels on.
+    if (static_cast<long long>(image.width()) * image.height() >= kLightTableFrom)
+        whitenWith(image, LightTest(threshold));
+    else
+        whitenWith(image, [threshold](QRgb pixel) { return IsLight(pixel, threshold); });
 }

@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 
 #include <QImage>
+#include <cstdint>
+#include <vector>
 
 // --- pixels ------------------------------------------------------------------------------------------
 
@@ -22,6 +24,20 @@ inline double Grey(QRgb pixel) {
 inline bool IsLight(QRgb pixel, int threshold) {
     return Grey(pixel) >= static_cast<double>(threshold);
 }
+
+// IsLight for many pixels at once: for each green and blue, the least red that makes the pixel light, worked
+// out once with the same double arithmetic (grey only grows with red), so the answers are IsLight's.
+class LightTest {
+public:
+    explicit LightTest(int threshold);
+    bool operator()(QRgb pixel) const { return qRed(pixel) >= leastRed_[(pixel & 0xffffu)]; }
+
+private:
+    std::vector<std::uint16_t> leastRed_; // by green * 256 + blue; 256: never light
+};
+
+// From how many pixels on a LightTest is quicker than IsLight pixel by pixel.
+constexpr long long kLightTableFrom = 200000;
 
 // The image in a 32-bit format whose raw pixels are its colours (RGB32 or ARGB32), so that the operations
 // here can read scan lines directly. Other formats are converted; a null image stays null.

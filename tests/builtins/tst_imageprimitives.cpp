@@ -46,6 +46,7 @@ private slots:
     void cutters();
     void whitening_data();
     void whitening();
+    void lightTableAgreesWithTheWeights();
     void grabRectangleRule();
     void lineWalkerCutsAsTheCutters();
 };
@@ -116,6 +117,23 @@ void ImagePrimitives::whitening() {
     WhitenLight(image, threshold);
     QCOMPARE(image.pixel(0, 0), whitened ? 0xffffffffu : pixel);
     if (threshold > 2) QCOMPARE(image.pixel(1, 0), qRgb(1, 2, 3)); // dark pixels are not turned black
+}
+
+// Every colour, at thresholds around the places where rounding could tip the balance.
+void ImagePrimitives::lightTableAgreesWithTheWeights() {
+    for (const int threshold : {-3, 0, 1, 57, 58, 99, 100, 128, 200, 252, 253, 254, 255}) {
+        const LightTest light(threshold);
+        for (QRgb colour = 0; colour < 0x1000000u; ++colour)
+            if (light(colour) != IsLight(colour, threshold))
+                QFAIL(qPrintable(QString("colour %1 at %2").arg(colour, 6, 16, QChar('0')).arg(threshold)));
+    }
+    QImage large(500, 500, QImage::Format_RGB32), small(5, 5, QImage::Format_RGB32);
+    large.fill(qRgb(100, 100, 100));
+    small.fill(qRgb(100, 100, 100));
+    WhitenLight(large, 99);
+    WhitenLight(small, 99);
+    QCOMPARE(large.pixel(499, 499), 0xffffffffu);
+    QCOMPARE(small.pixel(4, 4), 0xffffffffu);
 }
 
 void ImagePrimitives::grabRectangleRule() {
