@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #define RVX_SCAN_AVX2 1
 #define RVX_TARGET_AVX2 __attribute__((target("avx2")))
+#define RVX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw")))
 #endif
 #if defined(__GNUC__)
 #define RVX_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -54,16 +55,16 @@ RVX_ALWAYS_INLINE std::optional<Candidate> scanStrips(const Lanes& lanes, const 
                                                       Coord toX, Coord fromY, Coord toY) {
     for (Coord stripX = fromX; stripX < toX; stripX += Lanes::kCount) {
         const Coord count = std::min<Coord>(Lanes::kCount, toX - stripX);
-        std::uint32_t active = count == 32 ? 0xffffffffu : (1u << count) - 1u;
+        std::uint64_t active = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         std::optional<Candidate> best;
         for (Coord y = fromY; y < toY && active; ++y) {
-            const std::uint32_t passing = lanes.passing(plane.at(stripX, y), active);
+            const std::uint64_t passing = lanes.passing(plane.at(stripX, y), active);
             if (!passing) continue;
             int lane = 0;
             while (!((passing >> lane) & 1u))
                 ++lane;
             best = Candidate{stripX + lane, y};
-            active &= (1u << lane) - 1u; // from here only positions further left can win
+            active &= (std::uint64_t{1} << lane) - 1; // from here only positions further left can win
         }
         if (best) return best;
     }
@@ -84,17 +85,17 @@ public:
         }
     }
 
-    std::uint32_t passing(const std::uint8_t* base, std::uint32_t active) const {
+    std::uint64_t passing(const std::uint8_t* base, std::uint64_t active) const {
         const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
         __m128i counts = zero;
-        std::uint32_t alive = active;
+        std::uint64_t alive = active;
         for (size_t k = 0; k < offsets_.size(); ++k) {
             const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + offsets_[k]));
             const __m128i outside =
                 _mm_or_si128(_mm_subs_epu8(ranges_[k].low, value), _mm_subs_epu8(value, ranges_[k].high));
             const __m128i accepted = _mm_cmpeq_epi8(outside, zero);
             if (budget_ == 0) {
-                alive &= static_cast<std::uint32_t>(_mm_movemask_epi8(accepted));
+                alive &= static_cast<std::uint64_t>(_mm_movemask_epi8(accepted));
                 if (!alive) return 0;
                 continue;
             }
@@ -139,11 +140,11 @@ public:
         }
     }
 
-    RVX_TARGET_AVX2 std::uint32_t passing(const std::uint8_t* base, std::uint32_t active) const {
+    RVX_TARGET_AVX2 std::uint64_t passing(const std::uint8_t* base, std::uint64_t active) const {
         const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
         const __m256i limit = _mm256_set1_epi8(static_cast<char>(budget_));
         __m256i counts = zero;
-        std::uint32_t alive = active;
+        std::uint64_t alive = active;
         for (size_t k = 0; k < offsets_.size(); ++k) {
             const __m256i value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offsets_[k]));
             const __m256i outside =
@@ -178,27 +179,77 @@ RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const s
     return scanStrips(lanes, plane, fromX, toX, fromY, toY);
 }
 
-bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+// Sixty-four lanes, on processors with AVX-512BW; mismatches arrive as bit masks.
+class Lanes64 {
+public:
+    static constexpr int kCount = 64;
+
+    Lanes64(const std::vector<TemplatePixel>& pixels, int budget) : budget_(budget) {
+        for (const TemplatePixel& pixel : pixels) {
+            offsets_.push_back(pixel.offset);
+            lows_.push_back(pixel.low);
+            highs_.push_back(pixel.high);
+        }
+    }
+
+    RVX_TARGET_AVX512 std::uint64_t passing(const std::uint8_t* base, std::uint64_t active) const {
+        const __m512i one = _mm512_set1_epi8(1), limit = _mm512_set1_epi8(static_cast<char>(budget_));
+        __m512i counts = _mm512_setzero_si512();
+        std::uint64_t alive = active;
+        for (size_t k = 0; k < offsets_.size(); ++k) {
+            const __m512i value = _mm512_loadu_si512(base + offsets_[k]);
+            const __m512i outside =
+                _mm512_or_si512(_mm512_subs_epu8(_mm512_set1_epi8(static_cast<char>(lows_[k])), value),
+                                _mm512_subs_epu8(value, _mm512_set1_epi8(static_cast<char>(highs_[k]))));
+            const __mmask64 missed = _mm512_test_epi8_mask(outside, outside);
+            if (budget_ == 0) {
+                alive &= ~static_cast<std::uint64_t>(missed);
+                if (!alive) return 0;
+                continue;
+            }
+            counts = _mm512_mask_adds_epu8(counts, missed, counts, one);
+            if (static_cast<int>(k) < budget_) continue;
+            alive = active & static_cast<std::uint64_t>(_mm512_cmple_epu8_mask(counts, limit));
+            if (!alive) return 0;
+        }
+        return alive;
+    }
+
+private:
+    int budget_;
+    std::vector<std::ptrdiff_t> offsets_;
+    std::vector<std::uint8_t> lows_, highs_;
+};
+
+RVX_TARGET_AVX512 __attribute__((flatten)) std::optional<Candidate> scan64(const std::vector<TemplatePixel>& pixels,
+                                                                           int budget, const GreenPlane& plane,
+                                                                           Coord fromX, Coord toX, Coord fromY,
+                                                                           Coord toY) {
+    const Lanes64 lanes(pixels, budget);
+    return scanStrips(lanes, plane, fromX, toX, fromY, toY);
 }
 
-std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, bool widest,
+// The widest kernel the processor has, at most the one asked for.
+std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, ScanKernel widest,
                                      const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY) {
-    return widest && hasAvx2() ? scan32(pixels, budget, plane, fromX, toX, fromY, toY)
-                               : scan16(pixels, budget, plane, fromX, toX, fromY, toY);
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (widest == ScanKernel::Fastest && avx512) return scan64(pixels, budget, plane, fromX, toX, fromY, toY);
+    if ((widest == ScanKernel::Fastest || widest == ScanKernel::Lanes32) && avx2)
+        return scan32(pixels, budget, plane, fromX, toX, fromY, toY);
+    return scan16(pixels, budget, plane, fromX, toX, fromY, toY);
 }
 
 #elif defined(RVX_SCAN_SSE2)
 
-std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, bool,
+std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, ScanKernel,
                                      const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY) {
     return scan16(pixels, budget, plane, fromX, toX, fromY, toY);
 }
 
 #else
 
-std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, bool,
+std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, ScanKernel,
                                      const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY) {
     return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget);
 }
@@ -212,5 +263,5 @@ std::optional<Candidate> FirstPassingCandidate(const GreenPlane& plane, const st
                                                ScanKernel kernel) {
     if (budget >= 255 || kernel == ScanKernel::OneByOne) // byte counters would saturate
         return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget);
-    return scanVectors(pixels, static_cast<int>(budget), kernel == ScanKernel::Fastest, plane, fromX, toX, fromY, toY);
+    return scanVectors(pixels, static_cast<int>(budget), kernel, plane, fromX, toX, fromY, toY);
 }

@@ -23,8 +23,9 @@ struct Candidate {
 };
 
 // Which instructions test the candidates: every kernel gives the same answer. Fastest is the widest vector
-// the processor has (and one by one for budgets of 255 or more); tests compare each kernel with the rule.
-enum class ScanKernel { Fastest, Lanes16, OneByOne };
+// the processor has (64, 32 or 16 lanes), and one by one for budgets of 255 or more; a kernel the processor
+// lacks falls back to a narrower one. Tests compare each kernel with the rule.
+enum class ScanKernel { Fastest, Lanes32, Lanes16, OneByOne };
 
 // Among [fromX, toX) x [fromY, toY), whose template footprints all lie in the plane. Pixels are compared in
 // the given order; only their count decides, so any order gives the same answer, but rare ones first reject

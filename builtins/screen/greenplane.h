@@ -10,7 +10,7 @@
 class GreenPlane {
 public:
     // Bytes readable past the last position of a row (and of the last row).
-    static constexpr int kPadding = 32;
+    static constexpr int kPadding = 64;
 
     // The rectangle [left, left + width) x [top, top + height) of screen positions; whitenThreshold 0 leaves
     // the colours as they are, otherwise a pixel that IsLight reads as 255. screen must be 32-bit.

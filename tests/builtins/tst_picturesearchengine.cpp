@@ -100,6 +100,7 @@ void PictureSearchEngine::sameWinnerAsThePlainRule_data() {
     QTest::addColumn<ScanKernel>("kernel");
     QTest::newRow("small screens") << 1 << 40 << 6 << 4000 << ScanKernel::Fastest;
     QTest::newRow("wider than several lanes") << 2 << 120 << 12 << 600 << ScanKernel::Fastest;
+    QTest::newRow("thirty-two lanes") << 5 << 100 << 8 << 1500 << ScanKernel::Lanes32;
     QTest::newRow("sixteen lanes") << 3 << 60 << 8 << 1500 << ScanKernel::Lanes16;
     QTest::newRow("one by one") << 4 << 40 << 6 << 1000 << ScanKernel::OneByOne;
 }
