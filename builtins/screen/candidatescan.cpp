@@ -127,18 +127,27 @@ std::optional<Candidate> scan16(const std::vector<TemplatePixel>& pixels, int bu
 
 #ifdef RVX_SCAN_AVX2
 
-// Thirty-two lanes, on processors with AVX2; the ranges are broadcast from bytes as they are used.
-class Lanes32 {
-public:
-    static constexpr int kCount = 32;
-
-    Lanes32(const std::vector<TemplatePixel>& pixels, int budget) : budget_(budget) {
+// The template's pixels as plain arrays, for the kernels that broadcast each range as they use it.
+struct ByteRanges {
+    ByteRanges(const std::vector<TemplatePixel>& pixels, int budget) : budget_(budget) {
         for (const TemplatePixel& pixel : pixels) {
             offsets_.push_back(pixel.offset);
             lows_.push_back(pixel.low);
             highs_.push_back(pixel.high);
         }
     }
+
+    int budget_;
+    std::vector<std::ptrdiff_t> offsets_;
+    std::vector<std::uint8_t> lows_, highs_;
+};
+
+// Thirty-two lanes, on processors with AVX2.
+class Lanes32 : ByteRanges {
+public:
+    static constexpr int kCount = 32;
+
+    using ByteRanges::ByteRanges;
 
     RVX_TARGET_AVX2 std::uint64_t passing(const std::uint8_t* base, std::uint64_t active) const {
         const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
@@ -164,11 +173,6 @@ public:
         }
         return alive;
     }
-
-private:
-    int budget_;
-    std::vector<std::ptrdiff_t> offsets_;
-    std::vector<std::uint8_t> lows_, highs_;
 };
 
 RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const std::vector<TemplatePixel>& pixels,
@@ -180,17 +184,11 @@ RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const s
 }
 
 // Sixty-four lanes, on processors with AVX-512BW; mismatches arrive as bit masks.
-class Lanes64 {
+class Lanes64 : ByteRanges {
 public:
     static constexpr int kCount = 64;
 
-    Lanes64(const std::vector<TemplatePixel>& pixels, int budget) : budget_(budget) {
-        for (const TemplatePixel& pixel : pixels) {
-            offsets_.push_back(pixel.offset);
-            lows_.push_back(pixel.low);
-            highs_.push_back(pixel.high);
-        }
-    }
+    using ByteRanges::ByteRanges;
 
     RVX_TARGET_AVX512 std::uint64_t passing(const std::uint8_t* base, std::uint64_t active) const {
         const __m512i one = _mm512_set1_epi8(1), limit = _mm512_set1_epi8(static_cast<char>(budget_));
@@ -214,11 +212,6 @@ public:
         }
         return alive;
     }
-
-private:
-    int budget_;
-    std::vector<std::ptrdiff_t> offsets_;
-    std::vector<std::uint8_t> lows_, highs_;
 };
 
 RVX_TARGET_AVX512 __attribute__((flatten)) std::optional<Candidate> scan64(const std::vector<TemplatePixel>& pixels,
