@@ -2,7 +2,7 @@
 
 #include "runtime/localcodec.h"
 #include "exec/preparation.h"
-#include "exec/runcontrol.h"
+#include "exec/threadruns.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -36,13 +36,16 @@ bool readAnswer(QString& answer) {
 ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     : thread_(desktop), scriptPath_(scriptPath) {
     thread_.setFileRunMode(true);
+    // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
+    thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
+    // One run only: the run id needs no check here.
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
-    connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::onPrintf);
+    connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
     connect(&thread_, &QInstructionThread::Signal_Input, this, &ConsoleRun::onInput);
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &ConsoleRun::onClipboardSetText);
     connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &ConsoleRun::onRefresh);
-    connect(&thread_, &QThread::finished, this, &ConsoleRun::onFinished);
+    connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &ConsoleRun::onFinished);
 }
 
 ConsoleRun::~ConsoleRun() {
@@ -58,6 +61,7 @@ void ConsoleRun::start() {
 }
 
 void ConsoleRun::onShowDisposingFile(const QString& text) {
+    writeOutput(); // what was printed before the error or the end
     if (text == QLatin1String("complete")) {
         onFinished();
         return;
@@ -68,9 +72,15 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
     writeLine(stderr, LineErrorPlainText(text));
 }
 
-void ConsoleRun::onPrintf(const QString& text) { writeLine(stdout, text); }
+void ConsoleRun::writeOutput() {
+    const QStringList lines = thread_.takeOutput().lines;
+    if (lines.isEmpty())
+        return;
+    writeLine(stdout, lines.join(QLatin1Char('\n')));
+}
 
 void ConsoleRun::onMessage(const QString& text, const QString& button0, const QString& button1) {
+    writeOutput();
     const bool terminal = isatty(STDIN_FILENO);
     if (terminal) {
         QString prompt = text + QStringLiteral(" [0] ") + button0;
@@ -85,6 +95,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
 }
 
 void ConsoleRun::onInput(const QString& tips, const QString&) {
+    writeOutput();
     if (isatty(STDIN_FILENO))
         writeLine(stdout, tips);
     QString answer;
@@ -100,16 +111,17 @@ void ConsoleRun::onClipboardSetText(const QString& text) {
         clipboard->setText(text, QClipboard::Clipboard);
 }
 
-void ConsoleRun::onRefresh() {
+void ConsoleRun::onRefresh(int runId) {
     // There is no editor in a console run: the file the run came from is read again.
     QString text;
     ReadScriptFile(scriptPath_, text);
-    RefreshRun(thread_, text);
+    RefreshRun(thread_, runId, text);
 }
 
 void ConsoleRun::onFinished() {
     if (exited_)
         return;
+    writeOutput();
     exited_ = true;
     QCoreApplication::exit(errorShown_ ? 1 : 0);
 }

@@ -47,11 +47,16 @@ void MainWindow::onHotkey(int id) {
         break;
     }
     case kHotkeyCtrlE:
-        ui_->pBtn_ExecuteInstruction->click(); // disabled while a script runs: nothing happens then
+        // Disabled while a script runs: nothing happens then. While the last run is stopping, the text runs
+        // from its top once that run has ended.
+        if (runPhase_ == RunPhase::Stopping)
+            on_pBtn_ExecuteInstruction_clicked();
+        else
+            ui_->pBtn_ExecuteInstruction->click();
         break;
     case kHotkeyCtrlQ:
         StopInstructionRun();
-        ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        if (runPhase_ != RunPhase::Stopping) ui_->lb_ShowDisposingFile->setText(KeyHintText());
         break;
     case kHotkeyCtrlT:
         StopInstructionRun();
@@ -61,7 +66,7 @@ void MainWindow::onHotkey(int id) {
         ui_->lEdt_RunRbFile->setFocus(Qt::OtherFocusReason);
         break;
     case kHotkeyCtrlW:
-        if (ui_->pBtn_ExecuteInstruction->isEnabled())
+        if (runPhase_ != RunPhase::Running)
             StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
         break;
     default:
@@ -80,7 +85,7 @@ void MainWindow::runDigitHotkeyFile(int index) {
         return;
     }
     ReadScriptFile(path, text); // a folder reads as an empty text
-    // No check for a running script: StartInstructionRun decides what a second start does.
+    // During a run: that run stops, and this file runs from its top once it has ended.
     StartInstructionRun(text);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
+#include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
 #include "shell/settingsfile.h"
 #include "shell/systemtray.h"
@@ -61,6 +62,9 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     // 1. The form; slots named after an object and its signal connect here.
     ui_->setupUi(this);
     highlighter_ = new ScriptHighlighter(ui_->tEdt_ExecuteText->document());
+    outputPane_ = std::make_unique<OutputPane>(*ui_->tEdt_Printf);
+    outputTimer_.setSingleShot(true);
+    connect(&outputTimer_, &QTimer::timeout, this, &MainWindow::flushOutput);
     SetUpScriptEditor(*ui_->tEdt_ExecuteText);
 
     // 2. Screen and startup size.

@@ -6,11 +6,13 @@
 #include "shell/edithistory.h"
 #include "shell/hotkeys.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
-#include <array>
-#include <QTimer>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <array>
+#include <memory>
 
 namespace platform {
 class Platform;
@@ -22,6 +24,7 @@ class QCheckBox;
 class QLineEdit;
 class QTextEdit;
 class QPushButton;
+class OutputPane;
 class ScriptHighlighter;
 class SystemTray;
 
@@ -31,9 +34,16 @@ public:
     explicit MainWindow(platform::Platform& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The only way runs start and stop.
+    // The only way runs start and stop. A start while a run goes on stops that run and runs text from its
+    // first statement once the thread has ended; a stop shows "stopping" until then.
     void StartInstructionRun(const QString& text);
     void StopInstructionRun();
+
+    enum class RunPhase { Idle, Running, Stopping };
+    RunPhase runPhase() const { return runPhase_; }
+    // The run whose signals the window takes; signals of earlier runs are dropped.
+    int currentRunId() const { return runId_; }
+    static QString StoppingText();
 
     // Shows plain script text coloured in the editor, without taking it for a user edit.
     void HighlightInstructions(QTextEdit* editor, const QString& text);
@@ -55,15 +65,18 @@ public:
     static QString KeyHintText();
 
     // Receivers of the thread's signals, connected by StartInstructionRun (they are not slots, so that the
-    // form's connection by name does not look for objects of these names).
-    void on_ShowDisposingFile(QString text);
-    void on_Signal_Printf(QString printfStr);
-    void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str);
-    void on_Signal_Input(QString tipsStr, QString passwordModel);
+    // form's connection by name does not look for objects of these names). Each drops what a run other
+    // than the current one sent.
+    void on_ShowDisposingFile(QString text, int runId);
+    void on_Signal_Printf(int runId);
+    void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
+    void on_Signal_Input(QString tipsStr, QString passwordModel, int runId);
     void on_ClipboardSetText(QString clipboardText);
-    void on_signal_ExecuteInstructionFinish();
-    void on_Signal_StepNum(int sNum);
-    void on_Signal_RefreshInstructions();
+    void on_signal_ExecuteInstructionFinish(int runId);
+    void on_Signal_StepNum(int sNum, int runId);
+    void on_Signal_RefreshInstructions(int runId);
+    // Puts the output gathered so far into the pane at once.
+    void flushOutput();
 
 public slots:
     void ShowSoftWindow();
@@ -112,6 +125,16 @@ private:
     int shownStep_ = -1;
     std::array<QIcon, 4> stepIcons_; // loaded once
     void showStepIcon();
+    void showIdleControls();
+    RunPhase runPhase_ = RunPhase::Idle;
+    int runId_ = 0;
+    bool startPending_ = false; // a start asked for while the last run was still ending
+    QString pendingText_;
+    // Output reaches the pane a chunk at a time, at most every kOutputIntervalMs.
+    static constexpr int kOutputIntervalMs = 40;
+    QTimer outputTimer_;
+    QElapsedTimer sinceOutput_;
+    std::unique_ptr<OutputPane> outputPane_;
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
     QString currentScriptFile_; // the file the editor's text belongs to
     QString settingsText_;      // the settings file as read at start

@@ -22,7 +22,19 @@ private slots:
     void consoleRuns_data();
     void consoleRuns();
     void helpAndVersion();
+    void unreadOutputHoldsTheRun();
 };
+
+namespace {
+// Resident memory of a process, in MB.
+qint64 residentMegabytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+} // namespace
 
 void Startup::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -121,6 +133,33 @@ void Startup::helpAndVersion() {
     const ConsoleResult missing = RunConsole("/nonexistent/missing.rvx");
     QCOMPARE(missing.exitCode, 2);
     QVERIFY(missing.err.contains("missing.rvx"));
+}
+
+void Startup::unreadOutputHoldsTheRun() {
+    // Standard output that nobody reads: the run waits for its reader instead of gathering the lines.
+    QTemporaryDir dir;
+    const QString script = WriteFile(dir.path(), "loop.rvx", "int x = 0\nwhile(x < 3000000)\n{\nx++\nprintf(x)\n}\n");
+    QProcess process;
+    process.start(RENDAVOXIL_BINARY, {"--console", script});
+    QVERIFY(process.waitForStarted(5000));
+    QTest::qSleep(1500); // no event loop: the pipe is not read
+    const qint64 early = residentMegabytes(process.processId());
+    QTest::qSleep(3000);
+    const qint64 late = residentMegabytes(process.processId());
+    QVERIFY2(early > 0 && late - early < 20, qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(early).arg(late)));
+    // Once read, the run goes on.
+    qint64 lines = 0;
+    while (process.state() == QProcess::Running || process.bytesAvailable() > 0) {
+        process.waitForReadyRead(1000);
+        while (process.canReadLine()) {
+            process.readLine();
+            ++lines;
+        }
+        if (lines > 100000) break; // enough to see that the run went on
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    QVERIFY(lines > 100000);
 }
 
 QTEST_GUILESS_MAIN(Startup)

@@ -2,6 +2,7 @@
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
 #include "support/privatedesktop.h"
+#include "shell/hotkeyids.h"
 #include "shell/systemtray.h"
 #include "windowfixture.h"
 
@@ -32,6 +33,15 @@ const QString kIdleButton = QStringLiteral("执行指令(Ctrl+E)");
 
 void pressKey(QWidget* widget, int key) {
     QTest::keyClick(widget, static_cast<Qt::Key>(key));
+}
+
+// Resident memory of this process, in MB.
+qint64 residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
 }
 
 std::function<void(QWidget*)> pressEscape() {
@@ -181,6 +191,89 @@ private slots:
         QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), QByteArray());
     }
 
+    void newRunStartsFromTheTop() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QPushButton* run = window->runButton();
+        Ui::MainWindow* ui = window->form();
+        window->editor()->setPlainText(QStringLiteral("int v = 42\ncmd(\"sleep 1.5\")\nprintf(\"A3\")"));
+        run->click();
+        QTest::qWait(700); // the command runs; a stop cannot cut it short
+        desktop.pressHotkey(kHotkeyCtrlQ);
+        QCOMPARE(window->runPhase(), MainWindow::RunPhase::Stopping);
+        QVERIFY(!run->isEnabled());
+        QCOMPARE(ui->lb_ShowDisposingFile->text(), MainWindow::StoppingText());
+
+        // Asked for while stopping: runs once the command has ended, from its first statement, with no
+        // variable of the last run.
+        window->editor()->setPlainText(QStringLiteral("printf(\"B1\")\nprintf(\"B2\")\nprintf(\"v=\" + v)"));
+        desktop.pressHotkey(kHotkeyCtrlE);
+        QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 10000);
+        QCOMPARE(ui->tEdt_Printf->toPlainText(), QStringLiteral("B1\nB2\nv=v\n"));
+        QVERIFY2(ui->lb_ShowDisposingFile->text().contains(QStringLiteral("第3行有误")), // v is not defined
+                 qPrintable(ui->lb_ShowDisposingFile->text()));
+    }
+
+    void lateEndOfTheLastRunIsDropped() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        window->StartInstructionRun(QStringLiteral("printf(\"A\")"));
+        QVERIFY(window->instructionThread().wait(5000)); // its end and output still wait in the event queue
+        window->StartInstructionRun(QStringLiteral("msleep(300)\nprintf(\"B\")"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 10000);
+        QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("B\n"));
+    }
+
+    void printingLoopStaysStoppable() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextEdit* pane = window->form()->tEdt_Printf;
+        const qint64 before = residentMegabytes();
+        window->editor()->setPlainText(QStringLiteral("int x = 0\nwhile(1==1)\n{\nx++\nprintf(x)\n}"));
+        window->runButton()->click();
+        QTest::qWait(3000);
+        QVERIFY2(residentMegabytes() - before < 200, qPrintable(QString::number(residentMegabytes() - before)));
+
+        // The stop key comes through the event queue, behind whatever the run has sent.
+        QElapsedTimer stopping;
+        stopping.start();
+        QMetaObject::invokeMethod(window.get(), [&desktop] { desktop.pressHotkey(kHotkeyCtrlQ); },
+                                  Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 20000);
+        QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+
+        // The latest lines, the oldest given way to one marker line.
+        const QStringList lines = pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() <= 10001);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("……")), qPrintable(lines.first()));
+        QVERIFY(lines.last().toInt() > 10000);
+        QCOMPARE(lines.at(lines.size() - 2).toInt(), lines.last().toInt() - 1);
+    }
+
+    void paneFollowsNewOutput() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QScrollBar* bar = window->form()->tEdt_Printf->verticalScrollBar();
+        window->StartInstructionRun(QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}"));
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Scrolled up by the user: the pane stays where it was.
+        window->StartInstructionRun(
+            QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}\nmsleep(600)\nloop(100)\n{\nprintf(i)\n}"));
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTest::qWait(100);
+        bar->setValue(0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 10000);
+        QCOMPARE(window->form()->tEdt_Printf->document()->blockCount(), 301);
+        QCOMPARE(bar->value(), 0);
+    }
+
     void oemTitleCommand() {
         ProgramHome home;
         FilesDesktop desktop;
@@ -246,7 +339,8 @@ private slots:
             thread.dialogPending() = true;
             thread.context().messageAnswer = -5;
             DialogAnswers answers({c.answer});
-            window->on_Signal_Message(QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Cancel"));
+            window->on_Signal_Message(QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                      window->currentRunId());
             QCOMPARE(answers.seen, QStringList{QStringLiteral("Message:")});
             QCOMPARE(thread.context().messageAnswer.load(), c.expected);
             QVERIFY(!thread.dialogPending());
@@ -261,7 +355,7 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("secret"));
             QTest::keyClick(field, Qt::Key_Return);
         }});
-        window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"));
+        window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"), window->currentRunId());
         QCOMPARE(echo, QLineEdit::Password);
         QCOMPARE(thread.context().inputAnswer, QStringLiteral("secret"));
         QVERIFY(!thread.dialogPending());
@@ -273,7 +367,7 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("typed"));
             QTest::keyClick(w, Qt::Key_Escape);
         }});
-        window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"));
+        window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"), window->currentRunId());
         QCOMPARE(echo, QLineEdit::Normal);
         QCOMPARE(thread.context().inputAnswer, QString());
         QVERIFY(!thread.dialogPending());
@@ -291,13 +385,13 @@ private slots:
         const QImage idle = window->tray()->icon().pixmap(32).toImage();
         QVector<QImage> frames;
         for (int step : {0, 11, 22, 33, 44}) {
-            window->on_Signal_StepNum(step);
+            window->on_Signal_StepNum(step, window->currentRunId());
             QTest::qWait(100); // the icon follows the latest step at most every 40 ms
             frames << window->tray()->icon().pixmap(32).toImage();
         }
         // A burst of steps shows its latest one, not a backlog.
         for (int step = 55; step <= 55 + 11 * 1000; step += 11)
-            window->on_Signal_StepNum(step);
+            window->on_Signal_StepNum(step, window->currentRunId());
         QTest::qWait(100);
         const int frameOfRemainder[] = {0, 3, 2, 1}; // frames[] holds the steps 0, 11, 22, 33
         QCOMPARE(window->tray()->icon().pixmap(32).toImage(), frames[frameOfRemainder[(55 + 11 * 1000) % 4]]);

@@ -2,7 +2,7 @@
 
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
-#include "exec/runcontrol.h"
+#include "exec/threadruns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,7 @@ ScriptResult ScriptHarness::run(const QString& text) {
     ScriptResult result;
     QObject guard;
     QObject::connect(thread.get(), &QInstructionThread::Signal_Printf, &guard,
-                     [&](const QString& s) { result.printed.append(s); }, Qt::DirectConnection);
+                     [&] { result.printed += thread->takeOutput().lines; }, Qt::DirectConnection);
     QObject::connect(thread.get(), &QInstructionThread::ShowDisposingFile, &guard,
                      [&](const QString& s) {
                          result.statusTexts.append(s);
@@ -28,9 +28,9 @@ ScriptResult ScriptHarness::run(const QString& text) {
                      [&](int n) { result.stepSignals.append(n); }, Qt::DirectConnection);
     if (refreshSource)
         QObject::connect(thread.get(), &QInstructionThread::Signal_RefreshInstructions, &guard,
-                         [this] { RefreshRun(*thread, refreshSource()); }, Qt::DirectConnection);
-    thread->running() = true;
-    thread->instructions().replace(PrepareInstructions(text));
+                         [this](int runId) { RefreshRun(*thread, runId, refreshSource()); },
+                         Qt::DirectConnection);
+    thread->prepareRun(PrepareInstructions(text));
     thread->runHere();
     return result;
 }
