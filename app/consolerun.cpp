@@ -2,6 +2,7 @@
 
 #include "runtime/localcodec.h"
 #include "exec/preparation.h"
+#include "platform/platform.h"
 #include "exec/threadruns.h"
 
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -34,7 +34,7 @@ bool readAnswer(QString& answer) {
 } // namespace
 
 ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
-    : thread_(desktop), scriptPath_(scriptPath) {
+    : desktop_(desktop), thread_(desktop), scriptPath_(scriptPath) {
     thread_.setFileRunMode(true);
     // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
     thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
@@ -81,7 +81,7 @@ void ConsoleRun::writeOutput() {
 
 void ConsoleRun::onMessage(const QString& text, const QString& button0, const QString& button1) {
     writeOutput();
-    const bool terminal = isatty(STDIN_FILENO);
+    const bool terminal = desktop_.inputIsTerminal();
     if (terminal) {
         QString prompt = text + QStringLiteral(" [0] ") + button0;
         if (!button1.isEmpty())
@@ -96,7 +96,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
 
 void ConsoleRun::onInput(const QString& tips, const QString&) {
     writeOutput();
-    if (isatty(STDIN_FILENO))
+    if (desktop_.inputIsTerminal())
         writeLine(stdout, tips);
     QString answer;
     readAnswer(answer);

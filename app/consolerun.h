@@ -24,6 +24,7 @@ private:
     void onRefresh(int runId);
     void onFinished();
 
+    platform::Platform& desktop_;
     QInstructionThread thread_;
     QString scriptPath_;
     bool errorShown_ = false;

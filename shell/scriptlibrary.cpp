@@ -8,7 +8,6 @@
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -136,5 +135,8 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
 void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
     EnsureUserGuide(learn);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(learn));
+    if (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
+        ui_->lb_ShowDisposingFile->setText(
+            QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")
+                .arg(QDir::toNativeSeparators(learn).toHtmlEscaped()));
 }

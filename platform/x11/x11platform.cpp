@@ -1,8 +1,11 @@
 #include "x11platform.h"
 
+#include "desktopopener.h"
 #include "hotkeygrabber.h"
+#include "instancelock.h"
 #include "keysyms.h"
 #include "processlist.h"
+#include "userfolders.h"
 #include "x11display.h"
 #include "x11input.h"
 #include "x11windows.h"
@@ -53,7 +56,8 @@ Status statusOf(WindowResult result) {
 } // namespace
 
 X11Platform::X11Platform()
-    : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()) {}
+    : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()),
+      instanceLock_(std::make_unique<InstanceLock>()) {}
 X11Platform::~X11Platform() = default;
 
 bool X11Platform::hasDesktop() {
@@ -155,6 +159,35 @@ bool X11Platform::pathExists(const std::string& pathPattern) {
     const bool exists = rc == 0 && found.gl_pathc > 0;
     globfree(&found);
     return exists;
+}
+
+std::string X11Platform::executablePath() {
+    return x11::executablePath();
+}
+
+std::string X11Platform::runtimeFolder() {
+    return x11::runtimeFolder();
+}
+
+std::string X11Platform::dataFolder() {
+    return x11::dataFolder();
+}
+
+bool X11Platform::inputIsTerminal() {
+    return x11::inputIsTerminal();
+}
+
+Status X11Platform::openExternally(const std::string& addressOrPath) {
+    return openWithDesktop(addressOrPath) ? Status::Ok : Status::Failed;
+}
+
+int X11Platform::claimWindowInstance() {
+    return instanceLock_->claim(x11::runtimeFolder());
+}
+
+bool X11Platform::clipboardOutlivesProgram() {
+    // X11 clipboards belong to their owner: only a clipboard manager keeps them past its end.
+    return clipboardManagerRunning();
 }
 
 Status X11Platform::setAutostart(bool enabled, const std::string& programPath) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 class Startup : public QObject {
@@ -23,6 +24,10 @@ private slots:
     void consoleRuns();
     void helpAndVersion();
     void unreadOutputHoldsTheRun();
+    void consoleRefusesWhatIsNotAScriptFile_data();
+    void consoleRefusesWhatIsNotAScriptFile();
+    void codePagesThatCannotServe();
+    void fileNamesUseTheSystemEncoding();
 };
 
 namespace {
@@ -85,9 +90,10 @@ void Startup::fileExists() {
 void Startup::programDirectory() {
     QTemporaryDir dir;
     qunsetenv("RENDAVOXIL_HOME");
-    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/");
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil", dir.path() + "/data"), dir.path() + "/");
+    QCOMPARE(ProgramDirectoryFor("/nonexistent-folder/rendavoxil", dir.path() + "/data"), dir.path() + "/data/");
     qputenv("RENDAVOXIL_HOME", (dir.path() + "/home").toLocal8Bit());
-    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/home/");
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil", dir.path() + "/data"), dir.path() + "/home/");
     QVERIFY(QDir(dir.path() + "/home").exists());
     qunsetenv("RENDAVOXIL_HOME");
 }
@@ -160,6 +166,73 @@ void Startup::unreadOutputHoldsTheRun() {
     process.kill();
     process.waitForFinished(5000);
     QVERIFY(lines > 100000);
+}
+
+void Startup::consoleRefusesWhatIsNotAScriptFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "文件夹";
+    QTest::newRow("link loop") << "loop.rvx" << "符号链接";
+    QTest::newRow("wildcard matching another file") << "*.rvx" << "文件不存在";
+    QTest::newRow("fifo") << "pipe.rvx" << "不是普通文件";
+    QTest::newRow("unreadable") << "locked.rvx" << "无法读取";
+}
+
+void Startup::consoleRefusesWhatIsNotAScriptFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder");
+    WriteFile(dir.path(), "other.rvx", "printf(\"other\")\n");
+    QFile::link(dir.filePath("loop.rvx"), dir.filePath("loop.rvx"));
+    QVERIFY(QProcess::execute("mkfifo", {dir.filePath("pipe.rvx")}) == 0);
+    const QString locked = WriteFile(dir.path(), "locked.rvx", "printf(1)\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (name == "locked.rvx" && QFile(locked).open(QIODevice::ReadOnly)) QSKIP("permissions do not bind this user");
+    const ConsoleResult r = RunConsole(dir.filePath(name), {}, 10000); // a FIFO must not be opened and wait
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(reason) && r.err.contains(name), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
+
+void Startup::codePagesThatCannotServe() {
+    QTemporaryDir dir;
+    const QString script = WriteFile(dir.path(), "s.rvx", "printf(1)\n");
+    for (const char* name : {"UTF-16", "UTF-32LE", "no-such-code-page"}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RENDAVOXIL_CODEPAGE", name);
+        process.setProcessEnvironment(env);
+        process.start(RENDAVOXIL_BINARY, {"--console", script});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains("RENDAVOXIL_CODEPAGE") && err.contains(name), qPrintable(err));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+}
+
+void Startup::fileNamesUseTheSystemEncoding() {
+    // The code page is for what files hold: a GBK script named in UTF-8 (the system's file names).
+    QTemporaryDir dir;
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    const QString script = dir.filePath(QStringLiteral("你好.rvx"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\n")));
+    file.close();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RENDAVOXIL_CODEPAGE", "GBK");
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("RENDAVOXIL_HOME", dir.filePath(QStringLiteral("程序")));
+    process.setProcessEnvironment(env);
+    process.start(RENDAVOXIL_BINARY, {"--console", script});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), gbk->fromUnicode(QStringLiteral("你好\n")));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("程序"))).exists());
 }
 
 QTEST_GUILESS_MAIN(Startup)
