@@ -3,6 +3,7 @@
 #include "runtime/localcodec.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -21,6 +22,13 @@ QString trimBlanksAndTabs(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+// The first CR or LF at or after from, -1 when none follows.
+int lineEndAfter(const QByteArray& text, int from) {
+    for (int i = from; i < text.size(); ++i)
+        if (text.at(i) == '\r' || text.at(i) == '\n') return i;
+    return -1;
+}
+
 } // namespace
 
 QString ReadSettingsText(const QString& path) {
@@ -34,7 +42,9 @@ QString readSetting(const QString& text, const QString& key) {
     const int at = copy.indexOf(key + QLatin1Char('='));
     if (at < 0) return QString();
     const int valueStart = at + key.size() + 1;
-    const int lineEnd = copy.indexOf(QLatin1String("\r\n"), valueStart);
+    // Files written on Linux or old Macs end their lines in LF or CR alone.
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    const int lineEnd = copy.indexOf(lineBreak, valueStart);
     if (lineEnd < 0) return QString();
     return trimBlanksAndTabs(copy.mid(valueStart, lineEnd - valueStart));
 }
@@ -53,15 +63,19 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
     const QByteArray keyEquals = ToLocal8Bit(key) + '=';
     const QByteArray line = keyEquals + ToLocal8Bit(oneLine) + "\r\n";
 
+    // Only the key's own line changes; every other line stays byte for byte, whatever ends it.
     QByteArray result;
     const int at = text.indexOf(keyEquals);
     if (at >= 0) {
-        const int lineEnd = text.indexOf("\r\n", at);
         result = text.left(at) + line;
-        if (lineEnd >= 0) result += text.mid(lineEnd + 2);
+        const int lineEnd = lineEndAfter(text, at);
+        if (lineEnd >= 0) {
+            const bool crLf = text.at(lineEnd) == '\r' && lineEnd + 1 < text.size() && text.at(lineEnd + 1) == '\n';
+            result += text.mid(lineEnd + (crLf ? 2 : 1));
+        }
     } else {
         result = text;
-        if (!result.isEmpty() && !result.endsWith('\n')) result += "\r\n";
+        if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r')) result += "\r\n";
         result += line;
     }
 

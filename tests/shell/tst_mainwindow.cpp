@@ -111,6 +111,23 @@ private slots:
         }
     }
 
+    void settingsWithLinuxLineEnds() {
+        ProgramHome home;
+        const QByteArray settings = "autoRun=y\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\n";
+        home.write(QStringLiteral("Rendavoxil.rvs"), settings);
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(window->form()->cBox_AutoRun->isChecked());
+        QVERIFY(window->form()->cBox_KeyToPerform_3->isChecked());
+        QCOMPARE(window->form()->lEdt_KeyToPerform_3->text(), QStringLiteral("/tmp/three.rvx"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("My Tool1.0"));
+        window->form()->cBox_ExecuteAtOnce->click();
+        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings + "executeAtOnce=y\r\n");
+        window->form()->cBox_AutoRun->click();
+        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")),
+                 QByteArray("autoRun=n\r\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\nexecuteAtOnce=y\r\n"));
+    }
+
     void autorunStartLivesInTheTray() {
         ProgramHome home;
         home.write(QStringLiteral("Rendavoxil.rvs"), "SoftPositionX=10\r\nSoftPositionY=20\r\nSoftWidth=700\r\n"
@@ -544,6 +561,18 @@ private slots:
         QCOMPARE(readSettingFromFile(home), file);
         QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("before")); // the text before the load
+    }
+
+    void helpFolderThatCannotBeOpened() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        desktop.openSucceeds = false;
+        window->form()->pBtn_ExplainTxt->click();
+        QVERIFY(CallsOf(desktop).contains(QStringLiteral("openExternally ") +
+                                          QUrl::fromLocalFile(home.path(QStringLiteral("Learn/"))).toEncoded()));
+        QVERIFY2(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("无法打开")),
+                 qPrintable(window->form()->lb_ShowDisposingFile->text()));
     }
 
     void folderThatCannotBeCreated() {
