@@ -2,6 +2,7 @@
 
 #include "runtime/localcodec.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
 #include "exec/threadruns.h"
 

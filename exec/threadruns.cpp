@@ -1,6 +1,7 @@
 #include "threadruns.h"
 
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "exec/qinstructionthread.h"
 
 int BeginRun(QInstructionThread& thread, const QString& text) {

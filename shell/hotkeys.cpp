@@ -4,6 +4,7 @@
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"

@@ -3,6 +3,7 @@
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
@@ -231,10 +232,11 @@ void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
 void MainWindow::loadDefaultScript() {
     const QString path = scriptFolder() + QStringLiteral("default.rvx");
     QString text;
-    if (!FileExists(desktop_, path) || !ReadScriptText(path, text)) return;
+    QTextCodec* codec = nullptr;
+    if (!FileExists(desktop_, path) || !ReadScriptFile(path, text, -1, &codec)) return;
     ui_->cmBox_LoadInstruction->addItem(QStringLiteral("default"));
     HighlightInstructions(ui_->tEdt_ExecuteText, text);
-    currentScriptFile_ = path;
+    takeScriptFile(path, codec);
 }
 
 void MainWindow::ShowSoftWindow() {

@@ -21,6 +21,7 @@ namespace Ui {
 class MainWindow;
 }
 class QCheckBox;
+class QTextCodec;
 class QLineEdit;
 class QTextEdit;
 class QPushButton;
@@ -56,7 +57,10 @@ public:
     SystemTray* tray() const { return tray_; }
     EditHistory& editHistory() { return history_; }
     QString currentScriptFile() const { return currentScriptFile_; }
-    void setCurrentScriptFile(const QString& path) { currentScriptFile_ = path; }
+    void setCurrentScriptFile(const QString& path) {
+        currentScriptFile_ = path;
+        scriptCodec_ = nullptr;
+    }
     QString scriptFolder() const; // program directory + "RVXFiles/"
     QString settingsText() const { return settingsText_; }
     bool fileRunMode() const { return fileRunMode_; }
@@ -137,6 +141,13 @@ private:
     std::unique_ptr<OutputPane> outputPane_;
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
     QString currentScriptFile_; // the file the editor's text belongs to
+    QTextCodec* scriptCodec_ = nullptr; // the code page it was read in (null: the local one)
+    QString savedPath_;                 // the file and editor text as last read or written
+    QString savedText_;
+    void takeScriptFile(const QString& path, QTextCodec* codec);
+    bool scriptChanged() const;
+    bool saveCurrentScript();
+    void showSaveFailure(const QString& path);
     QString settingsText_;      // the settings file as read at start
     QSize startupSize_;
     int screenWidth_ = 0;

@@ -3,6 +3,7 @@
 #include "exec/threadruns.h"
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "shell/mainwindow.h"
 #include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
@@ -87,8 +88,10 @@ void MainWindow::showIdleControls() {
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
     const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
     applyOemTitleCommand(text);
-    WriteScriptText(currentScriptFile_, text); // a failed save does not stop the run
+    // Saved only when changed, so that a file the editor cannot show byte for byte is not rewritten.
+    const bool saveFailed = !currentScriptFile_.isEmpty() && scriptChanged() && !saveCurrentScript();
     StartInstructionRun(text);
+    if (saveFailed) showSaveFailure(currentScriptFile_); // the run starts anyway; the status line says so
 }
 
 void MainWindow::on_lEdt_RunRbFile_returnPressed() {

@@ -538,6 +538,68 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("RVXFiles/later.rvx"))));
     }
 
+    void runSavesOnlyAChangedScript() {
+        ProgramHome home;
+        // What the editor cannot show byte for byte: a zero byte and the text after it, bytes that are no text.
+        const QByteArray withZero = QByteArray("printf(\"a\")\r\n\0after the zero byte\r\n", 38);
+        home.write(QStringLiteral("RVXFiles/default.rvx"), withZero);
+        home.write(QStringLiteral("RVXFiles/odd.rvx"), QByteArray("\xff\xfe\x80\x81"));
+        QTextCodec* gbk = QTextCodec::codecForName("GBK");
+        home.write(QStringLiteral("RVXFiles/gbk.rvx"), gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\n")));
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QPushButton* run = window->runButton();
+
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), withZero);
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("odd"));
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/odd.rvx")), QByteArray("\xff\xfe\x80\x81"));
+
+        // Changed: written back in the code page it was read in.
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
+        window->editor()->setPlainText(window->editor()->toPlainText().trimmed() + QStringLiteral("\nprintf(\"再见\")"));
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")),
+                 gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\nprintf(\"再见\")")));
+        QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("你好\n再见\n"));
+    }
+
+    void saveAsBareNameAndFailures() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        window->editor()->setPlainText(QStringLiteral("printf(1)"));
+        DialogAnswers bare({[&](QWidget* w) { ChooseFile(w, home.path(QStringLiteral("RVXFiles/saved1"))); },
+                            [](QWidget* box) {
+                                QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存成功!"));
+                                box->close();
+                            }});
+        window->on_pBtn_InstructionSaveAs_clicked();
+        QCOMPARE(bare.seen.size(), 2);
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/saved1.rvx")), QByteArray("printf(1)"));
+        QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("RVXFiles/saved1"))));
+        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/saved1.rvx")));
+        window->editor()->setPlainText(QStringLiteral("printf(2)"));
+        window->SaveRbFile();
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/saved1.rvx")), QByteArray("printf(2)"));
+
+        // A save that fails says so: a folder where nothing can be written, a current file that is gone.
+        DialogAnswers blocked({[&](QWidget* w) { ChooseFile(w, QStringLiteral("/proc/saved.rvx")); },
+                               [](QWidget* box) {
+                                   QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存失败!"));
+                                   box->close();
+                               }});
+        window->on_pBtn_InstructionSaveAs_clicked();
+        QCOMPARE(blocked.seen.size(), 2);
+        QFile::remove(home.path(QStringLiteral("RVXFiles/saved1.rvx")));
+        window->SaveRbFile();
+        QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("未保存")));
+    }
+
     void loadRemembersTheFolder() {
         ProgramHome home;
         const QString file = home.write(QStringLiteral("work/a.rvx"), "loaded");
