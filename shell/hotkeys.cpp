@@ -57,7 +57,7 @@ void MainWindow::onHotkey(int id) {
         break;
     case kHotkeyCtrlQ:
         StopInstructionRun();
-        if (runPhase_ != RunPhase::Stopping) ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        if (runPhase_ != RunPhase::Stopping) showStatus(KeyHintText());
         break;
     case kHotkeyCtrlT:
         StopInstructionRun();

@@ -5,6 +5,7 @@
 #include "exec/preparation.h"
 #include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "shell/displaytexts.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
 #include "shell/outputpane.h"
@@ -118,7 +119,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     desktop_.registerHotkey(kHotkeyCtrlK, 'K');
 
     // 15. The key hint.
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    showStatus(KeyHintText());
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
     QCheckBox* const digitBoxes[] = {ui_->cBox_KeyToPerform_1, ui_->cBox_KeyToPerform_2, ui_->cBox_KeyToPerform_3,
@@ -139,10 +140,10 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     for (int i = 0; i < 10; ++i) {
         const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
         const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + digit);
-        if (!path.isEmpty()) digitPaths[i]->setText(path);
+        if (!path.isEmpty()) digitPaths[i]->setText(ClippedText(path, kMaxShownPathChars));
     }
     const QString atOncePath = readSetting(settingsText_, QStringLiteral("ExcAtOncePath"));
-    if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(atOncePath);
+    if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(ClippedText(atOncePath, kMaxShownPathChars));
 
     // 18. The script to run at every start.
     if (readSetting(settingsText_, QStringLiteral("executeAtOnce")).startsWith(QLatin1Char('y'))) {
@@ -156,7 +157,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
     EnsureUserGuide(start.programDirectory + QStringLiteral("Learn"));
     if (!folderReady)
-        ui_->lb_ShowDisposingFile->setText(
+        showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
                 .arg(QDir::toNativeSeparators(scriptFolder()).toHtmlEscaped()));
 
@@ -189,6 +190,11 @@ QString MainWindow::scriptFolder() const {
     return startupValues().programDirectory + QStringLiteral("RVXFiles/");
 }
 
+void MainWindow::showStatus(const QString& html) {
+    ui_->lb_ShowDisposingFile->setText(html);
+    ui_->lb_ShowDisposingFile->setToolTip(QString());
+}
+
 void MainWindow::restoreGeometryFromSettings() {
     if (!readSetting(settingsText_, QStringLiteral("SoftPositionX")).isEmpty()) {
         // A value that is not a number counts as 0, as toInt gives it.
@@ -198,16 +204,37 @@ void MainWindow::restoreGeometryFromSettings() {
         const int height = readSetting(settingsText_, QStringLiteral("SoftHeight")).toInt();
         move(x, y);
         resize(width, height);
+        placeFrameOnceKnown(QPoint(x, y));
         return;
     }
     move((screenWidth_ - width()) / 2, (screenHeight_ - height()) / 3);
 }
 
+void MainWindow::placeFrameOnceKnown(const QPoint& framePosition) {
+    // A window just shown has no frame yet, so its first move places the client area there; once the window
+    // manager has framed it, the frame goes where it was saved (otherwise every save and start creeps).
+    if (!isVisible()) return;
+    auto* attempts = new int(0);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer, attempts, framePosition] {
+        const bool framed = frameGeometry() != geometry();
+        if (framed || ++*attempts >= 50) {
+            if (frameGeometry().topLeft() != framePosition) move(framePosition);
+            timer->stop();
+            timer->deleteLater();
+            delete attempts;
+        }
+    });
+    timer->start(20);
+}
+
 void MainWindow::applyTitle(const QString& oemName) {
     if (!oemName.isEmpty()) {
-        setWindowTitle(oemName + QStringLiteral("1.0"));
+        // Shown clipped: a title of megabytes from the settings would break the connection to the X server.
+        const QString shown = ClippedText(oemName, kMaxShownTitleChars);
+        setWindowTitle(shown + QStringLiteral("1.0"));
         ui_->gBox_Explain->hide();
-        if (tray_) tray_->setToolTip(oemName);
+        if (tray_) tray_->setToolTip(shown);
         return;
     }
     setWindowTitle(kDefaultTitle + QStringLiteral("1.0"));

@@ -104,6 +104,7 @@ private:
     void startFileRun();
     void onHotkey(int id);
     void restoreGeometryFromSettings();
+    void placeFrameOnceKnown(const QPoint& framePosition);
     void applyTitle(const QString& oemName);
     void applyOemTitleCommand(const QString& trimmedText);
     void loadDefaultScript();
@@ -130,6 +131,8 @@ private:
     std::array<QIcon, 4> stepIcons_; // loaded once
     void showStepIcon();
     void showIdleControls();
+    // Sets the status line (and drops the tooltip of an elided error shown before).
+    void showStatus(const QString& html);
     RunPhase runPhase_ = RunPhase::Idle;
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending

@@ -74,15 +74,15 @@ bool MainWindow::saveCurrentScript() {
 
 void MainWindow::showSaveFailure(const QString& path) {
     const QString name = path.isEmpty() ? QStringLiteral("(没有当前脚本文件)") : QDir::toNativeSeparators(path);
-    ui_->lb_ShowDisposingFile->setText(
+    showStatus(
         QStringLiteral("<span style=\" color:#ff0000;\">%1 保存失败!</span>").arg(name.toHtmlEscaped()));
 }
 
 void MainWindow::SaveRbFile() {
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    showStatus(KeyHintText());
     if (!FileExists(desktop_, currentScriptFile_)) {
         // Nothing to write to: said, so that the text is not believed safe.
-        ui_->lb_ShowDisposingFile->setText(
+        showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，请用“另存为rvx文件”保存。</span>"));
         return;
     }
@@ -100,7 +100,7 @@ void MainWindow::on_pBtn_InstructionSaveAs_clicked() {
         return;
     }
     QMessageBox::about(this, QStringLiteral("提示:"), QStringLiteral("保存成功!"));
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    showStatus(KeyHintText());
     if (!chosen.contains(QDir::toNativeSeparators(scriptFolder()))) return;
     const QString name = QFileInfo(chosen).baseName();
     QComboBox* list = ui_->cmBox_LoadInstruction;
@@ -117,7 +117,7 @@ void MainWindow::on_pBtn_InstructionSaveAs_clicked() {
 void MainWindow::on_cmBox_LoadInstruction_activated(const QString& text) {
     QTextEdit* editor = ui_->tEdt_ExecuteText;
     disconnectEditorChanges();
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    showStatus(KeyHintText());
     const QString path = scriptFolder() + text + QStringLiteral(".rvx");
     QString script;
     QTextCodec* codec = nullptr;
@@ -162,7 +162,7 @@ void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
     EnsureUserGuide(learn);
     if (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
-        ui_->lb_ShowDisposingFile->setText(
+        showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")
                 .arg(QDir::toNativeSeparators(learn).toHtmlEscaped()));
 }

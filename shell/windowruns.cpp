@@ -4,6 +4,7 @@
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "runtime/scriptfiles.h"
+#include "shell/displaytexts.h"
 #include "shell/mainwindow.h"
 #include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
@@ -38,7 +39,7 @@ void MainWindow::StartInstructionRun(const QString& text) {
     }
     if (!fileRunMode_) {
         outputPane_->clear();
-        ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        showStatus(KeyHintText());
         // Disabled for the whole run: Ctrl+Q stops it.
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("停止执行(Ctrl+Q)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(false);
@@ -69,7 +70,7 @@ void MainWindow::StopInstructionRun() {
     if (runPhase_ == RunPhase::Running) {
         // A statement that cannot be interrupted (a command) ends first; the controls say so until then.
         runPhase_ = RunPhase::Stopping;
-        if (!fileRunMode_) ui_->lb_ShowDisposingFile->setText(StoppingText());
+        if (!fileRunMode_) showStatus(StoppingText());
         return;
     }
     if (runPhase_ == RunPhase::Idle) showIdleControls();
@@ -79,7 +80,7 @@ void MainWindow::showIdleControls() {
     if (fileRunMode_) return;
     ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
     ui_->pBtn_ExecuteInstruction->setEnabled(true);
-    if (ui_->lb_ShowDisposingFile->text() == StoppingText()) ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    if (ui_->lb_ShowDisposingFile->text() == StoppingText()) showStatus(KeyHintText());
     stepIconTimer_.stop();
     shownStep_ = -1;
     if (tray_) tray_->setIcon(QIcon(kIdleIcon));
@@ -113,7 +114,7 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
 void MainWindow::on_ShowDisposingFile(QString text, int runId) {
     if (runId != runId_) return;
     if (!fileRunMode_) {
-        ui_->lb_ShowDisposingFile->setText(text);
+        SetStatusText(*ui_->lb_ShowDisposingFile, text); // a long error is elided, whole in the tooltip
         return;
     }
     // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It

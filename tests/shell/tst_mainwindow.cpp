@@ -128,6 +128,61 @@ private slots:
                  QByteArray("autoRun=n\r\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\nexecuteAtOnce=y\r\n"));
     }
 
+    void savedPositionStaysPut() {
+        ProgramHome home;
+        home.write(QStringLiteral("Rendavoxil.rvs"), "SoftPositionX=100\r\nSoftPositionY=150\r\nSoftWidth=900\r\n"
+                                                     "SoftHeight=650\r\n");
+        for (int start = 0; start < 2; ++start) {
+            FilesDesktop desktop;
+            auto window = OpenWindow(home, desktop);
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            // The frame stands where it was saved, the client area has the saved size.
+            QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(100, 150));
+            QCOMPARE(window->size(), QSize(900, 650));
+            DialogAnswers saved({[](QWidget* box) { box->close(); }});
+            window->form()->pBtn_FixedSoftPosition->click();
+            QCOMPARE(saved.seen, QStringList{QStringLiteral("Message:")});
+            const QString settings = QString::fromLatin1(home.read(QStringLiteral("Rendavoxil.rvs")));
+            QVERIFY2(settings.contains(QStringLiteral("SoftPositionX=100\r\nSoftPositionY=150\r\n")), qPrintable(settings));
+        }
+    }
+
+    void longTextsFromTheSettings() {
+        ProgramHome home;
+        const QByteArray title(17 * 1024 * 1024, 'T');
+        const QByteArray settings = "OEMVersion=" + title + "\r\nCtrlPath_1=/" + QByteArray(100000, 'p') + "\r\n";
+        home.write(QStringLiteral("Rendavoxil.rvs"), settings);
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->windowTitle().size() < 300);
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral("TTTT")));
+        QVERIFY(window->tray()->toolTip().size() < 300);
+        QVERIFY(window->form()->lEdt_KeyToPerform_1->text().size() <= 4096);
+        QTest::qWait(200); // the title has reached the X server
+        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings); // stored as it is
+    }
+
+    void longLineErrorIsElided() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString statement = QStringLiteral("no such statement ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end");
+        window->StartInstructionRun(statement);
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QLabel* status = window->form()->lb_ShowDisposingFile;
+        QVERIFY2(status->text().contains(QChar(0x2026)) && status->text().contains(QStringLiteral("第1行有误")) &&
+                     status->text().contains(QStringLiteral("不存在该指令模式")),
+                 qPrintable(status->text()));
+        QVERIFY(status->text().size() < 1000);
+        QVERIFY(status->sizeHint().width() <= status->width());
+        QVERIFY(status->toolTip().contains(statement));
+        window->StartInstructionRun(QStringLiteral("printf(1)"));
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QCOMPARE(status->toolTip(), QString()); // the next status text has no stale tooltip
+    }
+
     void autorunStartLivesInTheTray() {
         ProgramHome home;
         home.write(QStringLiteral("Rendavoxil.rvs"), "SoftPositionX=10\r\nSoftPositionY=20\r\nSoftWidth=700\r\n"
