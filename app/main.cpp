@@ -7,6 +7,7 @@
 #include "runtime/filenames.h"
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
+#include "shell/chineseinterface.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    PrepareChineseInterface(app);
     if (consoleRun) {
         ConsoleRun run(*desktop, start.launchArgument);
         run.start();

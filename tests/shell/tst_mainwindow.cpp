@@ -2,6 +2,7 @@
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
 #include "support/privatedesktop.h"
+#include "shell/chineseinterface.h"
 #include "shell/hotkeyids.h"
 #include "shell/systemtray.h"
 #include "windowfixture.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCodec>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QApplication>
 #include <QtTest>
@@ -56,6 +58,38 @@ private slots:
     void initTestCase() {
         // File dialogs as widgets of the program, so that the tests can answer them.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        PrepareChineseInterface(*qApp);
+    }
+
+    void everyCharacterHasAGlyph() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QStringList missing;
+        const auto check = [&](const QWidget* widget, const QString& text) {
+            const QFontMetrics metrics(widget->font());
+            for (const QChar c : QTextDocumentFragment::fromHtml(text).toPlainText())
+                if (!c.isSpace() && !metrics.inFont(c)) missing << QStringLiteral("%1 in \"%2\"").arg(c).arg(text);
+        };
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets << window.get();
+        for (const QWidget* widget : widgets) {
+            check(widget, widget->toolTip());
+            check(widget, widget->windowTitle());
+            if (auto* label = qobject_cast<const QLabel*>(widget)) check(label, label->text());
+            if (auto* button = qobject_cast<const QAbstractButton*>(widget)) check(button, button->text());
+            if (auto* group = qobject_cast<const QGroupBox*>(widget)) check(group, group->title());
+            if (auto* tabs = qobject_cast<const QTabWidget*>(widget))
+                for (int i = 0; i < tabs->count(); ++i) check(tabs, tabs->tabText(i));
+        }
+        for (const QAction* action : window->tray()->menu()->actions()) check(window->tray()->menu(), action->text());
+        check(window.get(), window->tray()->toolTip());
+        check(window.get(), MainWindow::StoppingText());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+
+        // Qt's own buttons speak the window's language.
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
     void normalStartAppliesSettings() {
