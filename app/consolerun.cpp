@@ -4,11 +4,10 @@
 #include "exec/preparation.h"
 #include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "shell/clipboardtext.h"
 #include "exec/threadruns.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -105,11 +104,7 @@ void ConsoleRun::onInput(const QString& tips, const QString&) {
 }
 
 void ConsoleRun::onClipboardSetText(const QString& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (text.isEmpty())
-        clipboard->clear(QClipboard::Clipboard);
-    else
-        clipboard->setText(text, QClipboard::Clipboard);
+    PutOnClipboard(text);
 }
 
 void ConsoleRun::onRefresh(int runId) {

@@ -4,6 +4,7 @@
 #include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
+#include "expr/stepforms.h"
 #include "expr/stringexpression.h"
 #include "runtime/wholetextpattern.h"
 
@@ -27,11 +28,6 @@ struct ControlFlowState : RunExtension {
 
 const BlockMap& blocks(RunContext& context) {
     return context.extension<ControlFlowState>().jumpTables.current(context.instructions);
-}
-
-bool isIncrementOrDecrement(const QString& text) {
-    return text.size() > 2 && (text.endsWith(QLatin1String("++")) || text.startsWith(QLatin1String("++")) ||
-                               text.endsWith(QLatin1String("--")) || text.startsWith(QLatin1String("--")));
 }
 
 // A while without a block re-runs its own statement; every so many passes it gives the processor away, so
@@ -164,7 +160,7 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
     // A loop variable that exists already means the closing brace brought the run back: a later pass.
     if (!context.intVars.contains(name)) {
         context.intVars.insert(name, EvalIntExpression(context, declared.captured(2).trimmed()));
-    } else if (isIncrementOrDecrement(step)) {
+    } else if (MatchStep(step) != 0) {
         QString stepped = step;
         stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
         if (stepped.trimmed() == name)

@@ -122,25 +122,17 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     showStatus(KeyHintText());
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
-    QCheckBox* const digitBoxes[] = {ui_->cBox_KeyToPerform_1, ui_->cBox_KeyToPerform_2, ui_->cBox_KeyToPerform_3,
-                                     ui_->cBox_KeyToPerform_4, ui_->cBox_KeyToPerform_5, ui_->cBox_KeyToPerform_6,
-                                     ui_->cBox_KeyToPerform_7, ui_->cBox_KeyToPerform_8, ui_->cBox_KeyToPerform_9,
-                                     ui_->cBox_KeyToPerform_0};
-    QLineEdit* const digitPaths[] = {ui_->lEdt_KeyToPerform_1, ui_->lEdt_KeyToPerform_2, ui_->lEdt_KeyToPerform_3,
-                                     ui_->lEdt_KeyToPerform_4, ui_->lEdt_KeyToPerform_5, ui_->lEdt_KeyToPerform_6,
-                                     ui_->lEdt_KeyToPerform_7, ui_->lEdt_KeyToPerform_8, ui_->lEdt_KeyToPerform_9,
-                                     ui_->lEdt_KeyToPerform_0};
-    for (int i = 0; i < 10; ++i) {
-        const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
+    setUpDigitRows();
+    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
+        const QString digit = DigitOfHotkeyIndex(i);
         if (readSetting(settingsText_, QStringLiteral("Ctrl_") + digit).startsWith(QLatin1Char('y'))) {
-            digitBoxes[i]->setChecked(true);
-            desktop_.registerHotkey(kHotkeyCtrlDigit1 + i, digit.toLatin1());
+            digitRows_[i].enabled->setChecked(true);
+            desktop_.registerHotkey(DigitHotkeyId(i), digit.at(0).toLatin1());
         }
     }
-    for (int i = 0; i < 10; ++i) {
-        const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
-        const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + digit);
-        if (!path.isEmpty()) digitPaths[i]->setText(ClippedText(path, kMaxShownPathChars));
+    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
+        const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + DigitOfHotkeyIndex(i));
+        if (!path.isEmpty()) digitRows_[i].path->setText(ClippedText(path, kMaxShownPathChars));
     }
     const QString atOncePath = readSetting(settingsText_, QStringLiteral("ExcAtOncePath"));
     if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(ClippedText(atOncePath, kMaxShownPathChars));
@@ -204,21 +196,23 @@ void MainWindow::restoreGeometryFromSettings() {
         const int height = readSetting(settingsText_, QStringLiteral("SoftHeight")).toInt();
         move(x, y);
         resize(width, height);
-        placeFrameOnceKnown(QPoint(x, y));
+        placeOnceFramed(QPoint(x, y), QSize(width, height));
         return;
     }
     move((screenWidth_ - width()) / 2, (screenHeight_ - height()) / 3);
 }
 
-void MainWindow::placeFrameOnceKnown(const QPoint& framePosition) {
-    // A window just shown has no frame yet, so its first move places the client area there; once the window
-    // manager has framed it, the frame goes where it was saved (otherwise every save and start creeps).
+void MainWindow::placeOnceFramed(const QPoint& framePosition, const QSize& clientSize) {
+    // A window just shown has no frame yet, so its first move places the client area there (and the window
+    // manager may map it at its first size); once it is framed, the frame goes where it was saved and the
+    // client area gets the saved size, otherwise every save and start creeps.
     if (!isVisible()) return;
     auto* attempts = new int(0);
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, timer, attempts, framePosition] {
+    connect(timer, &QTimer::timeout, this, [this, timer, attempts, framePosition, clientSize] {
         const bool framed = frameGeometry() != geometry();
         if (framed || ++*attempts >= 50) {
+            if (size() != clientSize) resize(clientSize);
             if (frameGeometry().topLeft() != framePosition) move(framePosition);
             timer->stop();
             timer->deleteLater();

@@ -104,7 +104,7 @@ private:
     void startFileRun();
     void onHotkey(int id);
     void restoreGeometryFromSettings();
-    void placeFrameOnceKnown(const QPoint& framePosition);
+    void placeOnceFramed(const QPoint& framePosition, const QSize& clientSize);
     void applyTitle(const QString& oemName);
     void applyOemTitleCommand(const QString& trimmedText);
     void loadDefaultScript();
@@ -158,39 +158,24 @@ private:
 
     // --- system-wide hotkeys (shell/hotkeys.cpp) and desktop-integration options (shell/integrationoptions.cpp)
 public slots:
-    void on_cBox_KeyToPerform_1_clicked();
-    void on_cBox_KeyToPerform_2_clicked();
-    void on_cBox_KeyToPerform_3_clicked();
-    void on_cBox_KeyToPerform_4_clicked();
-    void on_cBox_KeyToPerform_5_clicked();
-    void on_cBox_KeyToPerform_6_clicked();
-    void on_cBox_KeyToPerform_7_clicked();
-    void on_cBox_KeyToPerform_8_clicked();
-    void on_cBox_KeyToPerform_9_clicked();
-    void on_cBox_KeyToPerform_0_clicked();
     void on_cBox_AutoRun_clicked();
     void on_cBox_RbFileRun_clicked();
     void on_cBox_ExecuteAtOnce_clicked();
     void on_pBtn_ExecuteAtOnce_clicked();
     void on_pBtn_FixedSoftPosition_clicked();
-    void on_pBtn_KeyToPerform_1_clicked();
-    void on_pBtn_KeyToPerform_2_clicked();
-    void on_pBtn_KeyToPerform_3_clicked();
-    void on_pBtn_KeyToPerform_4_clicked();
-    void on_pBtn_KeyToPerform_5_clicked();
-    void on_pBtn_KeyToPerform_6_clicked();
-    void on_pBtn_KeyToPerform_7_clicked();
-    void on_pBtn_KeyToPerform_8_clicked();
-    void on_pBtn_KeyToPerform_9_clicked();
-    void on_pBtn_KeyToPerform_0_clicked();
 
 private:
-    // Digit hotkeys by index: 0 ... 8 for Ctrl+1 ... Ctrl+9, 9 for Ctrl+0.
+    // The digit hotkeys' rows of the settings page, by index: 0 ... 8 for Ctrl+1 ... Ctrl+9, 9 for Ctrl+0.
+    struct DigitRow {
+        QPushButton* choose = nullptr; // chooses the file
+        QLineEdit* path = nullptr;     // the file Ctrl+digit runs
+        QCheckBox* enabled = nullptr;  // the hotkey is on
+    };
+    std::array<DigitRow, 10> digitRows_;
+    void setUpDigitRows(); // finds the rows in the form and connects their clicks
     void runDigitHotkeyFile(int index);
     void switchDigitHotkey(int index);
     void chooseDigitHotkeyFile(int index);
-    QCheckBox* digitCheckBox(int index) const;
-    QLineEdit* digitLineEdit(int index) const;
     QString chooseScriptFile();
     HotkeyRelease hotkeyRelease_{desktop_}; // last member: releases the hotkeys when the window goes
 };

@@ -4,16 +4,15 @@
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "runtime/scriptfiles.h"
+#include "shell/clipboardtext.h"
 #include "shell/displaytexts.h"
 #include "shell/mainwindow.h"
 #include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
 #include "shell/systemtray.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -171,11 +170,7 @@ void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int run
 }
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboardText.isEmpty())
-        clipboard->clear(QClipboard::Clipboard);
-    else
-        clipboard->setText(clipboardText, QClipboard::Clipboard);
+    PutOnClipboard(clipboardText);
 }
 
 void MainWindow::on_Signal_RefreshInstructions(int runId) {

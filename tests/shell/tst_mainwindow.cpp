@@ -172,7 +172,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             // The frame stands where it was saved, the client area has the saved size.
             QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(100, 150));
-            QCOMPARE(window->size(), QSize(900, 650));
+            QTRY_COMPARE(window->size(), QSize(900, 650));
             DialogAnswers saved({[](QWidget* box) { box->close(); }});
             window->form()->pBtn_FixedSoftPosition->click();
             QCOMPARE(saved.seen, QStringList{QStringLiteral("Message:")});
