@@ -30,16 +30,7 @@ private slots:
     void fileNamesUseTheSystemEncoding();
 };
 
-namespace {
-// Resident memory of a process, in MB.
-qint64 residentMegabytes(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    return -1;
-}
-} // namespace
+
 
 void Startup::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -149,9 +140,9 @@ void Startup::unreadOutputHoldsTheRun() {
     process.start(RENDAVOXIL_BINARY, {"--console", script});
     QVERIFY(process.waitForStarted(5000));
     QTest::qSleep(1500); // no event loop: the pipe is not read
-    const qint64 early = residentMegabytes(process.processId());
+    const qint64 early = ResidentMegabytes(process.processId());
     QTest::qSleep(3000);
-    const qint64 late = residentMegabytes(process.processId());
+    const qint64 late = ResidentMegabytes(process.processId());
     QVERIFY2(early > 0 && late - early < 20, qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(early).arg(late)));
     // Once read, the run goes on.
     qint64 lines = 0;

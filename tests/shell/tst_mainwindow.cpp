@@ -37,15 +37,6 @@ void pressKey(QWidget* widget, int key) {
     QTest::keyClick(widget, static_cast<Qt::Key>(key));
 }
 
-// Resident memory of this process, in MB.
-qint64 residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    return -1;
-}
-
 std::function<void(QWidget*)> pressEscape() {
     return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
 }
@@ -337,11 +328,11 @@ private slots:
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
         QTextEdit* pane = window->form()->tEdt_Printf;
-        const qint64 before = residentMegabytes();
+        const qint64 before = ResidentMegabytes();
         window->editor()->setPlainText(QStringLiteral("int x = 0\nwhile(1==1)\n{\nx++\nprintf(x)\n}"));
         window->runButton()->click();
         QTest::qWait(3000);
-        QVERIFY2(residentMegabytes() - before < 200, qPrintable(QString::number(residentMegabytes() - before)));
+        QVERIFY2(ResidentMegabytes() - before < 200, qPrintable(QString::number(ResidentMegabytes() - before)));
 
         // The stop key comes through the event queue, behind whatever the run has sent.
         QElapsedTimer stopping;

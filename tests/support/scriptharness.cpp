@@ -40,6 +40,14 @@ ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs
     return RunProgram(options, timeoutMs);
 }
 
+qint64 ResidentMegabytes(qint64 pid) {
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir + QLatin1Char('/') + name;
     QFile file(path);
