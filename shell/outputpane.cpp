@@ -29,6 +29,20 @@ void OutputPane::append(const QStringList& lines, qint64 droppedBefore) {
     const bool follow = bar->value() >= bar->maximum();
     QTextDocument* document = edit_.document();
 
+    // A chunk that alone fills the pane replaces it: nothing shown before would stay anyway.
+    if (lines.size() >= maxLines_) {
+        const int skipped = lines.size() - maxLines_;
+        const qint64 dropped = dropped_ + (document->blockCount() - 1 - (hasMarker_ ? 1 : 0)) + skipped + droppedBefore;
+        dropped_ = dropped;
+        hasMarker_ = true;
+        edit_.setPlainText(MarkerText(dropped) + QLatin1Char('\n') +
+                           QStringList(lines.mid(skipped)).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (follow) {
+            document->documentLayout()->documentSize();
+            bar->setValue(bar->maximum());
+        }
+        return;
+    }
     // Always at the end, wherever the user has put the caret: a chunk is never split into earlier text.
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);

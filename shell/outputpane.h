@@ -7,9 +7,13 @@
 
 class QTextEdit;
 
+// Lines the window's pane keeps: enough to look back over a run, few enough that a chunk of them is laid
+// out well within the time between two chunks.
+constexpr int kOutputPaneLines = 3000;
+
 class OutputPane {
 public:
-    explicit OutputPane(QTextEdit& edit, int maxLines = 10000);
+    explicit OutputPane(QTextEdit& edit, int maxLines = kOutputPaneLines);
 
     void clear();
     // Appends the lines of one chunk; droppedBefore lines were dropped before they reached the pane.

@@ -4,6 +4,7 @@
 #include "support/privatedesktop.h"
 #include "shell/chineseinterface.h"
 #include "shell/hotkeyids.h"
+#include "shell/outputpane.h"
 #include "shell/systemtray.h"
 #include "windowfixture.h"
 
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCodec>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QApplication>
@@ -344,10 +346,13 @@ private slots:
 
         // The latest lines, the oldest given way to one marker line.
         const QStringList lines = pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(lines.size() <= 10001);
+        QVERIFY(lines.size() <= kOutputPaneLines + 1);
         QVERIFY2(lines.first().startsWith(QStringLiteral("……")), qPrintable(lines.first()));
         QVERIFY(lines.last().toInt() > 10000);
         QCOMPARE(lines.at(lines.size() - 2).toInt(), lines.last().toInt() - 1);
+        // The marker counts every line that gave way: with the lines shown, every line printed.
+        const qint64 dropped = QRegularExpression(QStringLiteral("\\d+")).match(lines.first()).captured().toLongLong();
+        QCOMPARE(dropped + lines.size() - 1, lines.last().toLongLong());
     }
 
     void paneFollowsNewOutput() {
