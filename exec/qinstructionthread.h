@@ -88,6 +88,7 @@ private:
     void refreshInstructions() override { emit Signal_RefreshInstructions(runId_); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
     void stepNum(int steps) override;
+    void readClipboard(std::function<void(const QString&)> deliver) override;
 
     RunContext context_;
     OutputBatch output_;

@@ -93,6 +93,9 @@ public:
     virtual std::string dataFolder() = 0;
     // Whether standard input is a terminal (a console run then asks its questions there).
     virtual bool inputIsTerminal() = 0;
+    // Switches the echo of typed characters on the input terminal (off while a password is typed).
+    // NotAvailable when standard input is no terminal.
+    virtual Status setTerminalEcho(bool on) = 0;
 
     // --- opening with the desktop --------------------------------------------------------------
     // Opens an address (http:, mailto:, ...) or a local file or folder with the user's default application.

@@ -6,9 +6,11 @@
 #include "shell/edithistory.h"
 #include "shell/hotkeys.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <array>
@@ -143,6 +145,7 @@ private:
     QElapsedTimer sinceOutput_;
     std::unique_ptr<OutputPane> outputPane_;
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
+    QPointer<QDialog> scriptDialog_; // the message box or input dialog a run has open, if any
     QString currentScriptFile_; // the file the editor's text belongs to
     QTextCodec* scriptCodec_ = nullptr; // the code page it was read in (null: the local one)
     QString savedPath_;                 // the file and editor text as last read or written

@@ -3,14 +3,9 @@
 // One value is looked up in the text read at start; one line is replaced or appended on each change.
 #pragma once
 
+#include "runtime/settingsreading.h"
+
 #include <QString>
-
-// The whole settings file as text (empty when it is missing or cannot be read).
-QString ReadSettingsText(const QString& path);
-
-// The value of key in the settings text: the first "key=" anywhere, up to the next line end (CR LF, LF or
-// CR), trimmed of blanks and tabs. Empty when the key is missing or no line end follows its value.
-QString readSetting(const QString& text, const QString& key);
 
 // Replaces the line of key in place (its own line end goes with it) or appends it; the other lines keep
 // their bytes. The file is rewritten through a temporary file in

@@ -8,7 +8,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libxext-dev libxcb1-dev
     xvfb xauth openbox xdotool xclip x11-utils trayer
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
-    python3
+    python3 libssl-dev openssl
 )
 
 missing=()

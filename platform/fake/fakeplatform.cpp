@@ -183,6 +183,11 @@ bool FakePlatform::inputIsTerminal() {
     return terminalInput;
 }
 
+Status FakePlatform::setTerminalEcho(bool on) {
+    record(std::string("setTerminalEcho ") + (on ? "on" : "off"));
+    return terminalInput ? Status::Ok : Status::NotAvailable;
+}
+
 Status FakePlatform::openExternally(const std::string& addressOrPath) {
     record("openExternally " + addressOrPath);
     return openSucceeds ? Status::Ok : Status::Failed;

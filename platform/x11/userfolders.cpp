@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace platform::x11 {
@@ -43,6 +44,16 @@ std::string dataFolder() {
 
 bool inputIsTerminal() {
     return isatty(STDIN_FILENO) == 1;
+}
+
+bool setTerminalEcho(bool on) {
+    termios mode{};
+    if (!inputIsTerminal() || tcgetattr(STDIN_FILENO, &mode) != 0) return false;
+    if (on)
+        mode.c_lflag |= static_cast<tcflag_t>(ECHO);
+    else
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0;
 }
 
 } // namespace platform::x11

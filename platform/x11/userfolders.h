@@ -1,5 +1,5 @@
 // Where the program and its user's files are on Linux: the executable, the private runtime folder, the
-// data folder, and whether standard input is a terminal.
+// data folder, and the terminal on standard input.
 #pragma once
 
 #include <string>
@@ -14,5 +14,7 @@ std::string runtimeFolder();
 // $XDG_DATA_HOME/Rendavoxil (default ~/.local/share/Rendavoxil), made when missing.
 std::string dataFolder();
 bool inputIsTerminal();
+// Echo of the input terminal on or off; false when standard input is no terminal.
+bool setTerminalEcho(bool on);
 
 } // namespace platform::x11

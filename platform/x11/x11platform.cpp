@@ -177,6 +177,10 @@ bool X11Platform::inputIsTerminal() {
     return x11::inputIsTerminal();
 }
 
+Status X11Platform::setTerminalEcho(bool on) {
+    return x11::setTerminalEcho(on) ? Status::Ok : Status::NotAvailable;
+}
+
 Status X11Platform::openExternally(const std::string& addressOrPath) {
     return openWithDesktop(addressOrPath) ? Status::Ok : Status::Failed;
 }

@@ -459,7 +459,7 @@ private slots:
         }});
         window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"), window->currentRunId());
         QCOMPARE(echo, QLineEdit::Password);
-        QCOMPARE(thread.context().inputAnswer, QStringLiteral("secret"));
+        QCOMPARE(thread.context().inputAnswer(), QStringLiteral("secret"));
         QVERIFY(!thread.dialogPending());
 
         thread.dialogPending() = true;
@@ -471,7 +471,7 @@ private slots:
         }});
         window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"), window->currentRunId());
         QCOMPARE(echo, QLineEdit::Normal);
-        QCOMPARE(thread.context().inputAnswer, QString());
+        QCOMPARE(thread.context().inputAnswer(), QString());
         QVERIFY(!thread.dialogPending());
     }
 
