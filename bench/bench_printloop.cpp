@@ -1,6 +1,7 @@
 // A script that prints in a loop, run from the window: how long the stop key takes after a spell of
 // printing (60 s, or the seconds given as the first argument) and how much memory the process holds then,
 // beside the targets of 200 ms and 300 MB. Needs an X server (tools/with-desktop.sh).
+#include "bench/benchhome.h"
 #include "platform/fake/fakeplatform.h"
 #include "runtime/startupvalues.h"
 #include "shell/hotkeyids.h"
@@ -31,10 +32,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
     QTemporaryDir home;
-    StartupValues values;
-    values.programDirectory = home.path() + QLatin1Char('/');
-    values.settingsFilePath = values.programDirectory + QStringLiteral("Rendavoxil.rvs");
-    setStartupValues(values);
+    UseTemporaryProgramDirectory(home);
     platform::fake::FakePlatform desktop;
     MainWindow window(desktop);
     window.instructionThread().setStartDelay(0);

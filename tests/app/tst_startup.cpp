@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "runtime/startupvalues.h"
 #include "platform/x11/x11platform.h"
+#include "support/programrun.h"
 #include "support/scriptharness.h"
 
 #include <QDir>
@@ -188,18 +189,14 @@ void Startup::consoleRefusesWhatIsNotAScriptFile() {
 
 void Startup::codePagesThatCannotServe() {
     QTemporaryDir dir;
-    const QString script = WriteFile(dir.path(), "s.rvx", "printf(1)\n");
+    ProgramOptions options;
+    options.arguments = QStringList{"--console", WriteFile(dir.path(), "s.rvx", "printf(1)\n")};
     for (const char* name : {"UTF-16", "UTF-32LE", "no-such-code-page"}) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("RENDAVOXIL_CODEPAGE", name);
-        process.setProcessEnvironment(env);
-        process.start(RENDAVOXIL_BINARY, {"--console", script});
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.exitCode(), 2);
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        QVERIFY2(err.contains("RENDAVOXIL_CODEPAGE") && err.contains(name), qPrintable(err));
-        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        options.environment.insert("RENDAVOXIL_CODEPAGE", name);
+        const ConsoleResult r = RunProgram(options, 10000);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("RENDAVOXIL_CODEPAGE") && r.err.contains(name), qPrintable(r.err));
+        QCOMPARE(r.outBytes, QByteArray());
     }
 }
 
@@ -207,22 +204,17 @@ void Startup::fileNamesUseTheSystemEncoding() {
     // The code page is for what files hold: a GBK script named in UTF-8 (the system's file names).
     QTemporaryDir dir;
     QTextCodec* gbk = QTextCodec::codecForName("GBK");
-    const QString script = dir.filePath(QStringLiteral("你好.rvx"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\n")));
-    file.close();
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RENDAVOXIL_CODEPAGE", "GBK");
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert("RENDAVOXIL_HOME", dir.filePath(QStringLiteral("程序")));
-    process.setProcessEnvironment(env);
-    process.start(RENDAVOXIL_BINARY, {"--console", script});
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
-    QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(process.readAllStandardOutput(), gbk->fromUnicode(QStringLiteral("你好\n")));
+    const QString script =
+        WriteFile(dir.path(), QStringLiteral("你好.rvx"), gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\n")));
+    ProgramOptions options;
+    options.arguments = QStringList{"--console", script};
+    options.environment.insert("RENDAVOXIL_CODEPAGE", "GBK");
+    options.environment.insert("LC_ALL", "C.UTF-8");
+    options.environment.insert("RENDAVOXIL_HOME", dir.filePath(QStringLiteral("程序")));
+    const ConsoleResult r = RunProgram(options, 10000);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.outBytes, gbk->fromUnicode(QStringLiteral("你好\n")));
     QVERIFY(QDir(dir.filePath(QStringLiteral("程序"))).exists());
 }
 
