@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     // The key arrives through the event queue, behind whatever the run has sent.
     QElapsedTimer stopping;
     stopping.start();
-    QMetaObject::invokeMethod(&window, [&desktop] { desktop.pressHotkey(kHotkeyCtrlQ); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window, [&desktop] { desktop.pressHotkey(kHotkeyCtrlQ); }, Qt::QueuedConnection);
     while (!window.runButton()->isEnabled() && stopping.elapsed() < 600000)
         app.processEvents(QEventLoop::AllEvents, 5);
     const qint64 stopMs = stopping.elapsed();

@@ -1,16 +1,14 @@
 #include "threadruns.h"
 
 #include "exec/preparation.h"
-#include "runtime/scriptfiles.h"
 #include "exec/qinstructionthread.h"
+#include "runtime/scriptfiles.h"
 
 int BeginRun(QInstructionThread& thread, const QString& text) {
     if (thread.isRunning()) {
-        if (!thread.isEnding())
-            return 0;
+        if (!thread.isEnding()) return 0;
         // Past its last statement the run only emits its end; this wait is short.
-        if (!thread.wait(3000))
-            return 0;
+        if (!thread.wait(3000)) return 0;
     }
     const int id = thread.prepareRun(PrepareInstructions(text));
     thread.start(QThread::InheritPriority);

@@ -11,30 +11,24 @@
 bool ReadScriptFile(const QString& path, QString& text, int maxBytes, QTextCodec** readWith) {
     text.clear();
     const QString local = ToPlatformPath(path);
-    if (!QFileInfo(local).isFile())
-        return false;
+    if (!QFileInfo(local).isFile()) return false;
     QFile file(local);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
     const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    if (zero >= 0) bytes.truncate(zero);
     QTextCodec* codec = nullptr;
     text = FromLocal8Bit(bytes, codec);
-    if (readWith)
-        *readWith = codec;
+    if (readWith) *readWith = codec;
     return true;
 }
 
 bool WriteScriptFile(const QString& path, const QString& text, QTextCodec* codec) {
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) return false;
     QString stored = text.trimmed();
     stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QSaveFile file(ToPlatformPath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(codec ? codec->fromUnicode(stored) : ToLocal8Bit(stored));
     return file.commit();
 }

@@ -23,8 +23,7 @@ void OutputPane::clear() {
 }
 
 void OutputPane::append(const QStringList& lines, qint64 droppedBefore) {
-    if (lines.isEmpty() && droppedBefore == 0)
-        return;
+    if (lines.isEmpty() && droppedBefore == 0) return;
     QScrollBar* bar = edit_.verticalScrollBar();
     const bool follow = bar->value() >= bar->maximum();
     QTextDocument* document = edit_.document();
@@ -47,8 +46,7 @@ void OutputPane::append(const QStringList& lines, qint64 droppedBefore) {
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    if (!lines.isEmpty())
-        end.insertText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (!lines.isEmpty()) end.insertText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 
     // Lines are the blocks before the empty one after the last line end, less the marker.
     const int shown = document->blockCount() - 1 - (hasMarker_ ? 1 : 0);

@@ -27,8 +27,8 @@ pid_t holderOf(int fd) {
 bool isSameProgram(pid_t pid) {
     char self[4096] = {}, other[4096] = {};
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    return readlink("/proc/self/exe", self, sizeof self - 1) > 0 && readlink(link.c_str(), other, sizeof other - 1) > 0 &&
-           std::string(self) == std::string(other);
+    return readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
+           readlink(link.c_str(), other, sizeof other - 1) > 0 && std::string(self) == std::string(other);
 }
 
 } // namespace

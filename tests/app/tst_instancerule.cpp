@@ -88,10 +88,9 @@ void InstanceRule::windowStartsReplaceTheWindow() {
 
 void InstanceRule::scriptRunsAreNeverEnded() {
     const QString log = home_.filePath("bg.log");
-    const QString script = WriteFile(home_.path(), "bg.rvx",
-                                     QStringLiteral("cmd(\"echo started >> %1\")\nmsleep(4000)\ncmd(\"echo finished >> %1\")\n")
-                                         .arg(log)
-                                         .toUtf8());
+    const QString script = WriteFile(
+        home_.path(), "bg.rvx",
+        QStringLiteral("cmd(\"echo started >> %1\")\nmsleep(4000)\ncmd(\"echo finished >> %1\")\n").arg(log).toUtf8());
     QTemporaryDir elsewhere; // a console run in another program folder
     const QString consoleLog = elsewhere.filePath("console.log");
     const QString consoleScript =
