@@ -10,6 +10,7 @@ namespace platform::x11 {
 
 class HotkeyGrabber;
 class InstanceLock;
+class ScreenGrabber;
 class ScriptConnection;
 
 class X11Platform : public Platform {
@@ -50,6 +51,7 @@ public:
 private:
     std::unique_ptr<ScriptConnection> connection_; // the script thread's
     std::unique_ptr<HotkeyGrabber> hotkeys_;       // the GUI thread's, on Qt's connection
+    std::unique_ptr<ScreenGrabber> screen_;        // on the script thread's connection
     std::unique_ptr<InstanceLock> instanceLock_;
 };
 
