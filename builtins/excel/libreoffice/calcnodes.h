@@ -1,0 +1,147 @@
+// The objects of the spreadsheet application as the office provides them: the workbook collection, a
+// workbook, its sheets, a sheet, a range (a cell is a one-cell range) and a range's fill, font, rows and
+// columns. Each answers Excel's member names with calls of the office's plain API.
+#pragma once
+
+#include "builtins/excel/automationobject.h"
+#include "builtins/excel/libreoffice/officelink.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+
+#include <memory>
+
+// An object whose requests run as work on its link's thread. Once its office has ended, every request fails.
+class CalcNode : public AutomationNode {
+public:
+    explicit CalcNode(LinkHandle handle) : handle_(std::move(handle)) {}
+    AutomationResult invoke(const AutomationRequest& request) final;
+    const LinkHandle& handle() const { return handle_; }
+
+    // The object a script value holds when it is a node of type Node of the same office; nullptr otherwise.
+    template <class Node> std::shared_ptr<Node> sibling(const QVariant& value) const {
+        auto node = std::dynamic_pointer_cast<Node>(AutomationObject::fromVariant(value).node());
+        if (!node || node->handle_.link.lock() != handle_.link.lock()) return nullptr;
+        return node;
+    }
+
+protected:
+    // On the link's thread. Members the object does not know, and exceptions from the office, fail.
+    virtual AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                                     const QVariantList& arguments) = 0;
+    template <class Node, class... Parts> AutomationResult object(Parts&&... parts) const {
+        return {true, QVariant(), std::make_shared<Node>(handle_, std::forward<Parts>(parts)...)};
+    }
+
+private:
+    LinkHandle handle_;
+};
+
+// Results of a request that succeeded.
+inline AutomationResult Succeeded(QVariant value = QVariant()) {
+    return {true, std::move(value), nullptr};
+}
+
+class WorkbooksNode : public CalcNode {
+public:
+    using CalcNode::CalcNode;
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+};
+
+class WorkbookNode : public CalcNode {
+public:
+    WorkbookNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document)
+        : CalcNode(std::move(handle)), document_(std::move(document)) {}
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+
+private:
+    css::uno::Reference<css::lang::XComponent> document_;
+};
+
+class SheetsNode : public CalcNode {
+public:
+    SheetsNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document)
+        : CalcNode(std::move(handle)), document_(std::move(document)) {}
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+
+private:
+    css::uno::Reference<css::lang::XComponent> document_;
+};
+
+class SheetNode : public CalcNode {
+public:
+    SheetNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
+              css::uno::Reference<css::sheet::XSpreadsheet> sheet)
+        : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)) {}
+    const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
+    const css::uno::Reference<css::sheet::XSpreadsheet>& sheet() const { return sheet_; }
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+
+private:
+    css::uno::Reference<css::lang::XComponent> document_;
+    css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
+};
+
+class RangeNode : public CalcNode {
+public:
+    RangeNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
+              css::uno::Reference<css::sheet::XSpreadsheet> sheet, css::uno::Reference<css::table::XCellRange> range)
+        : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)),
+          range_(std::move(range)) {}
+    const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
+    const css::uno::Reference<css::sheet::XSpreadsheet>& sheet() const { return sheet_; }
+    const css::uno::Reference<css::table::XCellRange>& range() const { return range_; }
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+
+private:
+    css::uno::Reference<css::lang::XComponent> document_;
+    css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
+    css::uno::Reference<css::table::XCellRange> range_;
+};
+
+// A range's Interior (its fill) or Font: properties of the range under Excel's names.
+class RangePartNode : public CalcNode {
+public:
+    enum Part { Interior, Font };
+    RangePartNode(LinkHandle handle, css::uno::Reference<css::beans::XPropertySet> range, Part part)
+        : CalcNode(std::move(handle)), range_(std::move(range)), part_(part) {}
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+
+private:
+    css::uno::Reference<css::beans::XPropertySet> range_;
+    Part part_;
+};
+
+// A range's Rows or Columns: their Count.
+class LinesNode : public CalcNode {
+public:
+    LinesNode(LinkHandle handle, sal_Int32 count) : CalcNode(std::move(handle)), count_(count) {}
+
+protected:
+    AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
+                             const QVariantList& arguments) override;
+
+private:
+    sal_Int32 count_;
+};
