@@ -58,12 +58,16 @@ public:
     virtual std::shared_ptr<AutomationNode> control(const QString& name) = 0;
     virtual void setWait(AutomationWait wait) = 0;
     virtual LinkFault takeFault() = 0;
-    // End of a run: documents still open are closed without saving and the server process ends.
+    // End of a run: documents still open are closed without saving and the server process ends (a server
+    // lent across runs keeps its process).
     virtual void endRun() = 0;
+    // Ends the server process whatever it was made for.
+    virtual void end() = 0;
 };
 
-// The server built into this program; nullptr when the program was built without one.
-std::shared_ptr<AutomationServer> CreateAutomationServer();
+// The server built into this program; nullptr when the program was built without one. A server lent across
+// runs (to the cases of a test, the rounds of a benchmark) keeps its process when a run ends.
+std::shared_ptr<AutomationServer> CreateAutomationServer(bool lentAcrossRuns = false);
 bool AutomationServerBuilt();
 
 // A value-like handle on one object of a server (or on nothing), with the calls of the forms.

@@ -4,7 +4,7 @@
 
 namespace {
 // At the end of a run an office that does not answer is ended after this long, instead of holding up the end.
-constexpr int kEndOfRunCallMs = 10000;
+constexpr int kEndOfRunCallMs = 5000;
 } // namespace
 
 const char* const kExcelCallFailedText = " excel调用失败";

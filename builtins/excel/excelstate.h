@@ -11,7 +11,7 @@
 class ExcelState : public RunExtension {
 public:
     // Where the server comes from; the built-in one unless a caller (a test, a benchmark) lends another.
-    std::function<std::shared_ptr<AutomationServer>()> makeServer = CreateAutomationServer;
+    std::function<std::shared_ptr<AutomationServer>()> makeServer = [] { return CreateAutomationServer(); };
 
     AutomationObject application; // null until excelcall succeeds
     AutomationObject workbooks;   // refreshed by every excelcall

@@ -184,8 +184,10 @@ void CalcServer::end() {
     link_.reset();
 }
 
-std::shared_ptr<AutomationServer> CreateAutomationServer() {
-    return std::make_shared<CalcServer>(CalcServer::optionsFromEnvironment());
+std::shared_ptr<AutomationServer> CreateAutomationServer(bool lentAcrossRuns) {
+    CalcServer::Options options = CalcServer::optionsFromEnvironment();
+    options.keepOffice = lentAcrossRuns;
+    return std::make_shared<CalcServer>(options);
 }
 
 bool AutomationServerBuilt() {

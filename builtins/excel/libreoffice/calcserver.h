@@ -24,6 +24,7 @@ public:
     void setWait(AutomationWait wait) override;
     LinkFault takeFault() override;
     void endRun() override;
+    void end() override;
 
     // For the application object, on the script thread.
     // The running office, or a new one in the given mode; nullptr when none could be started.
@@ -33,8 +34,6 @@ public:
     const AutomationWait& wait() const { return *wait_; }
     // Quit: the workbooks closed without saving and the office ended (or, lent, only the workbooks closed).
     void quit();
-    // Ends the office whatever the options say.
-    void end();
 
 private:
     void dropLink();

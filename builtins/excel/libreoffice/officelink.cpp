@@ -2,6 +2,7 @@
 
 #include "builtins/excel/libreoffice/officeprocess.h"
 #include "builtins/excel/libreoffice/officeprofile.h"
+#include "builtins/excel/libreoffice/unovalues.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -25,13 +27,12 @@
 #include <thread>
 
 using namespace css;
-using rtl::OUString;
+
+// Failures inside the office are not errors of the script; QT_LOGGING_RULES="rendavoxil.office.debug=true"
+// shows them.
+Q_LOGGING_CATEGORY(officeLog, "rendavoxil.office", QtWarningMsg)
 
 namespace {
-
-OUString toOUString(const QString& text) {
-    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()), text.size());
-}
 
 // The local end of every connection, made once per program when its first office starts. Bootstrapping
 // the UNO runtime twice in one process is not supported, and its result never changes.
@@ -206,7 +207,7 @@ struct OfficeLink::Core {
                 return;
             }
         }
-        const OUString url = toOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName));
+        const OUString url = ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName));
         int restarts = 0;
         while (!cancelStart) {
             try {
@@ -313,9 +314,11 @@ OfficeLink::Outcome OfficeLink::run(std::function<void(OfficeDesk&)> work, const
             work(core->desk);
         } catch (const lang::DisposedException&) {
             core->noteDisposed();
-        } catch (const uno::Exception&) {
+        } catch (const uno::Exception& e) {
             // the call failed inside the office: the caller's result says so
-        } catch (const std::exception&) {
+            qCDebug(officeLog, "office call failed: %s", qPrintable(FromOUString(e.Message)));
+        } catch (const std::exception& e) {
+            qCDebug(officeLog, "office call failed: %s", e.what());
         }
     });
     const WaitResult result = wait([&] { return ticket->waitFor(kLook); }, options_.callLimitMs);
