@@ -10,6 +10,8 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 
 #include <memory>
@@ -97,24 +99,41 @@ private:
     css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
 };
 
+// A range, or a cell: a one-cell range made from the cell, whose range interface is asked for only when a
+// member needs it (each question to the office is a round trip).
 class RangeNode : public CalcNode {
 public:
     RangeNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
-              css::uno::Reference<css::sheet::XSpreadsheet> sheet, css::uno::Reference<css::table::XCellRange> range)
+              css::uno::Reference<css::sheet::XSpreadsheet> sheet, css::uno::Reference<css::table::XCellRange> range,
+              const css::table::CellRangeAddress& address)
         : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)),
-          range_(std::move(range)) {}
+          range_(std::move(range)), address_(address) {}
+    RangeNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
+              css::uno::Reference<css::sheet::XSpreadsheet> sheet, css::uno::Reference<css::table::XCell> cell,
+              const css::table::CellRangeAddress& address)
+        : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)),
+          first_(std::move(cell)), address_(address) {}
     const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
     const css::uno::Reference<css::sheet::XSpreadsheet>& sheet() const { return sheet_; }
-    const css::uno::Reference<css::table::XCellRange>& range() const { return range_; }
+    // On the link's thread.
+    const css::uno::Reference<css::table::XCellRange>& range();
+    const css::uno::Reference<css::table::XCell>& first();
+    const css::table::CellRangeAddress& address(); // the sheet's number included
 
 protected:
     AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
                              const QVariantList& arguments) override;
 
 private:
+    AutomationResult get(const QByteArray& name);
+    AutomationResult set(const QByteArray& name, const QVariant& value);
+    AutomationResult call(const QByteArray& name, const QVariantList& arguments);
+
     css::uno::Reference<css::lang::XComponent> document_;
     css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
     css::uno::Reference<css::table::XCellRange> range_;
+    css::uno::Reference<css::table::XCell> first_;
+    css::table::CellRangeAddress address_;
 };
 
 // A range's Interior (its fill) or Font: properties of the range under Excel's names.

@@ -100,113 +100,134 @@ lang::Locale excelLocale() {
 
 } // namespace
 
+const uno::Reference<table::XCellRange>& RangeNode::range() {
+    if (!range_.is()) range_.set(first_, uno::UNO_QUERY_THROW);
+    return range_;
+}
+
+const uno::Reference<table::XCell>& RangeNode::first() {
+    if (!first_.is()) first_ = range_->getCellByPosition(0, 0);
+    return first_;
+}
+
+const table::CellRangeAddress& RangeNode::address() {
+    if (address_.Sheet < 0) address_ = addressOf(range());
+    return address_;
+}
+
 AutomationResult RangeNode::perform(OfficeDesk&, AutomationRequest::Kind kind, const QByteArray& name,
                                     const QVariantList& arguments) {
-    using K = AutomationRequest;
-    const table::CellRangeAddress address = addressOf(range_);
-    const sal_Int32 rows = address.EndRow - address.StartRow + 1;
-    const sal_Int32 columns = address.EndColumn - address.StartColumn + 1;
-    const bool single = rows == 1 && columns == 1;
-    const uno::Reference<table::XCell> first = range_->getCellByPosition(0, 0);
-    const uno::Reference<beans::XPropertySet> properties(range_, uno::UNO_QUERY_THROW);
-    const table::CellRangeAddress wholeSheet = addressOf(sheet_);
-    const bool wholeRows = address.StartColumn == wholeSheet.StartColumn && address.EndColumn == wholeSheet.EndColumn;
-    const bool wholeColumns = address.StartRow == wholeSheet.StartRow && address.EndRow == wholeSheet.EndRow;
-
-    if (kind == K::Get) {
-        if (name == "value" || name == "value2") {
-            if (single) return Succeeded(cellValue(first));
-            return Succeeded(rowsOf(uno::Reference<sheet::XCellRangeData>(range_, uno::UNO_QUERY_THROW)->getDataArray()));
-        }
-        if (name == "formula") {
-            if (single) return Succeeded(FromOUString(first->getFormula()));
-            return Succeeded(
-                formulaRowsOf(uno::Reference<sheet::XCellRangeFormula>(range_, uno::UNO_QUERY_THROW)->getFormulaArray()));
-        }
-        if (name == "text") return Succeeded(textOf(first));
-        if (name == "address") return Succeeded(AddressText(address));
-        if (name == "row") return Succeeded(static_cast<int>(address.StartRow + 1));
-        if (name == "column") return Succeeded(static_cast<int>(address.StartColumn + 1));
-        if (name == "count") return Succeeded(static_cast<qlonglong>(rows) * columns);
-        if (name == "numberformat") {
-            sal_Int32 key = 0;
-            uno::Reference<beans::XPropertySet>(first, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
-            OUString format;
-            formatsOf(document_)->getByKey(key)->getPropertyValue("FormatString") >>= format;
-            return Succeeded(FromOUString(format));
-        }
-        return {};
-    }
-
-    if (kind == K::Set && arguments.size() == 1) {
-        const QVariant& value = arguments[0];
-        if (name == "value" || name == "value2" || name == "formula") {
-            const uno::Reference<sheet::XSheetOperation> operation(range_, uno::UNO_QUERY_THROW);
-            if (!value.isValid()) { // Empty clears the cells
-                operation->clearContents(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME |
-                                         sheet::CellFlags::STRING | sheet::CellFlags::FORMULA);
-                return Succeeded();
-            }
-            double number = 0;
-            const bool isText = value.userType() == QMetaType::QString;
-            const QString text = value.toString();
-            if (isText && text.startsWith(QLatin1Char('='))) {
-                // One formula for the whole range, its relative references moved along as Excel does.
-                first->setFormula(ToOUString(text));
-                const uno::Reference<sheet::XCellSeries> firstRow(range_->getCellRangeByPosition(0, 0, columns - 1, 0),
-                                                                  uno::UNO_QUERY_THROW);
-                if (columns > 1) firstRow->fillAuto(sheet::FillDirection_TO_RIGHT, 1);
-                if (rows > 1)
-                    uno::Reference<sheet::XCellSeries>(range_, uno::UNO_QUERY_THROW)->fillAuto(sheet::FillDirection_TO_BOTTOM, 1);
-                return Succeeded();
-            }
-            uno::Any cellAny;
-            if (isText)
-                cellAny <<= ToOUString(text);
-            else if (NumberOf(value, number))
-                cellAny <<= number;
-            else
-                return {}; // a colour, an object: no cell value
-            if (single) {
-                if (isText)
-                    uno::Reference<text::XText>(first, uno::UNO_QUERY_THROW)->setString(ToOUString(text));
-                else
-                    first->setValue(number);
-                return Succeeded();
-            }
-            uno::Sequence<uno::Sequence<uno::Any>> data(rows);
-            for (sal_Int32 r = 0; r < rows; ++r) {
-                data[r] = uno::Sequence<uno::Any>(columns);
-                for (sal_Int32 c = 0; c < columns; ++c)
-                    data[r][c] = cellAny;
-            }
-            uno::Reference<sheet::XCellRangeData>(range_, uno::UNO_QUERY_THROW)->setDataArray(data);
-            return Succeeded();
-        }
-        if (name == "numberformat") {
-            const uno::Reference<util::XNumberFormats> formats = formatsOf(document_);
-            const OUString format = ToOUString(value.toString());
-            sal_Int32 key = formats->queryKey(format, excelLocale(), false);
-            if (key < 0) key = formats->addNew(format, excelLocale());
-            properties->setPropertyValue("NumberFormat", uno::Any(key));
-            return Succeeded();
-        }
-        return {};
-    }
-
-    if (kind == K::SubObject) {
+    switch (kind) {
+    case AutomationRequest::Get:
+        return get(name);
+    case AutomationRequest::Set:
+        return arguments.size() == 1 ? set(name, arguments[0]) : AutomationResult();
+    case AutomationRequest::Call:
+        return call(name, arguments);
+    case AutomationRequest::SubObject: {
+        const uno::Reference<beans::XPropertySet> properties(range(), uno::UNO_QUERY_THROW);
         if (name == "interior") return object<RangePartNode>(properties, RangePartNode::Interior);
         if (name == "font") return object<RangePartNode>(properties, RangePartNode::Font);
-        if (name == "rows") return object<LinesNode>(rows);
-        if (name == "columns") return object<LinesNode>(columns);
+        if (name == "rows") return object<LinesNode>(address_.EndRow - address_.StartRow + 1);
+        if (name == "columns") return object<LinesNode>(address_.EndColumn - address_.StartColumn + 1);
         return {};
     }
+    }
+    return {};
+}
 
-    if (kind != K::Call) return {};
-    const uno::Reference<sheet::XSheetOperation> operation(range_, uno::UNO_QUERY_THROW);
-    const uno::Reference<sheet::XCellRangeMovement> movement(sheet_, uno::UNO_QUERY_THROW);
+AutomationResult RangeNode::get(const QByteArray& name) {
+    const sal_Int32 rows = address_.EndRow - address_.StartRow + 1;
+    const sal_Int32 columns = address_.EndColumn - address_.StartColumn + 1;
+    const bool single = rows == 1 && columns == 1;
+    if (name == "value" || name == "value2") {
+        if (single) return Succeeded(cellValue(first()));
+        return Succeeded(rowsOf(uno::Reference<sheet::XCellRangeData>(range(), uno::UNO_QUERY_THROW)->getDataArray()));
+    }
+    if (name == "formula") {
+        if (single) return Succeeded(FromOUString(first()->getFormula()));
+        return Succeeded(
+            formulaRowsOf(uno::Reference<sheet::XCellRangeFormula>(range(), uno::UNO_QUERY_THROW)->getFormulaArray()));
+    }
+    if (name == "text") return Succeeded(textOf(first()));
+    if (name == "address") return Succeeded(AddressText(address_));
+    if (name == "row") return Succeeded(static_cast<int>(address_.StartRow + 1));
+    if (name == "column") return Succeeded(static_cast<int>(address_.StartColumn + 1));
+    if (name == "count") return Succeeded(static_cast<qlonglong>(rows) * columns);
+    if (name == "numberformat") {
+        sal_Int32 key = 0;
+        uno::Reference<beans::XPropertySet>(first(), uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+        OUString format;
+        formatsOf(document_)->getByKey(key)->getPropertyValue("FormatString") >>= format;
+        return Succeeded(FromOUString(format));
+    }
+    return {};
+}
+
+AutomationResult RangeNode::set(const QByteArray& name, const QVariant& value) {
+    const sal_Int32 rows = address_.EndRow - address_.StartRow + 1;
+    const sal_Int32 columns = address_.EndColumn - address_.StartColumn + 1;
+    const bool single = rows == 1 && columns == 1;
+    if (name == "numberformat") {
+        const uno::Reference<util::XNumberFormats> formats = formatsOf(document_);
+        const OUString format = ToOUString(value.toString());
+        sal_Int32 key = formats->queryKey(format, excelLocale(), false);
+        if (key < 0) key = formats->addNew(format, excelLocale());
+        uno::Reference<beans::XPropertySet>(range(), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+        return Succeeded();
+    }
+    if (name != "value" && name != "value2" && name != "formula") return {};
+    if (!value.isValid()) { // Empty clears the cells
+        uno::Reference<sheet::XSheetOperation>(range(), uno::UNO_QUERY_THROW)
+            ->clearContents(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME | sheet::CellFlags::STRING |
+                            sheet::CellFlags::FORMULA);
+        return Succeeded();
+    }
+    double number = 0;
+    const bool isText = value.userType() == QMetaType::QString;
+    const QString text = value.toString();
+    if (isText && text.startsWith(QLatin1Char('='))) {
+        // One formula for the whole range, its relative references moved along as Excel does.
+        first()->setFormula(ToOUString(text));
+        if (columns > 1)
+            uno::Reference<sheet::XCellSeries>(range()->getCellRangeByPosition(0, 0, columns - 1, 0), uno::UNO_QUERY_THROW)
+                ->fillAuto(sheet::FillDirection_TO_RIGHT, 1);
+        if (rows > 1)
+            uno::Reference<sheet::XCellSeries>(range(), uno::UNO_QUERY_THROW)->fillAuto(sheet::FillDirection_TO_BOTTOM, 1);
+        return Succeeded();
+    }
+    if (!isText && !NumberOf(value, number)) return {}; // a colour, an object: no cell value
+    if (single) {
+        if (isText)
+            uno::Reference<text::XText>(first(), uno::UNO_QUERY_THROW)->setString(ToOUString(text));
+        else
+            first()->setValue(number);
+        return Succeeded();
+    }
+    const uno::Any cellAny = isText ? uno::Any(ToOUString(text)) : uno::Any(number);
+    uno::Sequence<uno::Sequence<uno::Any>> data(rows);
+    for (sal_Int32 r = 0; r < rows; ++r) {
+        data[r] = uno::Sequence<uno::Any>(columns);
+        for (sal_Int32 c = 0; c < columns; ++c)
+            data[r][c] = cellAny;
+    }
+    uno::Reference<sheet::XCellRangeData>(range(), uno::UNO_QUERY_THROW)->setDataArray(data);
+    return Succeeded();
+}
+
+AutomationResult RangeNode::call(const QByteArray& name, const QVariantList& arguments) {
+    const sal_Int32 rows = address_.EndRow - address_.StartRow + 1;
+    const sal_Int32 columns = address_.EndColumn - address_.StartColumn + 1;
+    const uno::Reference<sheet::XSheetOperation> operation(range(), uno::UNO_QUERY_THROW);
     double shift = 0;
     const bool shiftGiven = !arguments.isEmpty() && NumberOf(arguments[0], shift);
+    const auto wholeLines = [&](bool& wholeRows, bool& wholeColumns) {
+        const table::CellRangeAddress sheet = addressOf(sheet_);
+        wholeRows = address_.StartColumn == sheet.StartColumn && address_.EndColumn == sheet.EndColumn;
+        wholeColumns = address_.StartRow == sheet.StartRow && address_.EndRow == sheet.EndRow;
+    };
+    bool wholeRows = false;
+    bool wholeColumns = false;
     if (name == "clearcontents") {
         operation->clearContents(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME | sheet::CellFlags::STRING |
                                  sheet::CellFlags::FORMULA);
@@ -220,38 +241,42 @@ AutomationResult RangeNode::perform(OfficeDesk&, AutomationRequest::Kind kind, c
         const uno::Reference<frame::XController> controller =
             uno::Reference<frame::XModel>(document_, uno::UNO_QUERY_THROW)->getCurrentController();
         uno::Reference<sheet::XSpreadsheetView>(controller, uno::UNO_QUERY_THROW)->setActiveSheet(sheet_);
-        uno::Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->select(uno::Any(range_));
+        uno::Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->select(uno::Any(range()));
     } else if (name == "merge" || name == "unmerge") {
-        uno::Reference<util::XMergeable>(range_, uno::UNO_QUERY_THROW)->merge(name == "merge");
+        uno::Reference<util::XMergeable>(range(), uno::UNO_QUERY_THROW)->merge(name == "merge");
     } else if (name == "copy") {
         // Copy(Destination): to the cell or range given, top left first; without one Excel would use the
         // clipboard, which the office's API does not reach.
         const auto destination = arguments.isEmpty() ? nullptr : sibling<RangeNode>(arguments[0]);
         if (!destination) return {};
-        const table::CellRangeAddress target = addressOf(destination->range());
+        const table::CellRangeAddress target = destination->address();
         if (destination->document() == document_) {
-            movement->copyRange(table::CellAddress(target.Sheet, target.StartColumn, target.StartRow), address);
+            uno::Reference<sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)
+                ->copyRange(table::CellAddress(target.Sheet, target.StartColumn, target.StartRow), address());
         } else { // another workbook: the contents travel, formats stay behind
-            const auto formulas = uno::Reference<sheet::XCellRangeFormula>(range_, uno::UNO_QUERY_THROW)->getFormulaArray();
+            const auto formulas = uno::Reference<sheet::XCellRangeFormula>(range(), uno::UNO_QUERY_THROW)->getFormulaArray();
             const uno::Reference<table::XCellRange> place = destination->sheet()->getCellRangeByPosition(
                 target.StartColumn, target.StartRow, target.StartColumn + columns - 1, target.StartRow + rows - 1);
             uno::Reference<sheet::XCellRangeFormula>(place, uno::UNO_QUERY_THROW)->setFormulaArray(formulas);
         }
     } else if (name == "delete") {
+        wholeLines(wholeRows, wholeColumns);
         const sheet::CellDeleteMode mode = wholeRows      ? sheet::CellDeleteMode_ROWS
                                            : wholeColumns ? sheet::CellDeleteMode_COLUMNS
                                            : shiftGiven && shift == kShiftToLeft ? sheet::CellDeleteMode_LEFT
                                                                                  : sheet::CellDeleteMode_UP;
-        movement->removeRange(address, mode);
+        uno::Reference<sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)->removeRange(address(), mode);
     } else if (name == "insert") {
+        wholeLines(wholeRows, wholeColumns);
         const sheet::CellInsertMode mode = wholeRows      ? sheet::CellInsertMode_ROWS
                                            : wholeColumns ? sheet::CellInsertMode_COLUMNS
                                            : shiftGiven && shift == kShiftToRight ? sheet::CellInsertMode_RIGHT
                                                                                   : sheet::CellInsertMode_DOWN;
-        movement->insertCells(address, mode);
+        uno::Reference<sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)->insertCells(address(), mode);
     } else if (name == "autofit") {
         // Whole columns fit their width, whole rows their height; Excel refuses anything else.
-        const uno::Reference<table::XColumnRowRange> lines(range_, uno::UNO_QUERY_THROW);
+        wholeLines(wholeRows, wholeColumns);
+        const uno::Reference<table::XColumnRowRange> lines(range(), uno::UNO_QUERY_THROW);
         if (wholeColumns)
             uno::Reference<beans::XPropertySet>(lines->getColumns(), uno::UNO_QUERY_THROW)
                 ->setPropertyValue("OptimalWidth", uno::Any(true));

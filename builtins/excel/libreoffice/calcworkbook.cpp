@@ -104,9 +104,14 @@ uno::Reference<sheet::XSpreadsheetView> viewOf(const uno::Reference<lang::XCompo
     return uno::Reference<sheet::XSpreadsheetView>(model->getCurrentController(), uno::UNO_QUERY);
 }
 
-uno::Reference<container::XIndexAccess> sheetsOf(const uno::Reference<lang::XComponent>& document) {
+// The workbook's sheet collection; kept with the workbook, as every sheet form asks for it.
+uno::Reference<container::XIndexAccess> sheetsOf(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document) {
+    OfficeWorkbook* workbook = desk.workbook(document);
+    if (workbook && workbook->sheets.is()) return uno::Reference<container::XIndexAccess>(workbook->sheets, uno::UNO_QUERY_THROW);
     const uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
-    return uno::Reference<container::XIndexAccess>(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
+    const uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
+    if (workbook) workbook->sheets = sheets;
+    return sheets;
 }
 
 OUString nameOf(const uno::Reference<sheet::XSpreadsheet>& sheet) {
@@ -224,10 +229,10 @@ AutomationResult WorkbookNode::perform(OfficeDesk& desk, AutomationRequest::Kind
     return {};
 }
 
-AutomationResult SheetsNode::perform(OfficeDesk&, AutomationRequest::Kind kind, const QByteArray& name,
+AutomationResult SheetsNode::perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
                                      const QVariantList& arguments) {
     using K = AutomationRequest;
-    const uno::Reference<container::XIndexAccess> sheets = sheetsOf(document_);
+    const uno::Reference<container::XIndexAccess> sheets = sheetsOf(desk, document_);
     if (kind == K::Get && name == "count") return Succeeded(static_cast<int>(sheets->getCount()));
     if (kind == K::SubObject && name == "item" && arguments.size() == 1) {
         uno::Reference<sheet::XSpreadsheet> sheet;
@@ -265,19 +270,23 @@ AutomationResult SheetsNode::perform(OfficeDesk&, AutomationRequest::Kind kind, 
     return {};
 }
 
-AutomationResult SheetNode::perform(OfficeDesk&, AutomationRequest::Kind kind, const QByteArray& name,
+AutomationResult SheetNode::perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
                                     const QVariantList& arguments) {
     using K = AutomationRequest;
     if (kind == K::SubObject) {
         if (name == "range" && arguments.size() == 1) {
             const uno::Reference<table::XCellRange> range = sheet_->getCellRangeByName(ToOUString(arguments[0].toString()));
-            return object<RangeNode>(document_, sheet_, range);
+            const table::CellRangeAddress address =
+                uno::Reference<sheet::XCellRangeAddressable>(range, uno::UNO_QUERY_THROW)->getRangeAddress();
+            return object<RangeNode>(document_, sheet_, range, address);
         }
         if (name == "cells" && arguments.size() == 2) {
             const sal_Int32 row = arguments[0].toInt() - 1;
             const sal_Int32 column = arguments[1].toInt() - 1;
             if (row < 0 || column < 0) return {};
-            return object<RangeNode>(document_, sheet_, sheet_->getCellRangeByPosition(column, row, column, row));
+            // The sheet's number stays open (-1) until a member needs it.
+            return object<RangeNode>(document_, sheet_, sheet_->getCellByPosition(column, row),
+                                     table::CellRangeAddress(-1, column, row, column, row));
         }
         if (name == "usedrange") {
             const uno::Reference<sheet::XSheetCellCursor> cursor = sheet_->createCursor();
@@ -288,11 +297,12 @@ AutomationResult SheetNode::perform(OfficeDesk&, AutomationRequest::Kind kind, c
                 uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
             return object<RangeNode>(document_, sheet_,
                                      sheet_->getCellRangeByPosition(area.StartColumn, area.StartRow, area.EndColumn,
-                                                                    area.EndRow));
+                                                                    area.EndRow),
+                                     area);
         }
         return {};
     }
-    const uno::Reference<container::XIndexAccess> sheets = sheetsOf(document_);
+    const uno::Reference<container::XIndexAccess> sheets = sheetsOf(desk, document_);
     const uno::Reference<sheet::XSpreadsheets> named(sheets, uno::UNO_QUERY_THROW);
     const OUString ownName = nameOf(sheet_);
     const uno::Reference<beans::XPropertySet> properties(sheet_, uno::UNO_QUERY_THROW);

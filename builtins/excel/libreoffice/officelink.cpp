@@ -233,8 +233,7 @@ struct OfficeLink::Core {
                     }
                 }
             }
-            for (int i = 0; i < 10 && !cancelStart; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(25)); // a failed attempt is cheap: try often
         }
     }
 
@@ -327,7 +326,7 @@ OfficeLink::Outcome OfficeLink::run(std::function<void(OfficeDesk&)> work, const
         core->noteFault(LinkFault::NotAnswering);
         core->lost = true;
         core->killOffice();
-        qWarning("office: a call did not come back within %d ms; the office was ended", options_.callLimitMs);
+        qWarning("office: a call did not come back in time; the office was ended");
         return Outcome::Lost;
     }
     return core->lost ? Outcome::Lost : Outcome::Done;

@@ -24,7 +24,8 @@ struct OfficeOptions {
 // A workbook opened or added through the link, with what its next save needs.
 struct OfficeWorkbook {
     css::uno::Reference<css::lang::XComponent> document;
-    QString password; // set by the script: the next save encrypts with it
+    QString password;                                   // set by the script: the next save encrypts with it
+    css::uno::Reference<css::uno::XInterface> sheets; // its sheet collection, once asked for
 };
 
 // What the link's thread keeps of the office: reached only from work run through OfficeLink::run.
