@@ -6,6 +6,7 @@
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/scriptprocess.h"
 #include "support/scriptharness.h"
 
 #include <QDir>
@@ -45,60 +46,6 @@ bool noneLeftWithin(const QString& marker, int milliseconds) {
     return true;
 }
 
-// The program on a script, in a folder of its own; its output read as it comes.
-class ConsoleRun {
-public:
-    ConsoleRun(const QString& folder, const QString& script, const QMap<QString, QString>& environment = {})
-        : folder_(folder) {
-        QDir().mkpath(folder + "/tmp");
-        WriteFile(folder, "script.rvx", script.toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", folder + "/tmp");
-        env.insert("RENDAVOXIL_HOME", folder);
-        for (auto it = environment.begin(); it != environment.end(); ++it)
-            env.insert(it.key(), it.value());
-        process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(RENDAVOXIL_BINARY), {"--console", folder + "/script.rvx"});
-        timer_.start();
-    }
-    ~ConsoleRun() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    // Where its offices keep their profiles: the text that tells them from other programs' offices.
-    QString marker() const { return folder_ + "/tmp/rendavoxil-office-"; }
-    QProcess& process() { return process_; }
-    qint64 elapsed() const { return timer_.elapsed(); }
-
-    bool waitForLine(const QString& line, int milliseconds = 60000) {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            out_ += QString::fromUtf8(process_.readAllStandardOutput());
-            if (out_.split('\n').contains(line)) return true;
-            if (timer.elapsed() > milliseconds || process_.state() == QProcess::NotRunning) return false;
-            process_.waitForReadyRead(50);
-        }
-    }
-    bool finish(int milliseconds = 60000) {
-        const bool finished = process_.waitForFinished(milliseconds);
-        out_ += QString::fromUtf8(process_.readAllStandardOutput());
-        err_ += QString::fromUtf8(process_.readAllStandardError());
-        return finished;
-    }
-    int exitCode() const { return process_.exitCode(); }
-    QString out() const { return out_; }
-    QString err() const { return err_; }
-
-private:
-    QString folder_;
-    QProcess process_;
-    QElapsedTimer timer_;
-    QString out_;
-    QString err_;
-};
-
 QString fakeOffice(const QString& folder, const QByteArray& body) {
     const QString path = WriteFile(folder, "fake-office", "#!/bin/sh\n" + body + "\n");
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
@@ -136,7 +83,7 @@ void OfficeProcess::initTestCase() {
 }
 
 void OfficeProcess::officeLivesAsLongAsItsRun() {
-    ConsoleRun run(folder("lives"), R"(excelcall("invisible")
+    ScriptProcess run(folder("lives"), R"(excelcall("invisible")
 printf("started")
 msleep(1000)
 printf(excelquit())
@@ -160,7 +107,7 @@ msleep(1000)
 }
 
 void OfficeProcess::killedProgramTakesItsOfficeAlong() {
-    ConsoleRun run(folder("killed"), "excelcall(\"invisible\")\nprintf(\"up\")\nmsleep(60000)\n");
+    ScriptProcess run(folder("killed"), "excelcall(\"invisible\")\nprintf(\"up\")\nmsleep(60000)\n");
     QVERIFY(run.waitForLine("up"));
     QVERIFY(!processesMentioning(run.marker()).isEmpty());
     run.process().kill(); // SIGKILL: no end of run, no destructor
@@ -170,7 +117,7 @@ void OfficeProcess::killedProgramTakesItsOfficeAlong() {
 
 void OfficeProcess::officeThatNeverAnswersFailsInItsTimeLimit() {
     const QString office = fakeOffice(folder("never"), "sleep 617");
-    ConsoleRun run(folder("never"), "printf(excelcall(\"invisible\"))\n",
+    ScriptProcess run(folder("never"), "printf(excelcall(\"invisible\"))\n",
                    {{"RENDAVOXIL_OFFICE", office}, {"RENDAVOXIL_OFFICE_START_MS", "1500"}});
     QVERIFY(run.finish(20000));
     QCOMPARE(run.exitCode(), 1);
@@ -181,7 +128,7 @@ void OfficeProcess::officeThatNeverAnswersFailsInItsTimeLimit() {
 
 void OfficeProcess::officeThatEndsAtOnceFails() {
     const QString office = fakeOffice(folder("ends"), "exit 3");
-    ConsoleRun run(folder("ends"), "printf(excelcall(\"invisible\"))\nprintf(\"not reached\")\n",
+    ScriptProcess run(folder("ends"), "printf(excelcall(\"invisible\"))\nprintf(\"not reached\")\n",
                    {{"RENDAVOXIL_OFFICE", office}});
     QVERIFY(run.finish(20000));
     QCOMPARE(run.exitCode(), 1);
@@ -191,7 +138,7 @@ void OfficeProcess::officeThatEndsAtOnceFails() {
 }
 
 void OfficeProcess::officeThatCrashesEndsTheRunWithALineError() {
-    ConsoleRun run(folder("crash"), R"(excelcall("invisible")
+    ScriptProcess run(folder("crash"), R"(excelcall("invisible")
 wb1("add")
 printf("up")
 msleep(1000)
@@ -208,7 +155,7 @@ printf("not reached")
 }
 
 void OfficeProcess::officeThatHangsEndsTheRunWithALineError() {
-    ConsoleRun run(folder("hang"), R"(excelcall("invisible")
+    ScriptProcess run(folder("hang"), R"(excelcall("invisible")
 wb1("add")
 printf("up")
 msleep(1000)
@@ -264,7 +211,7 @@ void OfficeProcess::visibleModeShowsTheWorkbookOnTheDesktop() {
         xdotool.waitForFinished(5000);
         return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
     };
-    ConsoleRun run(folder("visible"), R"(printf(excelcall("visible"))
+    ScriptProcess run(folder("visible"), R"(printf(excelcall("visible"))
 printf(wb1("add"))
 printf("shown")
 msleep(1500)

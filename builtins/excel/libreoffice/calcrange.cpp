@@ -314,11 +314,17 @@ AutomationResult RangePartNode::perform(OfficeDesk&, AutomationRequest::Kind kin
         return Succeeded(ExcelColourOf(rgb));
     }
     if (part_ != Font) return {};
+    // Excel's font is one font for every script; the office keeps one each for Western, Asian and complex
+    // text (a Chinese cell shows the Asian one): a font setting goes to all three.
+    const auto setForAllScripts = [&](const char* property, const uno::Any& setting) {
+        for (const char* script : {"", "Asian", "Complex"})
+            range_->setPropertyValue(OUString::createFromAscii(property) + OUString::createFromAscii(script), setting);
+    };
 
     if (name == "bold") {
         if (set) {
             if (!TruthOf(value, truth)) return {};
-            range_->setPropertyValue("CharWeight", uno::Any(truth ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL));
+            setForAllScripts("CharWeight", uno::Any(truth ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL));
             return Succeeded();
         }
         float weight = 0;
@@ -328,7 +334,7 @@ AutomationResult RangePartNode::perform(OfficeDesk&, AutomationRequest::Kind kin
     if (name == "italic") {
         if (set) {
             if (!TruthOf(value, truth)) return {};
-            range_->setPropertyValue("CharPosture", uno::Any(truth ? awt::FontSlant_ITALIC : awt::FontSlant_NONE));
+            setForAllScripts("CharPosture", uno::Any(truth ? awt::FontSlant_ITALIC : awt::FontSlant_NONE));
             return Succeeded();
         }
         awt::FontSlant slant = awt::FontSlant_NONE;
@@ -363,7 +369,7 @@ AutomationResult RangePartNode::perform(OfficeDesk&, AutomationRequest::Kind kin
     if (name == "size") {
         if (set) {
             if (!NumberOf(value, number) || number <= 0) return {};
-            range_->setPropertyValue("CharHeight", uno::Any(static_cast<float>(number)));
+            setForAllScripts("CharHeight", uno::Any(static_cast<float>(number)));
             return Succeeded();
         }
         float height = 0;
@@ -372,7 +378,7 @@ AutomationResult RangePartNode::perform(OfficeDesk&, AutomationRequest::Kind kin
     }
     if (name == "name") {
         if (set) {
-            range_->setPropertyValue("CharFontName", uno::Any(ToOUString(value.toString())));
+            setForAllScripts("CharFontName", uno::Any(ToOUString(value.toString())));
             return Succeeded();
         }
         OUString font;
