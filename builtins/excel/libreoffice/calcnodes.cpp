@@ -32,27 +32,13 @@ AutomationResult CalcNode::invoke(const AutomationRequest& request) {
 
 namespace {
 
-beans::PropertyValue property(const char* name, const uno::Any& value) {
-    beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-uno::Sequence<beans::PropertyValue> sequenceOf(const std::vector<beans::PropertyValue>& properties) {
-    uno::Sequence<beans::PropertyValue> sequence(static_cast<sal_Int32>(properties.size()));
-    for (size_t i = 0; i < properties.size(); ++i)
-        sequence[static_cast<sal_Int32>(i)] = properties[i];
-    return sequence;
-}
-
 // Loads a document the way the application shows its workbooks: hidden unless it is visible, in the
 // start window's frame when there is one.
 uno::Reference<lang::XComponent> load(OfficeDesk& desk, const OUString& url, std::vector<beans::PropertyValue> properties) {
-    properties.push_back(property("Hidden", uno::Any(!desk.shown)));
+    properties.push_back(Named("Hidden", uno::Any(!desk.shown)));
     uno::Reference<frame::XComponentLoader> loader(desk.desktop, uno::UNO_QUERY_THROW);
     uno::Reference<lang::XComponent> document = loader->loadComponentFromURL(
-        url, OUString::createFromAscii(desk.shown ? "_default" : "_blank"), 0, sequenceOf(properties));
+        url, OUString::createFromAscii(desk.shown ? "_default" : "_blank"), 0, PropertySequence(properties));
     if (!document.is()) return document;
     if (!uno::Reference<sheet::XSpreadsheetDocument>(document, uno::UNO_QUERY).is()) {
         // Not a workbook (a text document, say): Excel would not open it either.
@@ -77,14 +63,14 @@ AutomationResult WorkbooksNode::perform(OfficeDesk& desk, AutomationRequest::Kin
         std::vector<beans::PropertyValue> properties;
         double updateLinks = 0;
         const bool update = arguments.size() > 1 && NumberOf(arguments[1], updateLinks) && updateLinks != 0;
-        properties.push_back(property("UpdateDocMode", uno::Any(update ? document::UpdateDocMode::FULL_UPDATE
+        properties.push_back(Named("UpdateDocMode", uno::Any(update ? document::UpdateDocMode::FULL_UPDATE
                                                                         : document::UpdateDocMode::NO_UPDATE)));
-        properties.push_back(property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)));
+        properties.push_back(Named("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)));
         bool readOnly = false;
         if (arguments.size() > 2 && TruthOf(arguments[2], readOnly) && readOnly)
-            properties.push_back(property("ReadOnly", uno::Any(true)));
+            properties.push_back(Named("ReadOnly", uno::Any(true)));
         if (arguments.size() > 4 && !arguments[4].toString().isEmpty())
-            properties.push_back(property("Password", uno::Any(ToOUString(arguments[4].toString()))));
+            properties.push_back(Named("Password", uno::Any(ToOUString(arguments[4].toString()))));
         const uno::Reference<lang::XComponent> document = load(desk, FileUrl(arguments[0].toString()), properties);
         if (!document.is()) return {};
         return object<WorkbookNode>(document);

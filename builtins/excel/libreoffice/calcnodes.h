@@ -56,38 +56,40 @@ protected:
                              const QVariantList& arguments) override;
 };
 
-class WorkbookNode : public CalcNode {
+// An object of one workbook (the office's document).
+class DocumentNode : public CalcNode {
 public:
-    WorkbookNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document)
+    DocumentNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document)
         : CalcNode(std::move(handle)), document_(std::move(document)) {}
+    const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
+
+protected:
+    css::uno::Reference<css::lang::XComponent> document_;
+};
+
+class WorkbookNode : public DocumentNode {
+public:
+    using DocumentNode::DocumentNode;
 
 protected:
     AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
                              const QVariantList& arguments) override;
-
-private:
-    css::uno::Reference<css::lang::XComponent> document_;
 };
 
-class SheetsNode : public CalcNode {
+class SheetsNode : public DocumentNode {
 public:
-    SheetsNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document)
-        : CalcNode(std::move(handle)), document_(std::move(document)) {}
+    using DocumentNode::DocumentNode;
 
 protected:
     AutomationResult perform(OfficeDesk& desk, AutomationRequest::Kind kind, const QByteArray& name,
                              const QVariantList& arguments) override;
-
-private:
-    css::uno::Reference<css::lang::XComponent> document_;
 };
 
-class SheetNode : public CalcNode {
+class SheetNode : public DocumentNode {
 public:
     SheetNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
               css::uno::Reference<css::sheet::XSpreadsheet> sheet)
-        : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)) {}
-    const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
+        : DocumentNode(std::move(handle), std::move(document)), sheet_(std::move(sheet)) {}
     const css::uno::Reference<css::sheet::XSpreadsheet>& sheet() const { return sheet_; }
 
 protected:
@@ -95,25 +97,23 @@ protected:
                              const QVariantList& arguments) override;
 
 private:
-    css::uno::Reference<css::lang::XComponent> document_;
     css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
 };
 
 // A range, or a cell: a one-cell range made from the cell, whose range interface is asked for only when a
 // member needs it (each question to the office is a round trip).
-class RangeNode : public CalcNode {
+class RangeNode : public DocumentNode {
 public:
     RangeNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
               css::uno::Reference<css::sheet::XSpreadsheet> sheet, css::uno::Reference<css::table::XCellRange> range,
               const css::table::CellRangeAddress& address)
-        : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)),
-          range_(std::move(range)), address_(address) {}
+        : DocumentNode(std::move(handle), std::move(document)), sheet_(std::move(sheet)), range_(std::move(range)),
+          address_(address) {}
     RangeNode(LinkHandle handle, css::uno::Reference<css::lang::XComponent> document,
               css::uno::Reference<css::sheet::XSpreadsheet> sheet, css::uno::Reference<css::table::XCell> cell,
               const css::table::CellRangeAddress& address)
-        : CalcNode(std::move(handle)), document_(std::move(document)), sheet_(std::move(sheet)),
-          first_(std::move(cell)), address_(address) {}
-    const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
+        : DocumentNode(std::move(handle), std::move(document)), sheet_(std::move(sheet)), first_(std::move(cell)),
+          address_(address) {}
     const css::uno::Reference<css::sheet::XSpreadsheet>& sheet() const { return sheet_; }
     // On the link's thread.
     const css::uno::Reference<css::table::XCellRange>& range();
@@ -129,7 +129,6 @@ private:
     AutomationResult set(const QByteArray& name, const QVariant& value);
     AutomationResult call(const QByteArray& name, const QVariantList& arguments);
 
-    css::uno::Reference<css::lang::XComponent> document_;
     css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
     css::uno::Reference<css::table::XCellRange> range_;
     css::uno::Reference<css::table::XCell> first_;

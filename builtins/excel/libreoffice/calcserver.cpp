@@ -85,7 +85,8 @@ private:
     bool show(bool shown) {
         std::shared_ptr<OfficeLink> link = server_->runningOffice();
         if (link && link->usable() && shown && !link->options().visible) {
-            // A headless office shows nothing: while it has no workbook a visible one takes its place.
+            // A headless office shows nothing: while it has no workbook a visible one takes its place;
+            // with workbooks open it stays, and the application cannot be shown.
             auto empty = std::make_shared<bool>(false);
             if (!onOffice([empty](OfficeDesk& desk) { *empty = desk.workbooks.empty(); }) || !*empty) return false;
             server_->end();

@@ -29,20 +29,6 @@ using namespace css;
 
 namespace {
 
-beans::PropertyValue property(const char* name, const uno::Any& value) {
-    beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-uno::Sequence<beans::PropertyValue> sequenceOf(const std::vector<beans::PropertyValue>& properties) {
-    uno::Sequence<beans::PropertyValue> sequence(static_cast<sal_Int32>(properties.size()));
-    for (size_t i = 0; i < properties.size(); ++i)
-        sequence[static_cast<sal_Int32>(i)] = properties[i];
-    return sequence;
-}
-
 // The filter the document was loaded or last saved with; empty for a new one.
 OUString currentFilter(const uno::Reference<lang::XComponent>& document) {
     const uno::Sequence<beans::PropertyValue> arguments =
@@ -62,11 +48,11 @@ QString passwordOf(OfficeDesk& desk, const uno::Reference<lang::XComponent>& doc
 std::vector<beans::PropertyValue> saveProperties(const OUString& filter, bool encrypts, const QString& password) {
     if (!password.isEmpty() && !encrypts)
         throw uno::RuntimeException("this format cannot carry a password");
-    std::vector<beans::PropertyValue> properties{property("FilterName", uno::Any(filter)),
-                                                 property("Overwrite", uno::Any(true))};
+    std::vector<beans::PropertyValue> properties{Named("FilterName", uno::Any(filter)),
+                                                 Named("Overwrite", uno::Any(true))};
     if (filter == "Text - txt - csv (StarCalc)") // comma, quote, UTF-8, from the first line
-        properties.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
-    if (!password.isEmpty()) properties.push_back(property("Password", uno::Any(ToOUString(password))));
+        properties.push_back(Named("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    if (!password.isEmpty()) properties.push_back(Named("Password", uno::Any(ToOUString(password))));
     return properties;
 }
 
@@ -79,7 +65,7 @@ void save(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document) {
         return;
     }
     const OUString filter = currentFilter(document);
-    storable->storeAsURL(storable->getLocation(), sequenceOf(saveProperties(filter, FilterEncrypts(filter), password)));
+    storable->storeAsURL(storable->getLocation(), PropertySequence(saveProperties(filter, FilterEncrypts(filter), password)));
 }
 
 void saveAs(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document, const QString& path) {
@@ -91,7 +77,7 @@ void saveAs(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document, 
         if (filter.isEmpty()) filter = "Calc MS Excel 2007 XML";
         encrypts = FilterEncrypts(filter);
     }
-    const auto properties = sequenceOf(saveProperties(filter, encrypts, passwordOf(desk, document)));
+    const auto properties = PropertySequence(saveProperties(filter, encrypts, passwordOf(desk, document)));
     uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
     if (byExtension.exportOnly)
         storable->storeToURL(FileUrl(path), properties);

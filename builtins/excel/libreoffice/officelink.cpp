@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <QtGlobal>
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,10 +35,22 @@ Q_LOGGING_CATEGORY(officeLog, "rendavoxil.office", QtWarningMsg)
 
 namespace {
 
+void ignoreBrokenPipes(int) {}
+
 // The local end of every connection, made once per program when its first office starts. Bootstrapping
 // the UNO runtime twice in one process is not supported, and its result never changes.
 uno::Reference<uno::XComponentContext> localContext() {
     static const uno::Reference<uno::XComponentContext> context = [] {
+        // The runtime writes to the office's pipe without asking to be spared SIGPIPE: an office that dies
+        // mid-call would take this program with it. A handler of our own (not SIG_IGN, which children
+        // would inherit) turns that into a failed write; one the program already has stays.
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction quiet {};
+            quiet.sa_handler = ignoreBrokenPipes;
+            sigemptyset(&quiet.sa_mask);
+            sigaction(SIGPIPE, &quiet, nullptr);
+        }
         rtl::Bootstrap::set(OUString("URE_BOOTSTRAP"),
                             OUString("vnd.sun.star.pathname:" RENDAVOXIL_OFFICE_DIR "/fundamentalrc"));
         try {
@@ -277,6 +290,7 @@ OfficeLink::~OfficeLink() {
 }
 
 bool OfficeLink::start(const AutomationWait& wait) {
+    if (wait({}, 0) == WaitResult::Stopped) return false; // a run on its way out starts no office
     const std::shared_ptr<Core> core = core_;
     core->profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/rendavoxil-office-XXXXXX"));
     if (!core->profile->isValid()) {

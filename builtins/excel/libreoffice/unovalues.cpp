@@ -116,6 +116,20 @@ bool FilterEncrypts(const OUString& filterName) {
     return filterName == "MS Excel 97" || filterName == "calc8";
 }
 
+beans::PropertyValue Named(const char* name, const uno::Any& value) {
+    beans::PropertyValue property;
+    property.Name = OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+uno::Sequence<beans::PropertyValue> PropertySequence(const std::vector<beans::PropertyValue>& properties) {
+    uno::Sequence<beans::PropertyValue> sequence(static_cast<sal_Int32>(properties.size()));
+    for (size_t i = 0; i < properties.size(); ++i)
+        sequence[static_cast<sal_Int32>(i)] = properties[i];
+    return sequence;
+}
+
 QVariant NumberValue(double number) {
     constexpr double kExactLimit = 9007199254740992.0; // 2^53: every whole double below it is exact
     if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < kExactLimit)

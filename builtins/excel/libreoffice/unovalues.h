@@ -2,13 +2,16 @@
 // file URLs, save filters and the names of members as the forms write them.
 #pragma once
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/uno/Any.hxx>
+#include <com/sun/star/uno/Sequence.hxx>
 #include <rtl/ustring.hxx>
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 // The office's text type, as every unit of this component writes it.
 using rtl::OUString;
@@ -48,6 +51,10 @@ struct SaveFilter {
 SaveFilter FilterForPath(const QString& path);
 // Whether the filter a workbook was loaded or saved with can carry a password.
 bool FilterEncrypts(const OUString& filterName);
+
+// A property of a media descriptor ("Hidden", "FilterName", …), and a list of them as the office takes it.
+css::beans::PropertyValue Named(const char* name, const css::uno::Any& value);
+css::uno::Sequence<css::beans::PropertyValue> PropertySequence(const std::vector<css::beans::PropertyValue>& properties);
 
 // A number as a script value: whole numbers as integers, so that they read as "1000000" (a double reads as
 // "1e+06", which is 0 as an integer), others as doubles.
