@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 ScriptHarness::ScriptHarness() : thread(std::make_unique<QInstructionThread>(desktop)) {
     thread->setStartDelay(0);
@@ -36,22 +35,9 @@ ScriptResult ScriptHarness::run(const QString& text) {
 }
 
 ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs, int timeoutMs) {
-    ConsoleResult result;
-    QProcess process;
-    QStringList args{QStringLiteral("--console")};
-    args << extraArgs << scriptPath;
-    process.start(QStringLiteral(RENDAVOXIL_BINARY), args);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = QStringLiteral("timed out");
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    ProgramOptions options;
+    options.arguments << QStringLiteral("--console") << extraArgs << scriptPath;
+    return RunProgram(options, timeoutMs);
 }
 
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
@@ -60,6 +46,27 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
+}
+
+QString WriteRepeatedFile(const QString& dir, const QString& name, const QByteArray& block, qint64 totalBytes) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || block.isEmpty()) return QString();
+    for (qint64 written = 0; written < totalBytes; written += block.size())
+        if (file.write(block) != block.size()) return QString();
+    return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList PlainErrors(const ScriptResult& result) {
+    QStringList errors;
+    for (const QString& html : result.errors)
+        errors.append(LineErrorPlainText(html));
+    return errors;
 }
 
 QStringList CallsOf(const platform::fake::FakePlatform& desktop) {
