@@ -12,7 +12,7 @@ constexpr unsigned kAllChains = InText | InInteger | InDouble;
 // A program built without a spreadsheet server says so for every form, instead of failing in Excel's terms.
 template <StringFunction F> QString Served(RunContext& context, const QString& term, const QString& arguments) {
     if (!AutomationServerBuilt()) {
-        context.ReportLineError(term + QString::fromUtf8(kNotBuiltText));
+        context.ReportLineError(NotBuiltMessage(term));
         return QString();
     }
     return F(context, term, arguments);

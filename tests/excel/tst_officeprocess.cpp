@@ -6,8 +6,8 @@
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
 #include "platform/fake/fakeplatform.h"
-#include "support/scriptprocess.h"
 #include "support/scriptharness.h"
+#include "support/scriptprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,8 +99,8 @@ msleep(1000)
     QVERIFY(processesMentioning(run.marker()).isEmpty());
     QVERIFY(run.waitForLine("again"));
     QVERIFY(!processesMentioning(run.marker()).isEmpty());
-    QVERIFY(run.finish());
-    QCOMPARE(run.exitCode(), 0);
+    const ConsoleResult result = run.finish();
+    QCOMPARE(result.exitCode, 0);
     QVERIFY(processesMentioning(run.marker()).isEmpty()); // the end of the run ended the second one
     QVERIFY2(QDir(folder("lives") + "/tmp").entryList({"rendavoxil-office-*"}, QDir::Dirs).isEmpty(),
              "a profile folder was left behind");
@@ -119,9 +119,9 @@ void OfficeProcess::officeThatNeverAnswersFailsInItsTimeLimit() {
     const QString office = fakeOffice(folder("never"), "sleep 617");
     ScriptProcess run(folder("never"), "printf(excelcall(\"invisible\"))\n",
                    {{"RENDAVOXIL_OFFICE", office}, {"RENDAVOXIL_OFFICE_START_MS", "1500"}});
-    QVERIFY(run.finish(20000));
-    QCOMPARE(run.exitCode(), 1);
-    QVERIFY2(run.err().contains(QStringLiteral("第1行有误：excelcall(\"invisible\") excel调用失败")), qPrintable(run.err()));
+    const ConsoleResult result = run.finish(20000);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("第1行有误：excelcall(\"invisible\") excel调用失败")), qPrintable(result.err));
     QVERIFY2(run.elapsed() < 10000, "the time limit was not kept");
     QVERIFY(noneLeftWithin("sleep 617", 2000));
 }
@@ -130,10 +130,10 @@ void OfficeProcess::officeThatEndsAtOnceFails() {
     const QString office = fakeOffice(folder("ends"), "exit 3");
     ScriptProcess run(folder("ends"), "printf(excelcall(\"invisible\"))\nprintf(\"not reached\")\n",
                    {{"RENDAVOXIL_OFFICE", office}});
-    QVERIFY(run.finish(20000));
-    QCOMPARE(run.exitCode(), 1);
-    QVERIFY(run.err().contains(QStringLiteral("excelcall(\"invisible\") excel调用失败")));
-    QVERIFY(!run.out().contains("not reached"));
+    const ConsoleResult result = run.finish(20000);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.err.contains(QStringLiteral("excelcall(\"invisible\") excel调用失败")));
+    QVERIFY(!result.out.contains("not reached"));
     QVERIFY2(run.elapsed() < 10000, "an office that ended was waited for");
 }
 
@@ -147,11 +147,11 @@ printf("not reached")
 )");
     QVERIFY(run.waitForLine("up"));
     signalAll(processesMentioning(run.marker()), SIGKILL);
-    QVERIFY(run.finish());
-    QCOMPARE(run.exitCode(), 1);
-    QVERIFY2(run.err().contains(QStringLiteral("第5行有误：wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序已退出")),
-             qPrintable(run.err()));
-    QVERIFY(!run.out().contains("not reached"));
+    const ConsoleResult result = run.finish();
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("第5行有误：wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序已退出")),
+             qPrintable(result.err));
+    QVERIFY(!result.out.contains("not reached"));
 }
 
 void OfficeProcess::officeThatHangsEndsTheRunWithALineError() {
@@ -165,10 +165,10 @@ printf(wb1cellset(1,1,1,"Value",1))
     QVERIFY(run.waitForLine("up"));
     const QList<qint64> office = processesMentioning(run.marker());
     signalAll(office, SIGSTOP);
-    QVERIFY(run.finish(30000));
-    QCOMPARE(run.exitCode(), 1);
-    QVERIFY2(run.err().contains(QStringLiteral("wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序无响应")),
-             qPrintable(run.err()));
+    const ConsoleResult result = run.finish(30000);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序无响应")),
+             qPrintable(result.err));
     QVERIFY(noneLeftWithin(run.marker(), 2000)); // a stopped office is killed all the same
 }
 
@@ -218,8 +218,7 @@ msleep(1500)
 )");
     QVERIFY(run.waitForLine("shown"));
     QTRY_VERIFY_WITH_TIMEOUT(!windows("LibreOffice Calc").isEmpty(), 10000);
-    QVERIFY(run.finish());
-    QCOMPARE(run.out(), QStringLiteral("1\n1\nshown\n"));
+    QCOMPARE(run.finish().out, QStringLiteral("1\n1\nshown\n"));
     QVERIFY(noneLeftWithin(run.marker(), 2000));
     QTRY_VERIFY_WITH_TIMEOUT(windows("LibreOffice Calc").isEmpty(), 5000);
 }

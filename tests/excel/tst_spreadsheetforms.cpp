@@ -6,23 +6,9 @@
 #include "support/scriptharness.h"
 #include "support/xlsxfile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString plain(const QString& html) {
-    return LineErrorPlainText(html);
-}
-
-} // namespace
 
 class SpreadsheetForms : public QObject {
     Q_OBJECT
@@ -205,8 +191,8 @@ printf(wb1("saveas","%3"))
                                          .arg(copyOfFixture("colour.xlsx"), xlsx, ods));
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     QCOMPARE(result.printed, QStringList({"1", "1", "1", "1", "1"}));
-    QVERIFY(contentsOf(xlsx).contains("xl/styles.xml"));
-    QVERIFY(contentsOf(ods).contains("application/vnd.oasis.opendocument.spreadsheet"));
+    QVERIFY(ReadFile(xlsx).contains("xl/styles.xml"));
+    QVERIFY(ReadFile(ods).contains("application/vnd.oasis.opendocument.spreadsheet"));
 
     server_->setWait(BoundedWait);
     for (const QString& path : {xlsx, ods}) {
@@ -242,7 +228,7 @@ printf(wb1("close"))
 
 void SpreadsheetForms::closingWithoutSavingKeepsTheFile() {
     const QString path = copyOfFixture("untouched.xlsx");
-    const QByteArray before = contentsOf(path);
+    const QByteArray before = ReadFile(path);
     // Closed by the script, and left open for the end of the run to close.
     const ScriptResult result = run(QStringLiteral(R"(excelcall("invisible")
 wb1("open","%1")
@@ -254,7 +240,7 @@ printf(wb2cellget(1,1,1,"Value"))
 )")
                                          .arg(path));
     QCOMPARE(result.printed, QStringList({"1", "changed"}));
-    QCOMPARE(contentsOf(path), before);
+    QCOMPARE(ReadFile(path), before);
 }
 
 void SpreadsheetForms::workbookSlots() {
@@ -297,7 +283,7 @@ printf(wb1("saveas","%2"))
                                   .arg(secret, clear));
     // xlsx cannot carry the password here: rather than write the workbook in the clear, nothing is written.
     QCOMPARE(result.printed, QStringList({"1", "0"}));
-    QVERIFY(!contentsOf(secret).contains("hidden"));
+    QVERIFY(!ReadFile(secret).contains("hidden"));
 
     result = run(QStringLiteral(R"(excelcall("invisible")
 printf(wb1("open","%1 , wrong"))
@@ -352,8 +338,7 @@ void SpreadsheetForms::errorMessages() {
     const ScriptResult result =
         run(QStringLiteral("excelcall(\"invisible\")\nwb1(\"open\",\"%1\")\n%2\nprintf(\"not reached\")\n")
                 .arg(fixture_, statement));
-    QCOMPARE(result.errors.size(), 1);
-    QCOMPARE(plain(result.errors[0]), QStringLiteral("第3行有误：") + statement + message);
+    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第3行有误：") + statement + message});
     QVERIFY(result.printed.isEmpty());
 }
 

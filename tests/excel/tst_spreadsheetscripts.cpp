@@ -52,10 +52,9 @@ void SpreadsheetScripts::initTestCase() {
 }
 
 void SpreadsheetScripts::exampleFillsColoursAndSavesATable() {
-    ScriptProcess run(dir_.path(), example_);
-    QVERIFY(run.finish());
-    QCOMPARE(run.err(), QString());
-    QCOMPARE(run.out(), QStringLiteral("数量合计：42\n表格行数：4\n已保存 rvx-table.xlsx\n"));
+    const ConsoleResult result = ScriptProcess(dir_.path(), example_).finish();
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out, QStringLiteral("数量合计：42\n表格行数：4\n已保存 rvx-table.xlsx\n"));
 
     // The saved table, reopened: its header filled (255,200,0 reads 0x00C8FF as Excel's 0xBBGGRR) and bold.
     const std::shared_ptr<AutomationServer> server = CreateAutomationServer(true);
@@ -86,11 +85,7 @@ void SpreadsheetScripts::guideShowsTheExampleAndReadsItsFile() {
     QCOMPARE(guideBlocks_[0].trimmed(), exampleCode.trimmed());
 
     const QString folder = dir_.filePath("guide");
-    {
-        ScriptProcess write(folder, guideBlocks_[0]);
-        QVERIFY(write.finish());
-        QCOMPARE(write.exitCode(), 0);
-    }
+    QCOMPARE(ScriptProcess(folder, guideBlocks_[0]).finish().exitCode, 0);
     QStringList expected;
     static const QRegularExpression printed(R"(^printf\(.*\)\s*//\s*(.*)$)");
     for (const QString& line : guideBlocks_[1].split('\n')) {
@@ -98,10 +93,9 @@ void SpreadsheetScripts::guideShowsTheExampleAndReadsItsFile() {
         if (m.hasMatch()) expected.append(m.captured(1));
     }
     QVERIFY(!expected.isEmpty());
-    ScriptProcess read(folder, guideBlocks_[1]);
-    QVERIFY(read.finish());
-    QCOMPARE(read.err(), QString());
-    QCOMPARE(read.out(), expected.join('\n') + '\n');
+    const ConsoleResult read = ScriptProcess(folder, guideBlocks_[1]).finish();
+    QCOMPARE(read.err, QString());
+    QCOMPARE(read.out, expected.join('\n') + '\n');
 }
 
 QTEST_GUILESS_MAIN(SpreadsheetScripts)

@@ -104,17 +104,15 @@ void SpreadsheetValues::formsBeforeExcelcall() {
     if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
     QFETCH(QString, statement);
     const ScriptResult result = harness_.run(QStringLiteral("int v = %1\n").arg(statement));
-    QCOMPARE(result.errors.size(), 1);
-    QCOMPARE(LineErrorPlainText(result.errors[0]), QStringLiteral("第1行有误：") + statement + " excel调用失败,excelcall未执行");
+    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第1行有误：") + statement + " excel调用失败,excelcall未执行"});
 }
 
 void SpreadsheetValues::unknownModeWithoutApplication() {
     if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
     const ScriptResult result = harness_.run(R"(excelcall("hidden"))");
-    QCOMPARE(result.errors.size(), 2);
-    QCOMPARE(LineErrorPlainText(result.errors[0]),
-             QStringLiteral("第1行有误：excelcall(\"hidden\") 参数visible显示excel窗体,invisible不显示窗体"));
-    QCOMPARE(LineErrorPlainText(result.errors[1]), QStringLiteral("第1行有误：excelcall(\"hidden\") excel调用失败"));
+    QCOMPARE(PlainErrors(result),
+             QStringList({QStringLiteral("第1行有误：excelcall(\"hidden\") 参数visible显示excel窗体,invisible不显示窗体"),
+                          QStringLiteral("第1行有误：excelcall(\"hidden\") excel调用失败")}));
 }
 
 void SpreadsheetValues::objectFormsNeverReport() {
@@ -131,15 +129,13 @@ printf("done")
 
 void SpreadsheetValues::pageFormIsNoForm() {
     const ScriptResult result = harness_.run("wb1page(1)");
-    QCOMPARE(result.errors.size(), 1);
-    QCOMPARE(LineErrorPlainText(result.errors[0]), QStringLiteral("第1行有误：wb1page(1) 不存在该指令模式"));
+    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第1行有误：wb1page(1) 不存在该指令模式")});
 }
 
 void SpreadsheetValues::formsOfAProgramWithoutServer() {
     if (AutomationServerBuilt()) QSKIP("built with the spreadsheet server");
     const ScriptResult result = harness_.run(R"(excelcall("invisible"))");
-    QCOMPARE(result.errors.size(), 1);
-    QCOMPARE(LineErrorPlainText(result.errors[0]), QStringLiteral("第1行有误：excelcall(\"invisible\") 该功能尚未实现"));
+    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第1行有误：excelcall(\"invisible\") 该功能尚未实现")});
 }
 
 QTEST_GUILESS_MAIN(SpreadsheetValues)
