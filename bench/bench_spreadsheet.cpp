@@ -23,14 +23,16 @@ QMap<QString, double> timedRun(QInstructionThread& thread, const QString& script
     QMap<QString, double> times;
     QElapsedTimer timer;
     QObject guard;
-    QObject::connect(&thread, &QInstructionThread::Signal_Printf, &guard,
-                     [&](const QString& line) {
-                         times.insert(line, timer.nsecsElapsed() / 1e6);
-                         if (printed) printed->append(line);
-                     },
-                     Qt::DirectConnection);
-    QObject::connect(&thread, &QInstructionThread::ShowDisposingFile, &guard,
-                     [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }, Qt::DirectConnection);
+    QObject::connect(
+        &thread, &QInstructionThread::Signal_Printf, &guard,
+        [&](const QString& line) {
+            times.insert(line, timer.nsecsElapsed() / 1e6);
+            if (printed) printed->append(line);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &thread, &QInstructionThread::ShowDisposingFile, &guard,
+        [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }, Qt::DirectConnection);
     thread.running() = true;
     thread.instructions().replace(PrepareInstructions(script));
     timer.start();
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     // excelcall to a usable workbook, each round with an office of its own, as every run has.
     std::vector<double> startTimes;
     for (int round = 0; round < 3; ++round) {
-        const auto times = timedRun(thread, "printf(\"go\")\nexcelcall(\"invisible\")\nwb1(\"add\")\nprintf(wb1cellset(1,1,1,\"Value\",1))\n");
+        const auto times = timedRun(
+            thread, "printf(\"go\")\nexcelcall(\"invisible\")\nwb1(\"add\")\nprintf(wb1cellset(1,1,1,\"Value\",1))\n");
         if (!times.contains("1")) {
             std::printf("the office could not be started\n");
             return 1;
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
 
     // 1 000 cells through the forms.
     QStringList printed;
-    const auto times = timedRun(thread, QStringLiteral(R"(excelcall("invisible")
+    const auto times = timedRun(thread,
+                                QStringLiteral(R"(excelcall("invisible")
 wb1("add")
 printf("written from")
 for(int i=1;i<=%1;i++)
@@ -86,7 +90,7 @@ sum = sum + wb1cellget(1,j,1,"Value")
 printf("done")
 printf(sum)
 )")
-                                                .arg(kCells),
+                                    .arg(kCells),
                                 &printed);
     const double writeMs = times["read from"] - times["written from"];
     const double readMs = times["done"] - times["read from"];

@@ -36,10 +36,10 @@ QString openWorkbook(RunContext& context, ExcelState& state, int slot, const QSt
         context.ReportLineError(term + QString::fromUtf8(kExcelCallFailedText));
         return QString();
     }
-    state.workbookSlots[slot] = state.workbooks.querySubObject(
-        "Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
-        {QVariant(parts[0]), QVariant(0), QVariant(false), QVariant(2), QVariant(parts[1]), QVariant(parts[2]),
-         QVariant(true)});
+    state.workbookSlots[slot] =
+        state.workbooks.querySubObject("Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
+                                       {QVariant(parts[0]), QVariant(0), QVariant(false), QVariant(2),
+                                        QVariant(parts[1]), QVariant(parts[2]), QVariant(true)});
     return state.workbookSlots[slot].isNull() ? QString() : kOne;
 }
 
@@ -96,7 +96,8 @@ QString ExcelCallValue(RunContext& context, const QString& term, const QString& 
         AutomationObject application;
         AutomationServer* server = state.server(context);
         if (server && application.setControl(*server, QStringLiteral("Excel.Application"))) {
-            application.dynamicCall("SetVisible (bool Visible)", {QVariant(QString::fromLatin1(visible ? "true" : "false"))});
+            application.dynamicCall("SetVisible (bool Visible)",
+                                    {QVariant(QString::fromLatin1(visible ? "true" : "false"))});
             application.setProperty("DisplayAlerts", QVariant(visible));
             // An office that never answered leaves no application behind.
             if (server->takeFault() != LinkFault::None) application = AutomationObject();

@@ -37,7 +37,7 @@ QString WithApplication(RunContext& context, const QString& term, const std::fun
 int SlotOf(const QString& term);
 
 // The messages of the spreadsheet forms.
-extern const char* const kExcelCallFailedText;   // " excel调用失败"
-extern const char* const kNoApplicationText;     // " excel调用失败,excelcall未执行"
-extern const char* const kOfficeExitedText;      // the office ended while a form used it
+extern const char* const kExcelCallFailedText;    // " excel调用失败"
+extern const char* const kNoApplicationText;      // " excel调用失败,excelcall未执行"
+extern const char* const kOfficeExitedText;       // the office ended while a form used it
 extern const char* const kOfficeNotAnsweringText; // a call outlasted its time limit

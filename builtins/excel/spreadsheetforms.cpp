@@ -26,7 +26,6 @@ void HandleSpreadsheetStatement(RunContext& context, const StatementMatch& state
 }
 } // namespace
 
-
 // clang-format off
 constexpr ValueFunctionForm kExcelCallFunction = ValueFunctionForm("excelcall", R"(^excelcall\((.*)\)$)", "excelcall(")
     .inFamilies(SpreadsheetFamily).servesIn(kAllChains)

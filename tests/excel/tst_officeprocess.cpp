@@ -118,10 +118,11 @@ void OfficeProcess::killedProgramTakesItsOfficeAlong() {
 void OfficeProcess::officeThatNeverAnswersFailsInItsTimeLimit() {
     const QString office = fakeOffice(folder("never"), "sleep 617");
     ScriptProcess run(folder("never"), "printf(excelcall(\"invisible\"))\n",
-                   {{"RENDAVOXIL_OFFICE", office}, {"RENDAVOXIL_OFFICE_START_MS", "1500"}});
+                      {{"RENDAVOXIL_OFFICE", office}, {"RENDAVOXIL_OFFICE_START_MS", "1500"}});
     const ConsoleResult result = run.finish(20000);
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("第1行有误：excelcall(\"invisible\") excel调用失败")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("第1行有误：excelcall(\"invisible\") excel调用失败")),
+             qPrintable(result.err));
     QVERIFY2(run.elapsed() < 10000, "the time limit was not kept");
     QVERIFY(noneLeftWithin("sleep 617", 2000));
 }
@@ -129,7 +130,7 @@ void OfficeProcess::officeThatNeverAnswersFailsInItsTimeLimit() {
 void OfficeProcess::officeThatEndsAtOnceFails() {
     const QString office = fakeOffice(folder("ends"), "exit 3");
     ScriptProcess run(folder("ends"), "printf(excelcall(\"invisible\"))\nprintf(\"not reached\")\n",
-                   {{"RENDAVOXIL_OFFICE", office}});
+                      {{"RENDAVOXIL_OFFICE", office}});
     const ConsoleResult result = run.finish(20000);
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.err.contains(QStringLiteral("excelcall(\"invisible\") excel调用失败")));
@@ -149,8 +150,9 @@ printf("not reached")
     signalAll(processesMentioning(run.marker()), SIGKILL);
     const ConsoleResult result = run.finish();
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("第5行有误：wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序已退出")),
-             qPrintable(result.err));
+    QVERIFY2(
+        result.err.contains(QStringLiteral("第5行有误：wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序已退出")),
+        qPrintable(result.err));
     QVERIFY(!result.out.contains("not reached"));
 }
 
@@ -161,7 +163,7 @@ printf("up")
 msleep(1000)
 printf(wb1cellset(1,1,1,"Value",1))
 )",
-                   {{"RENDAVOXIL_OFFICE_CALL_MS", "2000"}});
+                      {{"RENDAVOXIL_OFFICE_CALL_MS", "2000"}});
     QVERIFY(run.waitForLine("up"));
     const QList<qint64> office = processesMentioning(run.marker());
     signalAll(office, SIGSTOP);
@@ -180,7 +182,8 @@ void OfficeProcess::stopRequestEndsAHungCall() {
     QInstructionThread thread(desktop);
     thread.setStartDelay(0);
     std::atomic<bool> up{false};
-    connect(&thread, &QInstructionThread::Signal_Printf, this, [&] { up = true; }, Qt::DirectConnection);
+    connect(
+        &thread, &QInstructionThread::Signal_Printf, this, [&] { up = true; }, Qt::DirectConnection);
     thread.running() = true;
     thread.instructions().replace(PrepareInstructions(R"(excelcall("invisible")
 wb1("add")

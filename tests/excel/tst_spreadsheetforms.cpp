@@ -64,8 +64,9 @@ QString SpreadsheetForms::copyOfFixture(const QString& name) {
 }
 
 AutomationObject SpreadsheetForms::reopenedSheet(AutomationObject& application, const QString& path) {
-    const AutomationObject workbook = application.querySubObject("WorkBooks").querySubObject(
-        "Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)", {path});
+    const AutomationObject workbook =
+        application.querySubObject("WorkBooks")
+            .querySubObject("Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)", {path});
     return workbook.querySubObject("Sheets").querySubObject("Item(int)", {1});
 }
 
@@ -79,7 +80,7 @@ void SpreadsheetForms::valuesAndConversions() {
         {R"(wb1cellget(1,1,1,"Value"))", "alpha"},
         {R"(wb1cellget(1,1,2,"Value"))", "4"},
         {R"(wb1cellget(1,2,1,"value"))", "2.5"}, // member names in any letter case
-        {R"(wb1cellget(1,2,2,"Value"))", "007"},  // text stays text
+        {R"(wb1cellget(1,2,2,"Value"))", "007"}, // text stays text
         // 12 is written as a number, 1.5 as a double, 007x as text: formulas over them tell.
         {R"(wb1cellset(1,3,1,"Value",12))", "1"},
         {R"(wb1cellset(1,4,1,"Value",1.5))", "1"},
@@ -132,7 +133,8 @@ void SpreadsheetForms::valuesAndConversions() {
         {R"(excelset("NoSuchSetting",1))", "0"},
         {R"(excelset("Visible"))", ""},
     };
-    QString script = QStringLiteral("excelcall(\"invisible\")\nwb1(\"open\",\"%1\")\n").arg(copyOfFixture("values.xlsx"));
+    QString script =
+        QStringLiteral("excelcall(\"invisible\")\nwb1(\"open\",\"%1\")\n").arg(copyOfFixture("values.xlsx"));
     for (const Case& c : cases)
         script += QStringLiteral("printf(%1)\n").arg(QString::fromUtf8(c.expression));
     // As numbers where numbers are wanted.
@@ -170,11 +172,12 @@ printf(wb1shtget(2,"Name"))
 printf(wb1sht(1,"Copy",wb1shtvar(1)))
 printf(wb1shtget(1,"Name"))
 )")
-                                         .arg(copyOfFixture("objects.xlsx")));
+                                        .arg(copyOfFixture("objects.xlsx")));
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     // The cell object of row 2, column 3 receives B1's 4; sheet 2's A1 receives sheet 1's A1; a number
     // kept in a variant or an object form with the wrong count is no object; the copy to I9 works.
-    QCOMPARE(result.printed, QStringList({"", "4", "", "alpha", "", "", "", "2.5", "", "3", "Sheet3", "", "Sheet1 (2)"}));
+    QCOMPARE(result.printed,
+             QStringList({"", "4", "", "alpha", "", "", "", "2.5", "", "3", "Sheet3", "", "Sheet1 (2)"}));
 }
 
 void SpreadsheetForms::colourAndBoldSurviveSavingAsXlsxAndOds() {
@@ -188,7 +191,7 @@ printf(wb1cellset(1,3,3,"Font","Color","0,0,255"))
 printf(wb1("saveas","%2"))
 printf(wb1("saveas","%3"))
 )")
-                                         .arg(copyOfFixture("colour.xlsx"), xlsx, ods));
+                                        .arg(copyOfFixture("colour.xlsx"), xlsx, ods));
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     QCOMPARE(result.printed, QStringList({"1", "1", "1", "1", "1"}));
     QVERIFY(ReadFile(xlsx).contains("xl/styles.xml"));
@@ -222,7 +225,8 @@ printf(wb1("close"))
 )")
                                   .arg(path));
     QCOMPARE(result.printed, QStringList({"1", "1"}));
-    result = run(QStringLiteral("excelcall(\"invisible\")\nwb1(\"open\",\"%1\")\nprintf(wb1cellget(1,1,1,\"Value\"))").arg(path));
+    result = run(QStringLiteral("excelcall(\"invisible\")\nwb1(\"open\",\"%1\")\nprintf(wb1cellget(1,1,1,\"Value\"))")
+                     .arg(path));
     QCOMPARE(result.printed, QStringList({"changed"}));
 }
 
@@ -238,7 +242,7 @@ wb2("open","%1")
 wb2cellset(1,1,1,"Value","changed")
 printf(wb2cellget(1,1,1,"Value"))
 )")
-                                         .arg(path));
+                                        .arg(path));
     QCOMPARE(result.printed, QStringList({"1", "changed"}));
     QCOMPARE(ReadFile(path), before);
 }
@@ -262,7 +266,7 @@ printf(wb1shts("Count"))
 printf(wb1("close"))
 printf(excelquit())
 )")
-                                         .arg(path, saved));
+                                        .arg(path, saved));
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     // An empty slot saves nothing ("0" while no file is there), the same path from a workbook is "1".
     QCOMPARE(result.printed, QStringList({"1", "1", "newalpha", "1", "", "0", "1", "1", "1", "1"}));
@@ -315,11 +319,21 @@ void SpreadsheetForms::errorMessages_data() {
     const QString count = QStringLiteral(" 参数有误");
     const QString first = QStringLiteral(" 参数1有误");
     const QStringList tooFewOrMany = {
-        R"(wb1sht(1))",           R"(wb1shtget(1))",          R"(wb1shtget(1,"Name",2))",
-        R"(wb1shtset(1,"Name"))", R"(wb1shtset(1,"a","b","c"))", R"(wb1range(1,"A1"))",
-        R"(wb1rangeget(1,"A1"))", R"(wb1rangeget(1,"A1","Value",2))", R"(wb1rangeset(1,"A1","Value"))",
-        R"(wb1rangeset(1,"A1","Font","Bold",1,2))", R"(wb1cell(1,1,1))", R"(wb1cellget(1,1,1))",
-        R"(wb1cellget(1,1,1,"Value",2))", R"(wb1cellset(1,1,1,"Value"))", R"(wb1cellset(1,1,1,"Font","Bold",1,2))",
+        R"(wb1sht(1))",
+        R"(wb1shtget(1))",
+        R"(wb1shtget(1,"Name",2))",
+        R"(wb1shtset(1,"Name"))",
+        R"(wb1shtset(1,"a","b","c"))",
+        R"(wb1range(1,"A1"))",
+        R"(wb1rangeget(1,"A1"))",
+        R"(wb1rangeget(1,"A1","Value",2))",
+        R"(wb1rangeset(1,"A1","Value"))",
+        R"(wb1rangeset(1,"A1","Font","Bold",1,2))",
+        R"(wb1cell(1,1,1))",
+        R"(wb1cellget(1,1,1))",
+        R"(wb1cellget(1,1,1,"Value",2))",
+        R"(wb1cellset(1,1,1,"Value"))",
+        R"(wb1cellset(1,1,1,"Font","Bold",1,2))",
     };
     for (const QString& statement : tooFewOrMany)
         QTest::newRow(qPrintable(statement)) << statement << count;
@@ -327,9 +341,10 @@ void SpreadsheetForms::errorMessages_data() {
     QTest::newRow("sheet get with a name") << R"(wb1shtget("First","Name"))" << first;
     QTest::newRow("sheet set with a name") << R"(wb1shtset("x","Name","y"))" << first;
     QTest::newRow("missing workbook") << R"(wb2("open","/no/such/book.xlsx"))" << QStringLiteral(" 文件路径不正确");
-    QTest::newRow("passwords joined by bare commas") << QStringLiteral(R"(wb2("open","%1,pw"))").arg(fixture_)
-                                                     << QStringLiteral(" 文件路径不正确");
-    QTest::newRow("unknown mode") << R"(excelcall("hidden"))" << QStringLiteral(" 参数visible显示excel窗体,invisible不显示窗体");
+    QTest::newRow("passwords joined by bare commas")
+        << QStringLiteral(R"(wb2("open","%1,pw"))").arg(fixture_) << QStringLiteral(" 文件路径不正确");
+    QTest::newRow("unknown mode") << R"(excelcall("hidden"))"
+                                  << QStringLiteral(" 参数visible显示excel窗体,invisible不显示窗体");
 }
 
 void SpreadsheetForms::errorMessages() {

@@ -61,11 +61,12 @@ void SpreadsheetScripts::exampleFillsColoursAndSavesATable() {
     server->setWait(BoundedWait);
     AutomationObject application;
     QVERIFY(application.setControl(*server, "Excel.Application"));
-    const AutomationObject sheet = application.querySubObject("WorkBooks")
-                                       .querySubObject("Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
-                                                       {dir_.filePath("rvx-table.xlsx")})
-                                       .querySubObject("Sheets")
-                                       .querySubObject("Item(int)", {1});
+    const AutomationObject sheet =
+        application.querySubObject("WorkBooks")
+            .querySubObject("Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
+                            {dir_.filePath("rvx-table.xlsx")})
+            .querySubObject("Sheets")
+            .querySubObject("Item(int)", {1});
     QCOMPARE(sheet.property("Name").toString(), QStringLiteral("水果"));
     const AutomationObject header = sheet.querySubObject("Range(conts QVariant&)", {"B1"});
     QCOMPARE(header.property("Value").toString(), QStringLiteral("数量"));

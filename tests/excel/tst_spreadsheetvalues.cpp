@@ -53,13 +53,20 @@ void SpreadsheetValues::colourOrInteger_data() {
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("red") << "Color" << "255,0,0" << QVariant(QColor(255, 0, 0));
-    QTest::newRow("any letter case") << "COLOR" << "0,128,255" << QVariant(QColor(0, 128, 255));
-    QTest::newRow("missing parts are 0") << "color" << "10" << QVariant(QColor(10, 0, 0));
-    QTest::newRow("parts beyond the third ignored") << "color" << "1,2,3,4" << QVariant(QColor(1, 2, 3));
-    QTest::newRow("out of range: no colour") << "color" << "300,0,0" << QVariant(QColor());
-    QTest::newRow("other property: integer") << "Bold" << "1" << QVariant(1);
-    QTest::newRow("other property, not a number") << "Size" << "big" << QVariant(0);
+    QTest::newRow("red") << "Color"
+                         << "255,0,0" << QVariant(QColor(255, 0, 0));
+    QTest::newRow("any letter case") << "COLOR"
+                                     << "0,128,255" << QVariant(QColor(0, 128, 255));
+    QTest::newRow("missing parts are 0") << "color"
+                                         << "10" << QVariant(QColor(10, 0, 0));
+    QTest::newRow("parts beyond the third ignored") << "color"
+                                                    << "1,2,3,4" << QVariant(QColor(1, 2, 3));
+    QTest::newRow("out of range: no colour") << "color"
+                                             << "300,0,0" << QVariant(QColor());
+    QTest::newRow("other property: integer") << "Bold"
+                                             << "1" << QVariant(1);
+    QTest::newRow("other property, not a number") << "Size"
+                                                  << "big" << QVariant(0);
 }
 
 void SpreadsheetValues::colourOrInteger() {
@@ -80,7 +87,7 @@ void SpreadsheetValues::methodArguments() {
         {&kWbRangeVarFunction, &kWbCellVarFunction});
     context.variantVars.clear();
     QCOMPARE(list.size(), 8);
-    QCOMPARE(list[0], QVariant(5)); // bare 5: an integer
+    QCOMPARE(list[0], QVariant(5));                   // bare 5: an integer
     QCOMPARE(list[1], QVariant(QStringLiteral("5"))); // "5": the text 5
     QCOMPARE(list[2].userType(), static_cast<int>(QMetaType::Int));
     QCOMPARE(list[3], QVariant(1.5));
@@ -93,10 +100,10 @@ void SpreadsheetValues::methodArguments() {
 void SpreadsheetValues::formsBeforeExcelcall_data() {
     QTest::addColumn<QString>("statement");
     for (const char* statement :
-         {R"(excelset("Visible",1))", "excelquit()", R"(wb1("close"))", R"(wb2("open","x.xlsx"))", R"(wb3shts("Count"))",
-          R"(wb1sht(1,"Activate"))", R"(wb1shtget(1,"Name"))", R"(wb1shtset(1,"Name","x"))", R"(wb2range(1,"A1","Select"))",
-          R"(wb1rangeget(1,"A1","Value"))", R"(wb1rangeset(1,"A1","Value",1))", R"(wb1cell(1,1,1,"Select"))",
-          R"(wb1cellget(1,1,1,"Value"))", R"(wb1cellset(1,1,1,"Value",1))"})
+         {R"(excelset("Visible",1))", "excelquit()", R"(wb1("close"))", R"(wb2("open","x.xlsx"))",
+          R"(wb3shts("Count"))", R"(wb1sht(1,"Activate"))", R"(wb1shtget(1,"Name"))", R"(wb1shtset(1,"Name","x"))",
+          R"(wb2range(1,"A1","Select"))", R"(wb1rangeget(1,"A1","Value"))", R"(wb1rangeset(1,"A1","Value",1))",
+          R"(wb1cell(1,1,1,"Select"))", R"(wb1cellget(1,1,1,"Value"))", R"(wb1cellset(1,1,1,"Value",1))"})
         QTest::newRow(statement) << QString::fromUtf8(statement);
 }
 
@@ -104,15 +111,17 @@ void SpreadsheetValues::formsBeforeExcelcall() {
     if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
     QFETCH(QString, statement);
     const ScriptResult result = harness_.run(QStringLiteral("int v = %1\n").arg(statement));
-    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第1行有误：") + statement + " excel调用失败,excelcall未执行"});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QStringLiteral("第1行有误：") + statement + " excel调用失败,excelcall未执行"});
 }
 
 void SpreadsheetValues::unknownModeWithoutApplication() {
     if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
     const ScriptResult result = harness_.run(R"(excelcall("hidden"))");
-    QCOMPARE(PlainErrors(result),
-             QStringList({QStringLiteral("第1行有误：excelcall(\"hidden\") 参数visible显示excel窗体,invisible不显示窗体"),
-                          QStringLiteral("第1行有误：excelcall(\"hidden\") excel调用失败")}));
+    QCOMPARE(
+        PlainErrors(result),
+        QStringList({QStringLiteral("第1行有误：excelcall(\"hidden\") 参数visible显示excel窗体,invisible不显示窗体"),
+                     QStringLiteral("第1行有误：excelcall(\"hidden\") excel调用失败")}));
 }
 
 void SpreadsheetValues::objectFormsNeverReport() {

@@ -43,9 +43,9 @@ QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries) {
         const auto nameSize = static_cast<quint16>(entry.first.size());
         put32(archive, 0x04034b50);
         put16(archive, 20);
-        put16(archive, 0); // flags
-        put16(archive, 0); // stored
-        put16(archive, 0); // time
+        put16(archive, 0);    // flags
+        put16(archive, 0);    // stored
+        put16(archive, 0);    // time
         put16(archive, 0x21); // date: 1980-01-01
         put32(archive, crc);
         put32(archive, size);
@@ -105,7 +105,8 @@ QByteArray sheetXml(const XlsxSheet& sheet) {
             const QVariant& value = sheet.rows[r][c];
             const QByteArray reference = column(c) + QByteArray::number(r + 1);
             if (value.userType() == QMetaType::QString)
-                rows += "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + escaped(value.toString()) + "</t></is></c>";
+                rows +=
+                    "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + escaped(value.toString()) + "</t></is></c>";
             else if (value.isValid())
                 rows += "<c r=\"" + reference + "\"><v>" + QByteArray::number(value.toDouble(), 'g', 17) + "</v></c>";
         }
@@ -119,12 +120,13 @@ QByteArray sheetXml(const XlsxSheet& sheet) {
 } // namespace
 
 QByteArray XlsxBytes(const QList<XlsxSheet>& sheets) {
-    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                       "<Override PartName=\"/xl/workbook.xml\" "
-                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
     QByteArray workbookSheets;
     QByteArray workbookRelations;
     QList<QPair<QByteArray, QByteArray>> parts;
@@ -132,26 +134,31 @@ QByteArray XlsxBytes(const QList<XlsxSheet>& sheets) {
         const QByteArray n = QByteArray::number(i + 1);
         types += "<Override PartName=\"/xl/worksheets/sheet" + n +
                  ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-        workbookSheets += "<sheet name=\"" + escaped(sheets[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        workbookRelations += "<Relationship Id=\"rId" + n +
-                             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                             "Target=\"worksheets/sheet" + n + ".xml\"/>";
+        workbookSheets +=
+            "<sheet name=\"" + escaped(sheets[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        workbookRelations +=
+            "<Relationship Id=\"rId" + n +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+            "Target=\"worksheets/sheet" +
+            n + ".xml\"/>";
         parts.append({"xl/worksheets/sheet" + n + ".xml", sheetXml(sheets[i])});
     }
     types += "</Types>";
     const QByteArray rootRelations =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
         "Target=\"xl/workbook.xml\"/></Relationships>";
     const QByteArray workbook =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
         workbookSheets + "</sheets></workbook>";
-    const QByteArray relations = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                                 workbookRelations + "</Relationships>";
+    const QByteArray relations =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+        workbookRelations + "</Relationships>";
     parts.prepend({"xl/_rels/workbook.xml.rels", relations});
     parts.prepend({"xl/workbook.xml", workbook});
     parts.prepend({"_rels/.rels", rootRelations});

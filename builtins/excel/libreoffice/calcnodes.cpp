@@ -22,11 +22,9 @@ AutomationResult CalcNode::invoke(const AutomationRequest& request) {
     const AutomationRequest::Kind kind = request.kind;
     const QByteArray name = MemberName(request.member);
     const QVariantList arguments = request.arguments;
-    const auto outcome = link->run(
-        [self, result, kind, name, arguments](OfficeDesk& desk) {
-            *result = self->perform(desk, kind, name, arguments);
-        },
-        *handle_.wait);
+    const auto outcome = link->run([self, result, kind, name, arguments](
+                                       OfficeDesk& desk) { *result = self->perform(desk, kind, name, arguments); },
+                                   *handle_.wait);
     return outcome == OfficeLink::Outcome::Done ? *result : AutomationResult();
 }
 
@@ -34,7 +32,8 @@ namespace {
 
 // Loads a document the way the application shows its workbooks: hidden unless it is visible, in the
 // start window's frame when there is one.
-uno::Reference<lang::XComponent> load(OfficeDesk& desk, const OUString& url, std::vector<beans::PropertyValue> properties) {
+uno::Reference<lang::XComponent> load(OfficeDesk& desk, const OUString& url,
+                                      std::vector<beans::PropertyValue> properties) {
     properties.push_back(Named("Hidden", uno::Any(!desk.shown)));
     uno::Reference<frame::XComponentLoader> loader(desk.desktop, uno::UNO_QUERY_THROW);
     uno::Reference<lang::XComponent> document = loader->loadComponentFromURL(
@@ -64,7 +63,7 @@ AutomationResult WorkbooksNode::perform(OfficeDesk& desk, AutomationRequest::Kin
         double updateLinks = 0;
         const bool update = arguments.size() > 1 && NumberOf(arguments[1], updateLinks) && updateLinks != 0;
         properties.push_back(Named("UpdateDocMode", uno::Any(update ? document::UpdateDocMode::FULL_UPDATE
-                                                                        : document::UpdateDocMode::NO_UPDATE)));
+                                                                    : document::UpdateDocMode::NO_UPDATE)));
         properties.push_back(Named("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)));
         bool readOnly = false;
         if (arguments.size() > 2 && TruthOf(arguments[2], readOnly) && readOnly)

@@ -61,7 +61,8 @@ QVariant cellValue(const uno::Reference<table::XCell>& cell) {
     default: {
         if (cell->getError() != 0) return textOf(cell);
         sal_Int32 type = 0;
-        uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("FormulaResultType2") >>= type;
+        uno::Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("FormulaResultType2") >>=
+            type;
         if (type == sheet::FormulaResult::STRING) return textOf(cell);
         return NumberValue(cell->getValue());
     }
@@ -173,7 +174,8 @@ AutomationResult RangeNode::set(const QByteArray& name, const QVariant& value) {
         const OUString format = ToOUString(value.toString());
         sal_Int32 key = formats->queryKey(format, excelLocale(), false);
         if (key < 0) key = formats->addNew(format, excelLocale());
-        uno::Reference<beans::XPropertySet>(range(), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+        uno::Reference<beans::XPropertySet>(range(), uno::UNO_QUERY_THROW)
+            ->setPropertyValue("NumberFormat", uno::Any(key));
         return Succeeded();
     }
     if (name != "value" && name != "value2" && name != "formula") return {};
@@ -190,10 +192,12 @@ AutomationResult RangeNode::set(const QByteArray& name, const QVariant& value) {
         // One formula for the whole range, its relative references moved along as Excel does.
         first()->setFormula(ToOUString(text));
         if (columns > 1)
-            uno::Reference<sheet::XCellSeries>(range()->getCellRangeByPosition(0, 0, columns - 1, 0), uno::UNO_QUERY_THROW)
+            uno::Reference<sheet::XCellSeries>(range()->getCellRangeByPosition(0, 0, columns - 1, 0),
+                                               uno::UNO_QUERY_THROW)
                 ->fillAuto(sheet::FillDirection_TO_RIGHT, 1);
         if (rows > 1)
-            uno::Reference<sheet::XCellSeries>(range(), uno::UNO_QUERY_THROW)->fillAuto(sheet::FillDirection_TO_BOTTOM, 1);
+            uno::Reference<sheet::XCellSeries>(range(), uno::UNO_QUERY_THROW)
+                ->fillAuto(sheet::FillDirection_TO_BOTTOM, 1);
         return Succeeded();
     }
     if (!isText && !NumberOf(value, number)) return {}; // a colour, an object: no cell value
@@ -254,22 +258,23 @@ AutomationResult RangeNode::call(const QByteArray& name, const QVariantList& arg
             uno::Reference<sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)
                 ->copyRange(table::CellAddress(target.Sheet, target.StartColumn, target.StartRow), address());
         } else { // another workbook: the contents travel, formats stay behind
-            const auto formulas = uno::Reference<sheet::XCellRangeFormula>(range(), uno::UNO_QUERY_THROW)->getFormulaArray();
+            const auto formulas =
+                uno::Reference<sheet::XCellRangeFormula>(range(), uno::UNO_QUERY_THROW)->getFormulaArray();
             const uno::Reference<table::XCellRange> place = destination->sheet()->getCellRangeByPosition(
                 target.StartColumn, target.StartRow, target.StartColumn + columns - 1, target.StartRow + rows - 1);
             uno::Reference<sheet::XCellRangeFormula>(place, uno::UNO_QUERY_THROW)->setFormulaArray(formulas);
         }
     } else if (name == "delete") {
         wholeLines(wholeRows, wholeColumns);
-        const sheet::CellDeleteMode mode = wholeRows      ? sheet::CellDeleteMode_ROWS
-                                           : wholeColumns ? sheet::CellDeleteMode_COLUMNS
+        const sheet::CellDeleteMode mode = wholeRows                             ? sheet::CellDeleteMode_ROWS
+                                           : wholeColumns                        ? sheet::CellDeleteMode_COLUMNS
                                            : shiftGiven && shift == kShiftToLeft ? sheet::CellDeleteMode_LEFT
                                                                                  : sheet::CellDeleteMode_UP;
         uno::Reference<sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)->removeRange(address(), mode);
     } else if (name == "insert") {
         wholeLines(wholeRows, wholeColumns);
-        const sheet::CellInsertMode mode = wholeRows      ? sheet::CellInsertMode_ROWS
-                                           : wholeColumns ? sheet::CellInsertMode_COLUMNS
+        const sheet::CellInsertMode mode = wholeRows                              ? sheet::CellInsertMode_ROWS
+                                           : wholeColumns                         ? sheet::CellInsertMode_COLUMNS
                                            : shiftGiven && shift == kShiftToRight ? sheet::CellInsertMode_RIGHT
                                                                                   : sheet::CellInsertMode_DOWN;
         uno::Reference<sheet::XCellRangeMovement>(sheet_, uno::UNO_QUERY_THROW)->insertCells(address(), mode);

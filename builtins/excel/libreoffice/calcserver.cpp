@@ -42,16 +42,19 @@ public:
         const QVariantList& arguments = request.arguments;
         bool truth = false;
         if (request.kind == K::Call && name == "setvisible")
-            return !arguments.isEmpty() && TruthOf(arguments[0], truth) && show(truth) ? Succeeded() : AutomationResult();
+            return !arguments.isEmpty() && TruthOf(arguments[0], truth) && show(truth) ? Succeeded()
+                                                                                       : AutomationResult();
         if (request.kind == K::Call && name == "quit") {
             server_->quit();
             return Succeeded();
         }
         if (request.kind == K::Set && name == "visible")
-            return arguments.size() == 1 && TruthOf(arguments[0], truth) && show(truth) ? Succeeded() : AutomationResult();
+            return arguments.size() == 1 && TruthOf(arguments[0], truth) && show(truth) ? Succeeded()
+                                                                                        : AutomationResult();
         if (request.kind == K::Get && name == "visible") {
             auto shown = std::make_shared<bool>(false);
-            return onOffice([shown](OfficeDesk& desk) { *shown = desk.shown; }) ? Succeeded(*shown) : AutomationResult();
+            return onOffice([shown](OfficeDesk& desk) { *shown = desk.shown; }) ? Succeeded(*shown)
+                                                                                : AutomationResult();
         }
         if (settings_.contains(name)) {
             if (request.kind == K::Get) return Succeeded(settings_.value(name));
@@ -102,8 +105,8 @@ private:
     }
 
     std::shared_ptr<CalcServer> server_;
-    QMap<QByteArray, QVariant> settings_{{"displayalerts", true},     {"screenupdating", true},
-                                         {"enableevents", true},      {"interactive", true},
+    QMap<QByteArray, QVariant> settings_{{"displayalerts", true},    {"screenupdating", true},
+                                         {"enableevents", true},     {"interactive", true},
                                          {"asktoupdatelinks", true}, {"displaystatusbar", true}};
 };
 

@@ -46,8 +46,7 @@ QString passwordOf(OfficeDesk& desk, const uno::Reference<lang::XComponent>& doc
 
 // A password is never dropped on the way: a format that cannot carry one is not written at all.
 std::vector<beans::PropertyValue> saveProperties(const OUString& filter, bool encrypts, const QString& password) {
-    if (!password.isEmpty() && !encrypts)
-        throw uno::RuntimeException("this format cannot carry a password");
+    if (!password.isEmpty() && !encrypts) throw uno::RuntimeException("this format cannot carry a password");
     std::vector<beans::PropertyValue> properties{Named("FilterName", uno::Any(filter)),
                                                  Named("Overwrite", uno::Any(true))};
     if (filter == "Text - txt - csv (StarCalc)") // comma, quote, UTF-8, from the first line
@@ -65,7 +64,8 @@ void save(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document) {
         return;
     }
     const OUString filter = currentFilter(document);
-    storable->storeAsURL(storable->getLocation(), PropertySequence(saveProperties(filter, FilterEncrypts(filter), password)));
+    storable->storeAsURL(storable->getLocation(),
+                         PropertySequence(saveProperties(filter, FilterEncrypts(filter), password)));
 }
 
 void saveAs(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document, const QString& path) {
@@ -93,7 +93,8 @@ uno::Reference<sheet::XSpreadsheetView> viewOf(const uno::Reference<lang::XCompo
 // The workbook's sheet collection; kept with the workbook, as every sheet form asks for it.
 uno::Reference<container::XIndexAccess> sheetsOf(OfficeDesk& desk, const uno::Reference<lang::XComponent>& document) {
     OfficeWorkbook* workbook = desk.workbook(document);
-    if (workbook && workbook->sheets.is()) return uno::Reference<container::XIndexAccess>(workbook->sheets, uno::UNO_QUERY_THROW);
+    if (workbook && workbook->sheets.is())
+        return uno::Reference<container::XIndexAccess>(workbook->sheets, uno::UNO_QUERY_THROW);
     const uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
     const uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
     if (workbook) workbook->sheets = sheets;
@@ -189,7 +190,8 @@ AutomationResult WorkbookNode::perform(OfficeDesk& desk, AutomationRequest::Kind
     if (kind == K::Get) {
         if (name == "name" || name == "fullname") {
             if (path.isEmpty())
-                return Succeeded(FromOUString(uno::Reference<frame::XTitle>(document_, uno::UNO_QUERY_THROW)->getTitle()));
+                return Succeeded(
+                    FromOUString(uno::Reference<frame::XTitle>(document_, uno::UNO_QUERY_THROW)->getTitle()));
             return Succeeded(name == "name" ? QFileInfo(path).fileName() : path);
         }
         if (name == "path") return Succeeded(path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
@@ -261,7 +263,8 @@ AutomationResult SheetNode::perform(OfficeDesk& desk, AutomationRequest::Kind ki
     using K = AutomationRequest;
     if (kind == K::SubObject) {
         if (name == "range" && arguments.size() == 1) {
-            const uno::Reference<table::XCellRange> range = sheet_->getCellRangeByName(ToOUString(arguments[0].toString()));
+            const uno::Reference<table::XCellRange> range =
+                sheet_->getCellRangeByName(ToOUString(arguments[0].toString()));
             const table::CellRangeAddress address =
                 uno::Reference<sheet::XCellRangeAddressable>(range, uno::UNO_QUERY_THROW)->getRangeAddress();
             return object<RangeNode>(document_, sheet_, range, address);
@@ -281,10 +284,9 @@ AutomationResult SheetNode::perform(OfficeDesk& desk, AutomationRequest::Kind ki
             used->gotoEndOfUsedArea(true);
             const table::CellRangeAddress area =
                 uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
-            return object<RangeNode>(document_, sheet_,
-                                     sheet_->getCellRangeByPosition(area.StartColumn, area.StartRow, area.EndColumn,
-                                                                    area.EndRow),
-                                     area);
+            return object<RangeNode>(
+                document_, sheet_,
+                sheet_->getCellRangeByPosition(area.StartColumn, area.StartRow, area.EndColumn, area.EndRow), area);
         }
         return {};
     }
@@ -333,7 +335,8 @@ AutomationResult SheetNode::perform(OfficeDesk& desk, AutomationRequest::Kind ki
         if (name == "move")
             named->moveByName(ownName, static_cast<sal_Int16>(place));
         else
-            named->copyByName(ownName, freeName(named, FromOUString(ownName) + QStringLiteral(" ("), 2, QStringLiteral(")")),
+            named->copyByName(ownName,
+                              freeName(named, FromOUString(ownName) + QStringLiteral(" ("), 2, QStringLiteral(")")),
                               static_cast<sal_Int16>(place));
         return Succeeded();
     }

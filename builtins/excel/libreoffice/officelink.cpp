@@ -19,10 +19,10 @@
 #include <QUuid>
 #include <QtGlobal>
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -88,8 +88,10 @@ constexpr std::chrono::milliseconds kLook(5);
 void closeQuietly(const uno::Reference<lang::XComponent>& document) {
     try {
         uno::Reference<util::XCloseable> closeable(document, uno::UNO_QUERY);
-        if (closeable.is()) closeable->close(true);
-        else if (document.is()) document->dispose();
+        if (closeable.is())
+            closeable->close(true);
+        else if (document.is())
+            document->dispose();
     } catch (const uno::Exception&) {
     }
 }
@@ -194,7 +196,8 @@ struct OfficeLink::Core {
         if (!options.visible)
             arguments << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--nodefault");
         arguments << QStringLiteral("--norestore") << QStringLiteral("--nologo") << QStringLiteral("--nolockcheck")
-                  << QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded)
+                  << QStringLiteral("-env:UserInstallation=") +
+                         QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded)
                   << QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipeName);
         return arguments;
     }
@@ -203,7 +206,8 @@ struct OfficeLink::Core {
     void connect() {
         const uno::Reference<uno::XComponentContext> local = localContext();
         if (!local.is()) {
-            failure = QStringLiteral("the UNO runtime of %1 could not be started").arg(QStringLiteral(RENDAVOXIL_OFFICE_DIR));
+            failure =
+                QStringLiteral("the UNO runtime of %1 could not be started").arg(QStringLiteral(RENDAVOXIL_OFFICE_DIR));
             return;
         }
         uno::Reference<bridge::XUnoUrlResolver> resolver;
@@ -220,7 +224,8 @@ struct OfficeLink::Core {
                 return;
             }
         }
-        const OUString url = ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName));
+        const OUString url =
+            ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName));
         int restarts = 0;
         while (!cancelStart) {
             try {

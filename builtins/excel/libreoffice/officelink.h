@@ -15,16 +15,16 @@
 #include <vector>
 
 struct OfficeOptions {
-    QString program;             // the office's own binary, soffice.bin
-    bool visible = false;        // windows on the desktop, or headless
-    int startLimitMs = 60000;    // from the start to an accepted connection
-    int callLimitMs = 120000;    // one call, a load or a save included
+    QString program;          // the office's own binary, soffice.bin
+    bool visible = false;     // windows on the desktop, or headless
+    int startLimitMs = 60000; // from the start to an accepted connection
+    int callLimitMs = 120000; // one call, a load or a save included
 };
 
 // A workbook opened or added through the link, with what its next save needs.
 struct OfficeWorkbook {
     css::uno::Reference<css::lang::XComponent> document;
-    QString password;                                   // set by the script: the next save encrypts with it
+    QString password;                                 // set by the script: the next save encrypts with it
     css::uno::Reference<css::uno::XInterface> sheets; // its sheet collection, once asked for
 };
 
@@ -32,9 +32,9 @@ struct OfficeWorkbook {
 struct OfficeDesk {
     css::uno::Reference<css::uno::XComponentContext> context;
     css::uno::Reference<css::frame::XDesktop2> desktop;
-    std::vector<OfficeWorkbook> workbooks;            // in the order they were opened or added
+    std::vector<OfficeWorkbook> workbooks;             // in the order they were opened or added
     css::uno::Reference<css::lang::XComponent> active; // the active workbook
-    bool shown = false;                               // the application's Visible
+    bool shown = false;                                // the application's Visible
 
     OfficeWorkbook* workbook(const css::uno::Reference<css::lang::XComponent>& document);
     void forget(const css::uno::Reference<css::lang::XComponent>& document); // closed: no longer listed

@@ -45,7 +45,8 @@ void SeedOfficeProfile(const QString& profileFolder) {
 )");
     const QString kept = templateFolder();
     if (kept.isEmpty() || !QFileInfo(kept + QLatin1Char('/') + QLatin1String(kKeptPart)).isDir()) return;
-    copyTree(kept + QLatin1Char('/') + QLatin1String(kKeptPart), profileFolder + QLatin1Char('/') + QLatin1String(kKeptPart));
+    copyTree(kept + QLatin1Char('/') + QLatin1String(kKeptPart),
+             profileFolder + QLatin1Char('/') + QLatin1String(kKeptPart));
 }
 
 void KeepOfficeProfileTemplate(const QString& profileFolder) {

@@ -44,7 +44,7 @@ OUString FileUrl(const QString& scriptPath);
 QString LocalPath(const OUString& url);
 
 struct SaveFilter {
-    OUString name;          // empty: the extension has no filter of its own
+    OUString name;           // empty: the extension has no filter of its own
     bool exportOnly = false; // written with storeToURL; the workbook stays where it was
     bool encrypts = false;   // can carry a password
 };
@@ -54,7 +54,8 @@ bool FilterEncrypts(const OUString& filterName);
 
 // A property of a media descriptor ("Hidden", "FilterName", …), and a list of them as the office takes it.
 css::beans::PropertyValue Named(const char* name, const css::uno::Any& value);
-css::uno::Sequence<css::beans::PropertyValue> PropertySequence(const std::vector<css::beans::PropertyValue>& properties);
+css::uno::Sequence<css::beans::PropertyValue>
+PropertySequence(const std::vector<css::beans::PropertyValue>& properties);
 
 // A number as a script value: whole numbers as integers, so that they read as "1000000" (a double reads as
 // "1e+06", which is 0 as an integer), others as doubles.
