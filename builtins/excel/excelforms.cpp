@@ -22,10 +22,10 @@ bool isFile(const QString& scriptPath) {
     return QFileInfo(ToPlatformPath(scriptPath)).isFile();
 }
 
-// "open": the spec is the path, then optionally the password and the write-reservation password, joined
+// "open": the argument is the path, then optionally the password and the write-reservation password, joined
 // by " , " (written as one quoted text, since bare commas split arguments).
-QString openWorkbook(RunContext& context, ExcelState& state, int slot, const QString& term, const QString& spec) {
-    QStringList parts = spec.split(QStringLiteral(" , "), Qt::KeepEmptyParts, Qt::CaseSensitive);
+QString openWorkbook(RunContext& context, ExcelState& state, int slot, const QString& term, const QString& pathAndPasswords) {
+    QStringList parts = pathAndPasswords.split(QStringLiteral(" , "), Qt::KeepEmptyParts, Qt::CaseSensitive);
     while (parts.size() < 3)
         parts.append(QString());
     if (!isFile(parts[0])) {

@@ -1,6 +1,5 @@
-// The objects of the spreadsheet application as the office provides them: the workbook collection, a
-// workbook, its sheets, a sheet, a range (a cell is a one-cell range) and a range's fill, font, rows and
-// columns. Each answers Excel's member names with calls of the office's plain API.
+// The spreadsheet application's objects on the office: workbooks, a workbook, its sheets, a sheet, a range or
+// cell, a range's fill, font, rows and columns; each answers Excel's member names with the office's plain API.
 #pragma once
 
 #include "builtins/excel/automationobject.h"
