@@ -8,6 +8,7 @@
 #include "platform/fake/fakeplatform.h"
 #include "support/scriptharness.h"
 #include "support/scriptprocess.h"
+#include "support/xlsxfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -214,14 +215,21 @@ void OfficeProcess::visibleModeShowsTheWorkbookOnTheDesktop() {
         xdotool.waitForFinished(5000);
         return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
     };
-    ScriptProcess run(folder("visible"), R"(printf(excelcall("visible"))
+    const QString book = folder("visible") + "/book.xlsx";
+    QDir().mkpath(folder("visible"));
+    QVERIFY(WriteXlsx(book, {{"Sheet1", {{"from the file"}}}}));
+    // A new workbook, then a file: the file gets a window of its own, it does not replace the new workbook.
+    ScriptProcess run(folder("visible"), QStringLiteral(R"(printf(excelcall("visible"))
 printf(wb1("add"))
+printf(wb2("open","%1"))
+printf(wb1cellset(1,1,1,"Value",5))
 printf("shown")
 msleep(1500)
-)");
+)")
+                                             .arg(book));
     QVERIFY(run.waitForLine("shown"));
-    QTRY_VERIFY_WITH_TIMEOUT(!windows("LibreOffice Calc").isEmpty(), 10000);
-    QCOMPARE(run.finish().out, QStringLiteral("1\n1\nshown\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows("LibreOffice Calc").split('\n').size(), 2, 10000);
+    QCOMPARE(run.finish().out, QStringLiteral("1\n1\n1\n1\nshown\n"));
     QVERIFY(noneLeftWithin(run.marker(), 2000));
     QTRY_VERIFY_WITH_TIMEOUT(windows("LibreOffice Calc").isEmpty(), 5000);
 }

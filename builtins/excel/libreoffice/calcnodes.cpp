@@ -3,9 +3,14 @@
 #include "builtins/excel/libreoffice/unovalues.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
@@ -30,14 +35,27 @@ AutomationResult CalcNode::invoke(const AutomationRequest& request) {
 
 namespace {
 
-// Loads a document the way the application shows its workbooks: hidden unless it is visible, in the
-// start window's frame when there is one.
+// Whether the office's start window shows: a frame whose controller has no document.
+bool startWindowShows(const OfficeDesk& desk) {
+    const uno::Reference<container::XIndexAccess> frames(desk.desktop->getFrames(), uno::UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < frames->getCount(); ++i) {
+        const uno::Reference<frame::XFrame> frame(frames->getByIndex(i), uno::UNO_QUERY);
+        const uno::Reference<frame::XController> controller = frame.is() ? frame->getController() : nullptr;
+        if (controller.is() && !controller->getModel().is()) return true;
+    }
+    return false;
+}
+
+// Loads a document the way the application shows its workbooks: hidden unless it is visible; a visible one
+// takes the start window's place while that shows, and otherwise a window of its own ("_default" would
+// also take the place of an untouched new workbook, closing it).
 uno::Reference<lang::XComponent> load(OfficeDesk& desk, const OUString& url,
                                       std::vector<beans::PropertyValue> properties) {
     properties.push_back(Named("Hidden", uno::Any(!desk.shown)));
+    const bool intoStartWindow = desk.shown && startWindowShows(desk);
     uno::Reference<frame::XComponentLoader> loader(desk.desktop, uno::UNO_QUERY_THROW);
     uno::Reference<lang::XComponent> document = loader->loadComponentFromURL(
-        url, OUString::createFromAscii(desk.shown ? "_default" : "_blank"), 0, PropertySequence(properties));
+        url, OUString::createFromAscii(intoStartWindow ? "_default" : "_blank"), 0, PropertySequence(properties));
     if (!document.is()) return document;
     if (!uno::Reference<sheet::XSpreadsheetDocument>(document, uno::UNO_QUERY).is()) {
         // Not a workbook (a text document, say): Excel would not open it either.
