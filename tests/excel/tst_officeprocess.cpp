@@ -6,6 +6,7 @@
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 #include "support/scriptprocess.h"
 #include "support/xlsxfile.h"
@@ -234,5 +235,11 @@ msleep(1500)
     QTRY_VERIFY_WITH_TIMEOUT(windows("LibreOffice Calc").isEmpty(), 5000);
 }
 
-QTEST_GUILESS_MAIN(OfficeProcess)
+// The visible office's windows go to an X server of this test's own, away from other tests' windows.
+int main(int argc, char** argv) {
+    EnsurePrivateDesktop(argc, argv);
+    QCoreApplication app(argc, argv);
+    OfficeProcess test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_officeprocess.moc"
