@@ -4,7 +4,7 @@
 // after its events and is not part of the first figure).
 #include "runtime/startupvalues.h"
 #include "exec/qinstructionthread.h"
-#include "exec/statementtable.h"
+#include "exec/dispatch.h"
 #include "platform/platform.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"

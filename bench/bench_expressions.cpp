@@ -1,6 +1,6 @@
 // Evaluations per second of typical expressions, each through the evaluator a declaration of its kind
 // would call, on a run context with a few variables.
-#include "runtime/language.h"
+#include "exec/language.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 #include "expr/arithmetic.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     platform::fake::FakePlatform desktop;
     SilentEmitter emitter;
     QMap<QString, int> keyCodes;
-    RunContext context(desktop, emitter, keyCodes, Language::instance());
+    RunContext context(desktop, emitter, keyCodes, TheLanguage());
     context.running = true;
     context.intVars.insert("a", 12);
     context.intVars.insert("b", 7);

@@ -5,7 +5,7 @@
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
 #include "expr/stringexpression.h"
-#include "expr/wholetextpattern.h"
+#include "runtime/wholetextpattern.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -43,10 +43,6 @@ constexpr int kRefreshPauseMs = 200;
 constexpr int kRefreshWaitLimitMs = 3000;
 
 } // namespace
-
-int FindBlockEnd(RunContext& context, int headerIndex) {
-    return blocks(context).blockEnd(headerIndex);
-}
 
 void HandleBlockStart(RunContext&, const StatementMatch&) {}
 
@@ -264,3 +260,30 @@ void HandleRefresh(RunContext& context, const StatementMatch& statement) {
         context.waitUntil([&] { return context.instructions.generation() != generation; },
                           kRefreshWaitLimitMs - kRefreshPauseMs);
 }
+
+// clang-format off
+constexpr StatementForm kIfStatement = StatementForm("if").startsWith("if(").pattern(R"(^if\((.*)\)$)")
+    .handledBy(HandleIf).colour(HighlightRun::Condition, 1, "if");
+constexpr StatementForm kElseStatement = StatementForm("else").exactly("else").handledBy(HandleElse)
+    .colour(HighlightRun::Else, 1, "else");
+constexpr StatementForm kGotoStatement = StatementForm("goto").startsWith("goto").pattern(R"(^goto\s+(.*)$)")
+    .handledBy(HandleGoto).colour(HighlightRun::Jump, 1, "goto&nbsp;");
+constexpr StatementForm kMsleepStatement = StatementForm("msleep").startsWith("msleep(")
+    .pattern(R"(^msleep\((.*)\)$)").handledBy(HandleMsleep).colour(HighlightRun::Command, 20, "msleep");
+constexpr StatementForm kTimingStatement = StatementForm("timing").startsWith("timing(")
+    .pattern(R"(^timing\((.+)\)$)").handledBy(HandleTiming).colour(HighlightRun::Command, 21, "timing");
+constexpr StatementForm kForStatement = StatementForm("for").startsWith("for(").pattern(R"(^for\((.*)\)$)")
+    .handledBy(HandleFor).colour(HighlightRun::Loop, 1, "for");
+constexpr StatementForm kLoopStatement = StatementForm("loop").startsWith("loop(").pattern(R"(^loop\((.*)\)$)")
+    .handledBy(HandleLoop).colour(HighlightRun::Loop, 3, "loop");
+constexpr StatementForm kWhileStatement = StatementForm("while").startsWith("while(")
+    .pattern(R"(^while\((.*)\)$)").handledBy(HandleWhile).colour(HighlightRun::Loop, 2, "while");
+constexpr StatementForm kBreakStatement = StatementForm("break").exactly("break").handledBy(HandleBreak)
+    .colour(HighlightRun::Jump, 2, "break;");
+constexpr StatementForm kReturnStatement = StatementForm("return").exactly("return").handledBy(HandleReturn)
+    .colour(HighlightRun::Jump, 3, "return;");
+constexpr StatementForm kBlockEndStatement = StatementForm("block end").exactly("}").handledBy(HandleBlockEnd);
+constexpr StatementForm kRefreshStatement = StatementForm("refresh").startsWith("refresh(")
+    .pattern(R"(^refresh\((.+)\)$)").handledBy(HandleRefresh).colour(HighlightRun::Command, 8, "refresh");
+constexpr StatementForm kBlockStartStatement = StatementForm("block start").exactly("{").handledBy(HandleBlockStart);
+// clang-format on

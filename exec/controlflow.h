@@ -2,12 +2,10 @@
 // else, loops, break, return, braces, goto), the waiting statements msleep and timing, and refresh.
 #pragma once
 
-#include "exec/statementtable.h"
+#include "runtime/languageelements.h"
 
 class RunContext;
 
-// The index of the "}" that closes the block opened at headerIndex + 1, or -2 when the list ends first.
-int FindBlockEnd(RunContext& context, int headerIndex);
 
 void HandleIf(RunContext& context, const StatementMatch& statement);
 void HandleElse(RunContext& context, const StatementMatch& statement);
@@ -24,3 +22,7 @@ void HandleRefresh(RunContext& context, const StatementMatch& statement);
 
 // "{" alone: entry into blocks is arranged by the block statements, so the brace itself does nothing.
 void HandleBlockStart(RunContext& context, const StatementMatch& statement);
+
+extern const StatementForm kIfStatement, kElseStatement, kGotoStatement, kMsleepStatement, kTimingStatement,
+    kForStatement, kLoopStatement, kWhileStatement, kBreakStatement, kReturnStatement, kBlockEndStatement,
+    kRefreshStatement, kBlockStartStatement;

@@ -1,6 +1,6 @@
 #include "labels.h"
 
-#include "expr/wholetextpattern.h"
+#include "runtime/wholetextpattern.h"
 
 namespace {
 QString strip(const QString& statement, const QRegularExpression& pattern) {

@@ -1,15 +1,14 @@
 #include "qinstructionthread.h"
 
 #include "builtins/desktop/keycodes.h"
-#include "builtins/excel/spreadsheetcleanup.h"
 #include "exec/bracecheck.h"
 #include "exec/labels.h"
-#include "exec/statementtable.h"
-#include "runtime/language.h"
+#include "exec/dispatch.h"
+#include "exec/language.h"
 
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
-    : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, Language::instance()) {
-    StatementTable::instance(); // compile the patterns before the first run
+    : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
+    // The language's patterns are compiled before the first run, by TheLanguage() above.
     // Queued behind the receivers' own calls when the run is on the worker thread, direct otherwise.
     connect(this, &QInstructionThread::Signal_StepNum, this, [this] { stepSignalPending_ = false; });
 }
@@ -81,7 +80,7 @@ void QInstructionThread::endRun() {
     context_.state = RunState{};
     context_.clearVariables();
     context_.inputAnswer.clear();
-    CloseSpreadsheetObjects(context_);
+    // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     if (context_.fileRunMode)
         emit ShowDisposingFile(QStringLiteral("complete"));

@@ -137,3 +137,46 @@ void HandleIncrementDecrement(RunContext& context, const StatementMatch& stateme
         context.endRunNow();
     }
 }
+
+namespace {
+// An assignment starts with a name and holds "=".
+bool mayBeAssignment(const QString& text) {
+    return !text.isEmpty() && (text[0].isLetter() || text[0] == '_') && text.contains('=');
+}
+bool mayBeIncrement(const QString& text) {
+    return text.size() > 2 && (text.startsWith(QLatin1String("++")) || text.startsWith(QLatin1String("--")) ||
+                               text.endsWith(QLatin1String("++")) || text.endsWith(QLatin1String("--")));
+}
+} // namespace
+
+// clang-format off
+constexpr StatementForm kVarDeclaration = StatementForm("var declaration").startsWith("var")
+    .pattern(R"(^var\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)").handledBy(HandleVarDeclaration)
+    .colour(HighlightRun::Declaration, 1, "var&nbsp;");
+constexpr StatementForm kStringDeclaration = StatementForm("string declaration").startsWith("string")
+    .pattern(R"(^string\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)").handledBy(HandleStringDeclaration)
+    .colour(HighlightRun::Declaration, 4, "string&nbsp;");
+constexpr StatementForm kIntDeclaration = StatementForm("int declaration").startsWith("int")
+    .pattern(R"(^int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleIntDeclaration)
+    .colour(HighlightRun::Declaration, 2, "int&nbsp;");
+constexpr StatementForm kDoubleDeclaration = StatementForm("double declaration").startsWith("double")
+    .pattern(R"(^double\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleDoubleDeclaration)
+    .colour(HighlightRun::Declaration, 3, "double&nbsp;");
+constexpr StatementForm kStrListDeclaration = StatementForm("strlist declaration").startsWith("strlist")
+    .pattern(R"(^strlist\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleStrListDeclaration)
+    .colour(HighlightRun::Declaration, 5, "strlist&nbsp;");
+constexpr StatementForm kStrListAppend = StatementForm("strlistappend").startsWith("strlistappend(")
+    .pattern(R"(^strlistappend\((.+)\)$)").handledBy(HandleStrListAppend)
+    .colour(HighlightRun::Command, 45, "strlistappend");
+constexpr StatementForm kStrListRemoveAt = StatementForm("strlistremoveat").startsWith("strlistremoveat(")
+    .pattern(R"(^strlistremoveat\((.+)\)$)").handledBy(HandleStrListRemoveAt)
+    .colour(HighlightRun::Command, 46, "strlistremoveat");
+constexpr StatementForm kStrListRemove = StatementForm("strlistremove").startsWith("strlistremove(")
+    .pattern(R"(^strlistremove\((.+)\)$)").handledBy(HandleStrListRemove)
+    .colour(HighlightRun::Command, 47, "strlistremove");
+constexpr StatementForm kAssignment = StatementForm("assignment").onlyIf(mayBeAssignment)
+    .pattern(R"(^([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleAssignment);
+constexpr StatementForm kIncrementDecrement = StatementForm("increment or decrement").onlyIf(mayBeIncrement)
+    .pattern(R"(^(.+)\+\+$)").pattern(R"(^\+\+(.+)$)").pattern(R"(^(.+)--$)").pattern(R"(^--(.+)$)")
+    .handledBy(HandleIncrementDecrement);
+// clang-format on

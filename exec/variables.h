@@ -2,7 +2,7 @@
 // decrement, and the three string-list statements.
 #pragma once
 
-#include "exec/statementtable.h"
+#include "runtime/languageelements.h"
 
 void HandleVarDeclaration(RunContext& context, const StatementMatch& statement);
 void HandleStringDeclaration(RunContext& context, const StatementMatch& statement);
@@ -14,3 +14,7 @@ void HandleStrListRemoveAt(RunContext& context, const StatementMatch& statement)
 void HandleStrListRemove(RunContext& context, const StatementMatch& statement);
 void HandleAssignment(RunContext& context, const StatementMatch& statement);
 void HandleIncrementDecrement(RunContext& context, const StatementMatch& statement);
+
+// The forms, in the language's order: the five declarations, the list statements, assignment, increment.
+extern const StatementForm kVarDeclaration, kStringDeclaration, kIntDeclaration, kDoubleDeclaration,
+    kStrListDeclaration, kStrListAppend, kStrListRemoveAt, kStrListRemove, kAssignment, kIncrementDecrement;

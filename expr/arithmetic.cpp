@@ -1,5 +1,6 @@
 #include "arithmetic.h"
 
+#include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "expr/depthguard.h"
 #include "expr/termvalues.h"
@@ -115,7 +116,9 @@ template <typename Rules> typename Rules::Value evaluate(RunContext& context, co
     if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) return Rules::literal(l, true);
     Value stepped = 0;
     if (stepVariable<Rules>(context, l, stepped)) return stepped;
-    if (IsIntFunctionCall(l) || IsSpreadsheetCall(l) || IsCsvCall(l)) return Rules::term(context, l);
+    const Language& language = context.language;
+    if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l))
+        return Rules::term(context, l);
 
     while (hasGroupToReduce(l)) {
         const QString group = FirstParenGroup(l);

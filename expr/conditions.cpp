@@ -1,5 +1,6 @@
 #include "conditions.h"
 
+#include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
@@ -97,13 +98,20 @@ bool compareTexts(Op op, const QString& left, const QString& right) {
 }
 
 bool compare(RunContext& context, Op op, const QString& left, const QString& right) {
+    // The left side is evaluated before the right, as everywhere else in the language: x++==x reads the
+    // incremented x on the right.
     if (context.intVars.contains(left) || context.intVars.contains(right) || isIntegerLiteral(left) ||
-        isIntegerLiteral(right) || IsIntFunctionCall(left))
-        return compareNumbers(op, EvalIntExpression(context, left), EvalIntExpression(context, right));
+        isIntegerLiteral(right) || IsIntFunctionCall(context.language, left)) {
+        const int l = EvalIntExpression(context, left);
+        return compareNumbers(op, l, EvalIntExpression(context, right));
+    }
     if (context.doubleVars.contains(left) || context.doubleVars.contains(right) || isDecimalLiteral(left) ||
-        isDecimalLiteral(right))
-        return compareNumbers(op, EvalDoubleExpression(context, left), EvalDoubleExpression(context, right));
-    return compareTexts(op, EvalStringExpression(context, left), EvalStringExpression(context, right));
+        isDecimalLiteral(right)) {
+        const double l = EvalDoubleExpression(context, left);
+        return compareNumbers(op, l, EvalDoubleExpression(context, right));
+    }
+    const QString l = EvalStringExpression(context, left);
+    return compareTexts(op, l, EvalStringExpression(context, right));
 }
 
 // A bare value: true above zero, or with "!" exactly at zero; a negative value is false either way.

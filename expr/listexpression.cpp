@@ -2,16 +2,8 @@
 
 #include "runtime/runcontext.h"
 #include "expr/termvalues.h"
-#include "expr/valuefunctions.h"
+#include "runtime/language.h"
 #include "expr/valuepatterns.h"
-
-namespace {
-
-// filelist's slot: nullptr while the file queries are missing; the text is then reported like any other
-// unknown right side.
-constexpr ListFunction kFileList = nullptr;
-
-} // namespace
 
 QStringList EvalListExpression(RunContext& context, const QString& text) {
     if (text == QLatin1String("NULL")) return QStringList();
@@ -23,8 +15,11 @@ QStringList EvalListExpression(RunContext& context, const QString& text) {
         return list;
     }
     QString arguments;
-    if (kFileList && MatchCall(ValuePattern::FileList, text, &arguments))
-        return kFileList(context, text, arguments.trimmed());
+    if (const ValueFunctionForm* function = context.language.matchFunction(text, InList, &arguments)) {
+        if (function->list) return function->list(context, text, arguments);
+        context.ReportLineError(text + QLatin1String(kNotBuiltText));
+        return QStringList();
+    }
     context.ReportLineError(text);
     return QStringList();
 }

@@ -1,6 +1,7 @@
 #include "stringexpression.h"
 
 #include "runtime/localcodec.h"
+#include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "expr/depthguard.h"
 #include "expr/termvalues.h"
@@ -109,7 +110,6 @@ QString EvalStringExpression(RunContext& context, const QString& text) {
     if (isSingleLiteral(text)) return text.mid(1, text.size() - 2);
     if (MatchValuePattern(ValuePattern::IntLiteral, text) || MatchValuePattern(ValuePattern::DecimalLiteral, text))
         return text;
-    if (MatchValuePattern(ValuePattern::RecogniseChar, text)) return StringValue(context, text);
     QString name;
     if (MatchValuePattern(ValuePattern::PostIncrement, text, &name) ||
         MatchValuePattern(ValuePattern::PreIncrement, text, &name))
@@ -117,6 +117,10 @@ QString EvalStringExpression(RunContext& context, const QString& text) {
     if (MatchValuePattern(ValuePattern::PostDecrement, text, &name) ||
         MatchValuePattern(ValuePattern::PreDecrement, text, &name))
         return stepCharacter(context, name, -1);
-    if (IsStringFunctionCall(text) || IsSpreadsheetCall(text) || IsCsvCall(text)) return StringValue(context, text);
+    // recognisechar is one of the string calls; no increment form ends with ")", so testing it here instead
+    // of before the increments changes nothing.
+    const Language& language = context.language;
+    if (IsStringFunctionCall(language, text) || IsSpreadsheetCall(language, text) || IsCsvCall(language, text))
+        return StringValue(context, text);
     return concatenate(context, text);
 }

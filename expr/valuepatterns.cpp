@@ -1,24 +1,24 @@
 #include "valuepatterns.h"
 
-#include "expr/wholetextpattern.h"
+#include "runtime/language.h"
+#include "runtime/wholetextpattern.h"
 
 #include <QRegularExpression>
 #include <array>
-#include <initializer_list>
 
 namespace {
 
-enum class Shape { IntLiteral, DecimalLiteral, Quoted, EndsWith, StartsWith, Call };
+enum class Shape { IntLiteral, DecimalLiteral, Quoted, EndsWith, StartsWith };
 
 struct PatternRow {
     ValuePattern id;
     const char* source; // the language's pattern
     Shape shape;        // what a cheap look at the text's ends can rule out
-    const char* affix;  // the fixed start of a call ("strlen("), or the operator of an increment form
+    const char* affix;  // the operator of an increment form
 };
 
-// The table in the language's order. The patterns are the definition; the shapes only skip patterns that
-// cannot match a text, so that a term is not run through every regular expression.
+// The patterns are the definition; the shapes only skip patterns that cannot match a text, so that a term
+// is not run through every regular expression.
 const PatternRow kRows[] = {
     {ValuePattern::IntLiteral, R"(^-?\d+$)", Shape::IntLiteral, nullptr},
     {ValuePattern::DecimalLiteral, R"(^-?\d*\.\d{1,}$)", Shape::DecimalLiteral, nullptr},
@@ -27,52 +27,6 @@ const PatternRow kRows[] = {
     {ValuePattern::PreIncrement, R"(^\+\+(.+)$)", Shape::StartsWith, "++"},
     {ValuePattern::PostDecrement, R"(^(.+)--$)", Shape::EndsWith, "--"},
     {ValuePattern::PreDecrement, R"(^--(.+)$)", Shape::StartsWith, "--"},
-    {ValuePattern::Date, R"(^date\((.*)\)$)", Shape::Call, "date("},
-    {ValuePattern::IsFile, R"(^isfile\((.*)\)$)", Shape::Call, "isfile("},
-    {ValuePattern::IsFolder, R"(^isfolder\((.*)\)$)", Shape::Call, "isfolder("},
-    {ValuePattern::CsvAdd, R"(^csvadd\((.+)\)$)", Shape::Call, "csvadd("},
-    {ValuePattern::CsvSearch, R"(^csvsearch\((.+)\)$)", Shape::Call, "csvsearch("},
-    {ValuePattern::CsvDelete, R"(^csvdelete\((.+)\)$)", Shape::Call, "csvdelete("},
-    {ValuePattern::CsvResult, R"(^csvresult\((.+)\)$)", Shape::Call, "csvresult("},
-    {ValuePattern::Recognise, R"(^recognise\((.+)\)$)", Shape::Call, "recognise("},
-    {ValuePattern::RecogniseChar, R"(^recognisechar\((.+)\)$)", Shape::Call, "recognisechar("},
-    {ValuePattern::RecogniseChange, R"(^recognisechange\((.*)\)$)", Shape::Call, "recognisechange("},
-    {ValuePattern::FileRead, R"(^fileread\((.+)\)$)", Shape::Call, "fileread("},
-    {ValuePattern::FileList, R"(^filelist\((.+)\)$)", Shape::Call, "filelist("},
-    {ValuePattern::StrReplace, R"(^strreplace\((.+)\)$)", Shape::Call, "strreplace("},
-    {ValuePattern::StrTrim, R"(^strtrim\((.+)\)$)", Shape::Call, "strtrim("},
-    {ValuePattern::StrMid, R"(^strmid\((.+)\)$)", Shape::Call, "strmid("},
-    {ValuePattern::StrLen, R"(^strlen\((.+)\)$)", Shape::Call, "strlen("},
-    {ValuePattern::StrIndexOf, R"(^strindexof\((.+)\)$)", Shape::Call, "strindexof("},
-    {ValuePattern::StrToLower, R"(^strtolower\((.+)\)$)", Shape::Call, "strtolower("},
-    {ValuePattern::StrToUpper, R"(^strtoupper\((.+)\)$)", Shape::Call, "strtoupper("},
-    {ValuePattern::Message, R"(^message\((.*)\)$)", Shape::Call, "message("},
-    {ValuePattern::Input, R"(^input\((.*)\)$)", Shape::Call, "input("},
-    {ValuePattern::Encode, R"(^encode\((.*)\)$)", Shape::Call, "encode("},
-    {ValuePattern::Decode, R"(^decode\((.*)\)$)", Shape::Call, "decode("},
-    {ValuePattern::StrListAt, R"(^strlistat\((.+)\)$)", Shape::Call, "strlistat("},
-    {ValuePattern::StrListLen, R"(^strlistlen\((.+)\)$)", Shape::Call, "strlistlen("},
-    {ValuePattern::Get, R"(^get\((.+)\)$)", Shape::Call, "get("},
-    {ValuePattern::Post, R"(^post\((.+)\)$)", Shape::Call, "post("},
-    {ValuePattern::FromUtf8, R"(^fromutf8\((.+)\)$)", Shape::Call, "fromutf8("},
-    {ValuePattern::ExcelCall, R"(^excelcall\((.*)\)$)", Shape::Call, "excelcall("},
-    {ValuePattern::ExcelSet, R"(^excelset\((.*)\)$)", Shape::Call, "excelset("},
-    {ValuePattern::ExcelQuit, R"(^excelquit\((.*)\)$)", Shape::Call, "excelquit("},
-    {ValuePattern::Wb, R"(^wb([1-3])\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbShts, R"(^wb([1-3])shts\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbSht, R"(^wb([1-3])sht\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbShtGet, R"(^wb([1-3])shtget\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbShtSet, R"(^wb([1-3])shtset\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbShtVar, R"(^wb([1-3])shtvar\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbRange, R"(^wb([1-3])range\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbRangeSet, R"(^wb([1-3])rangeset\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbRangeGet, R"(^wb([1-3])rangeget\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbCell, R"(^wb([1-3])cell\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbCellSet, R"(^wb([1-3])cellset\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbCellGet, R"(^wb([1-3])cellget\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbRangeVar, R"(^wb([1-3])rangevar\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbCellVar, R"(^wb([1-3])cellvar\((.*)\)$)", Shape::Call, "wb"},
-    {ValuePattern::WbPage, R"(^wb([1-3])page\((.*)\)$)", Shape::Call, "wb"},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kValuePatternCount, "one row per pattern");
 
@@ -120,16 +74,8 @@ bool mayMatch(const PatternRow& row, const QString& text) {
         return n >= 3 && text.endsWith(QLatin1String(row.affix));
     case Shape::StartsWith:
         return n >= 3 && text.startsWith(QLatin1String(row.affix));
-    case Shape::Call:
-        return text[n - 1] == ')' && text.startsWith(QLatin1String(row.affix));
     }
     return true;
-}
-
-bool matchAny(std::initializer_list<ValuePattern> members, const QString& text) {
-    for (ValuePattern pattern : members)
-        if (MatchValuePattern(pattern, text)) return true;
-    return false;
 }
 
 } // namespace
@@ -138,53 +84,29 @@ QString ValuePatternSource(ValuePattern pattern) {
     return QString::fromUtf8(rowOf(pattern).source);
 }
 
-bool MatchValuePattern(ValuePattern pattern, const QString& text, QString* cap1, QString* cap2) {
-    if (pattern == ValuePattern::None || pattern == ValuePattern::Count || !mayMatch(rowOf(pattern), text))
-        return false;
+bool MatchValuePattern(ValuePattern pattern, const QString& text, QString* cap1) {
+    if (pattern == ValuePattern::Count || !mayMatch(rowOf(pattern), text)) return false;
     const QRegularExpressionMatch m = compiled()[pattern].match(text);
     if (!m.hasMatch()) return false;
     if (cap1) *cap1 = m.captured(1);
-    if (cap2) *cap2 = m.captured(2);
     return true;
 }
 
-bool IsWorkbookPattern(ValuePattern pattern) {
-    return static_cast<int>(pattern) >= static_cast<int>(ValuePattern::Wb) &&
-           static_cast<int>(pattern) <= static_cast<int>(ValuePattern::WbPage);
+bool IsCsvCall(const Language& language, const QString& text) {
+    return text.startsWith(QLatin1String("csv")) && language.inFamily(CsvFamily, text);
 }
 
-bool MatchCall(ValuePattern pattern, const QString& text, QString* arguments) {
-    if (IsWorkbookPattern(pattern)) return MatchValuePattern(pattern, text, nullptr, arguments);
-    return MatchValuePattern(pattern, text, arguments);
-}
-
-bool IsCsvCall(const QString& text) {
-    using P = ValuePattern;
-    if (!text.startsWith(QLatin1String("csv"))) return false;
-    return matchAny({P::CsvResult, P::CsvAdd, P::CsvSearch, P::CsvDelete}, text);
-}
-
-bool IsSpreadsheetCall(const QString& text) {
-    using P = ValuePattern;
+bool IsSpreadsheetCall(const Language& language, const QString& text) {
     if (!text.startsWith(QLatin1String("excel")) && !text.startsWith(QLatin1String("wb"))) return false;
-    return matchAny({P::ExcelCall, P::ExcelSet, P::ExcelQuit, P::Wb, P::WbShts, P::WbSht, P::WbShtGet, P::WbShtSet,
-                     P::WbRange, P::WbRangeSet, P::WbRangeGet, P::WbCell, P::WbCellSet, P::WbCellGet},
-                    text);
+    return language.inFamily(SpreadsheetFamily, text);
 }
 
-bool IsIntFunctionCall(const QString& text) {
-    using P = ValuePattern;
-    return matchAny({P::StrLen, P::StrIndexOf, P::StrToLower, P::StrToUpper, P::IsFile, P::IsFolder, P::CsvResult,
-                     P::CsvAdd, P::CsvSearch, P::CsvDelete, P::Date, P::Recognise, P::RecogniseChange, P::Message,
-                     P::StrListLen},
-                    text);
+bool IsIntFunctionCall(const Language& language, const QString& text) {
+    return language.inFamily(IntCallFamily, text);
 }
 
-bool IsStringFunctionCall(const QString& text) {
-    using P = ValuePattern;
-    return matchAny({P::Input, P::Encode, P::Decode, P::Post, P::Get, P::FromUtf8, P::StrReplace, P::StrTrim, P::StrMid,
-                     P::CsvResult, P::Date, P::RecogniseChar, P::FileRead},
-                    text);
+bool IsStringFunctionCall(const Language& language, const QString& text) {
+    return language.inFamily(StringCallFamily, text);
 }
 
 QStringList SplitArguments(const QString& text) {

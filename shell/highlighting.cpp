@@ -1,10 +1,13 @@
 #include "highlighting.h"
 
+#include "exec/language.h"
+
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -33,52 +36,69 @@ QString callLiteral(const QString& keyword) {
     return tail.isEmpty() ? QStringLiteral("wb") : tail + QLatin1Char('(');
 }
 
-void addCallRun(std::vector<Rule>& rules, const char* colour, const char* argumentGroup, const QStringList& keywords) {
-    for (const QString& keyword : keywords) {
-        // excelquit() takes no arguments, so its argument group may be empty.
-        const QString group =
-            keyword == QLatin1String("excelquit") ? QStringLiteral("[^\\n]*") : QString::fromLatin1(argumentGroup);
+// A three-group rule for every keyword of a run, in rank order.
+void addCallRun(std::vector<Rule>& rules, const char* colour, const char* argumentGroup,
+                const std::vector<HighlightEntry>& entries) {
+    for (const HighlightEntry& entry : entries) {
+        const QString keyword = QString::fromLatin1(entry.keyword);
+        const QString group = entry.emptyArguments ? QStringLiteral("[^\\n]*") : QString::fromLatin1(argumentGroup);
         const QString pattern = QStringLiteral("(\\b%1\\()(%2)(\\))").arg(keyword, group);
         rules.push_back(
             {QRegularExpression(pattern), threeGroupTemplate(QString::fromLatin1(colour)), callLiteral(keyword)});
     }
 }
 
-void addOneGroup(std::vector<Rule>& rules, const char* pattern, const char* colour, const char* mustContain) {
-    rules.push_back({QRegularExpression(QString::fromLatin1(pattern)), oneGroupTemplate(QString::fromLatin1(colour)),
+void addOneGroup(std::vector<Rule>& rules, const QString& pattern, const char* colour, const char* mustContain) {
+    rules.push_back({QRegularExpression(pattern), oneGroupTemplate(QString::fromLatin1(colour)),
                      QString::fromLatin1(mustContain)});
 }
 
+// One alternation of the run's keywords, each wrapped as "(prefix keyword)", in rank order.
+QString alternation(const std::vector<HighlightEntry>& entries, const QString& prefix) {
+    QStringList parts;
+    for (const HighlightEntry& entry : entries)
+        parts.append(QStringLiteral("(%1%2)").arg(prefix, QString::fromLatin1(entry.keyword)));
+    return parts.join(QLatin1Char('|'));
+}
+
+// The keywords of one colour run as the language's elements declare them, in rank order.
+std::vector<HighlightEntry> entriesOf(const Language& language, HighlightRun run) {
+    std::vector<HighlightEntry> entries;
+    const auto collect = [&](const HighlightEntries& declared) {
+        for (const HighlightEntry& entry : declared)
+            if (entry.run == run) entries.push_back(entry);
+    };
+    for (const StatementForm* form : language.statements())
+        collect(form->highlight);
+    for (const ValueFunctionForm* function : language.functions())
+        collect(function->highlight);
+    for (const SpecialVariable* variable : language.specials())
+        collect(variable->highlight);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const HighlightEntry& a, const HighlightEntry& b) { return a.rank < b.rank; });
+    return entries;
+}
+
 std::vector<Rule> buildRules() {
+    const Language& language = TheLanguage();
+    const auto run = [&language](HighlightRun which) { return entriesOf(language, which); };
     std::vector<Rule> rules;
-    const QString wb = QStringLiteral("wb[1-3]");
-    addCallRun(rules, "#36368F", "[^\\n]+",
-               {"httpopen",      "captrue",       "getbmpchar",    "printf",          "endprocess",    "showwindow",
-                "cmd",           "refresh",       "filecut",       "filerename",      "filedelete",    "fileopen",
-                "filecopy",      "filewrite",     "folderdelete",  "foldercreate",    "foldercopy",    "folderopen",
-                "clipboard",     "msleep",        "timing",        "mouse",           "keyboard",      "keyboarddown",
-                "keyboardup",    "shutdown",      "excelcall",     "excelset",        "excelquit",     wb,
-                wb + "shts",     wb + "sht",      wb + "shtvar",   wb + "shtget",     wb + "shtset",   wb + "range",
-                wb + "rangeset", wb + "rangeget", wb + "cell",     wb + "cellset",    wb + "cellget",  wb + "rangevar",
-                wb + "cellvar",  "strlistat",     "strlistappend", "strlistremoveat", "strlistremove", "strlistlen"});
-    addCallRun(rules, "#68228B", "[^)\\n]+",
-               {"strreplace", "strtrim", "strmid", "strlen", "strindexof", "strtolower", "strtoupper", "csvresult",
-                "fileread", "filelistat", "recognisechar", "encode", "input", "decode", "post", "get", "fromutf8",
-                "date"});
-    addCallRun(rules, "#3666FF", "[^)\\n]+",
-               {"isfile", "isfolder", "filelist", "recognise", "recognisechange", "message", "csvsearch", "csvadd",
-                "csvdelete"});
-    addCallRun(rules, "#FF5500", "[^\\n]+", {"for", "while", "loop"});
-    addCallRun(rules, "#AA0000", "[^\\n]+", {"if"});
-    addOneGroup(rules, "(\\belse)", "#AA0000", "else");
-    addOneGroup(rules, "(#insert)", "#aaaa00", "#insert");
-    addOneGroup(rules, "((var_icnt)|(var_csvresult)|(var_input)|(var_clipboard)|(var_mouse)|(var_mousex)|(var_mousey))",
-                "#9177FF", "var_");
-    addOneGroup(rules, "(\"[^\"\\n]*\")", "#008000", "\"");
+    addCallRun(rules, "#36368F", "[^\\n]+", run(HighlightRun::Command));
+    addCallRun(rules, "#68228B", "[^)\\n]+", run(HighlightRun::TextFunction));
+    addCallRun(rules, "#3666FF", "[^)\\n]+", run(HighlightRun::NumberFunction));
+    addCallRun(rules, "#FF5500", "[^\\n]+", run(HighlightRun::Loop));
+    addCallRun(rules, "#AA0000", "[^\\n]+", run(HighlightRun::Condition));
+    for (const HighlightEntry& entry : run(HighlightRun::Else))
+        addOneGroup(rules, QStringLiteral("(\\b%1)").arg(QLatin1String(entry.keyword)), "#AA0000", entry.keyword);
+    addOneGroup(rules, QStringLiteral("(#insert)"), "#aaaa00", "#insert");
+    addOneGroup(rules, QStringLiteral("(%1)").arg(alternation(run(HighlightRun::SpecialVariable), QString())), "#9177FF",
+                "var_");
+    addOneGroup(rules, QStringLiteral("(\"[^\"\\n]*\")"), "#008000", "\"");
     addOneGroup(rules,
-                "((#define)|(\\bvar&nbsp;)|(\\bint&nbsp;)|(\\bdouble&nbsp;)|(\\bstring&nbsp;)|(\\bstrlist&nbsp;))",
+                QStringLiteral("((#define)|%1)").arg(alternation(run(HighlightRun::Declaration), QStringLiteral("\\b"))),
                 "#aaaa00", "");
-    addOneGroup(rules, "((\\bgoto&nbsp;)|(\\bbreak;)|(\\breturn;))", "#cd22ff", "");
+    addOneGroup(rules, QStringLiteral("(%1)").arg(alternation(run(HighlightRun::Jump), QStringLiteral("\\b"))), "#cd22ff",
+                "");
     Q_ASSERT(rules.size() == 85);
     for (Rule& rule : rules)
         rule.pattern.optimize();

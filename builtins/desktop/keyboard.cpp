@@ -118,3 +118,11 @@ void HandleKeyboard(RunContext& context, const StatementMatch& statement) {
     else
         run.combination(names, repeat);
 }
+
+// clang-format off
+constexpr StatementForm kKeyboardStatement = StatementForm("keyboard").startsWith("keyboard")
+    .pattern(R"(^keyboard\((.+)\)$)").pattern(R"(^keyboarddown\((.+)\)$)").pattern(R"(^keyboardup\((.+)\)$)")
+    .handledBy(HandleKeyboard)
+    .colour(HighlightRun::Command, 23, "keyboard").colour(HighlightRun::Command, 24, "keyboarddown")
+    .colour(HighlightRun::Command, 25, "keyboardup");
+// clang-format on

@@ -2,7 +2,7 @@
 // of one key or a "+" combination, repeated with "*N".
 #pragma once
 
-#include "exec/statementtable.h"
+#include "runtime/languageelements.h"
 
 #include <QString>
 
@@ -15,3 +15,5 @@ KeySpecification SplitKeySpecification(const QString& lowered);
 
 // keyboard(spec), keyboarddown(spec), keyboardup(spec): the row's pattern index tells which.
 void HandleKeyboard(RunContext& context, const StatementMatch& statement);
+
+extern const StatementForm kKeyboardStatement;

@@ -81,3 +81,7 @@ void HandleMouse(RunContext& context, const StatementMatch& statement) {
     else
         context.ReportLineError(statement.text + QStringLiteral(" mouse参数不正确"));
 }
+
+constexpr StatementForm kMouseStatement = StatementForm("mouse").startsWith("mouse(").pattern(R"(^mouse\((.+)\)$)")
+                                              .handledBy(HandleMouse)
+                                              .colour(HighlightRun::Command, 22, "mouse");

@@ -2,7 +2,9 @@
 // 50 ms pause follows, so that the desktop can act before the next statement.
 #pragma once
 
-#include "exec/statementtable.h"
+#include "runtime/languageelements.h"
 
 // mouse(x, y) or mouse(action) with the actions leftclick, leftdoubleclick, leftdown, leftup, rightclick.
 void HandleMouse(RunContext& context, const StatementMatch& statement);
+
+extern const StatementForm kMouseStatement;

@@ -56,3 +56,18 @@ void HandleEndProcess(RunContext& context, const StatementMatch& statement) {
     // Never the program itself: ending the running instance would lose its run and the window's text.
     context.desktop.terminateProcessByName(ToLocal8Bit(name).toStdString(), true);
 }
+
+// clang-format off
+constexpr StatementForm kPrintfStatement = StatementForm("printf").startsWith("printf(")
+    .pattern(R"(^printf\((.*)\)$)").handledBy(HandlePrintf).colour(HighlightRun::Command, 4, "printf");
+constexpr StatementForm kClipboardStatement = StatementForm("clipboard").startsWith("clipboard(")
+    .pattern(R"(^clipboard\((.*)\)$)").handledBy(HandleClipboard).colour(HighlightRun::Command, 19, "clipboard");
+constexpr StatementForm kHttpOpenStatement = StatementForm("httpopen").startsWith("httpopen(")
+    .pattern(R"(^httpopen\((.+)\)$)").handledBy(HandleHttpOpen).colour(HighlightRun::Command, 1, "httpopen");
+constexpr StatementForm kShutdownStatement = StatementForm("shutdown").startsWith("shutdown(")
+    .pattern(R"(^shutdown\((.+)\)$)").handledBy(HandleShutdown).colour(HighlightRun::Command, 26, "shutdown");
+constexpr StatementForm kCmdStatement = StatementForm("cmd").startsWith("cmd(")
+    .pattern(R"(^cmd\((.+)\)$)").handledBy(HandleCmd).colour(HighlightRun::Command, 7, "cmd");
+constexpr StatementForm kEndProcessStatement = StatementForm("endprocess").startsWith("endprocess(")
+    .pattern(R"(^endprocess\((.+)\)$)").handledBy(HandleEndProcess).colour(HighlightRun::Command, 5, "endprocess");
+// clang-format on

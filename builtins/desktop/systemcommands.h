@@ -2,7 +2,7 @@
 // Each evaluates its argument and makes one call to the window or the platform; none returns a value.
 #pragma once
 
-#include "exec/statementtable.h"
+#include "runtime/languageelements.h"
 
 #include <QUrl>
 
@@ -22,3 +22,6 @@ void HandleEndProcess(RunContext& context, const StatementMatch& statement);
 // What httpopen hands to the desktop: a web or mail address as it is, anything else as a local path
 // (where "\" is a separator).
 QUrl HttpOpenTarget(const QString& target);
+
+extern const StatementForm kPrintfStatement, kClipboardStatement, kHttpOpenStatement, kShutdownStatement, kCmdStatement,
+    kEndProcessStatement;

@@ -39,3 +39,9 @@ void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
     if (desktop.clientOrigin(window, originX, originY) == platform::Status::Ok)
         desktop.movePointer(clampedSum(originX, x), clampedSum(originY, y));
 }
+
+constexpr StatementForm kShowWindowStatement = StatementForm("showwindow")
+                                                   .startsWith("showwindow(")
+                                                   .pattern(R"(^showwindow\((.+)\)$)")
+                                                   .handledBy(HandleShowWindow)
+                                                   .colour(HighlightRun::Command, 6, "showwindow");

@@ -2,7 +2,9 @@
 // relative to the corner of its client area.
 #pragma once
 
-#include "exec/statementtable.h"
+#include "runtime/languageelements.h"
 
 // showwindow(window) or showwindow(window, x, y); window is a window class, else an exact title.
 void HandleShowWindow(RunContext& context, const StatementMatch& statement);
+
+extern const StatementForm kShowWindowStatement;

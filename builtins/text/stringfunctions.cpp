@@ -115,3 +115,28 @@ int StrListLenValue(RunContext& context, const QString&, const QString& argument
     const auto list = context.listVars.constFind(arguments.trimmed());
     return list == context.listVars.constEnd() ? 0 : list->size();
 }
+
+// clang-format off
+constexpr ValueFunctionForm kStrReplaceFunction = ValueFunctionForm("strreplace", R"(^strreplace\((.+)\)$)", "strreplace(")
+    .inFamilies(StringCallFamily).asText(StrReplaceValue).colour(HighlightRun::TextFunction, 1, "strreplace");
+constexpr ValueFunctionForm kStrTrimFunction = ValueFunctionForm("strtrim", R"(^strtrim\((.+)\)$)", "strtrim(")
+    .inFamilies(StringCallFamily).asText(StrTrimValue).colour(HighlightRun::TextFunction, 2, "strtrim");
+constexpr ValueFunctionForm kStrMidFunction = ValueFunctionForm("strmid", R"(^strmid\((.+)\)$)", "strmid(")
+    .inFamilies(StringCallFamily).asText(StrMidValue).colour(HighlightRun::TextFunction, 3, "strmid");
+constexpr ValueFunctionForm kStrLenFunction = ValueFunctionForm("strlen", R"(^strlen\((.+)\)$)", "strlen(")
+    .inFamilies(IntCallFamily).asInteger(StrLenValue).asDouble(DoubleFromInt<StrLenValue>)
+    .colour(HighlightRun::TextFunction, 4, "strlen");
+constexpr ValueFunctionForm kStrIndexOfFunction = ValueFunctionForm("strindexof", R"(^strindexof\((.+)\)$)", "strindexof(")
+    .inFamilies(IntCallFamily).asInteger(StrIndexOfValue).asDouble(DoubleFromInt<StrIndexOfValue>)
+    .colour(HighlightRun::TextFunction, 5, "strindexof");
+// The numeric evaluators route these two to their chains, which have no branch for them.
+constexpr ValueFunctionForm kStrToLowerFunction = ValueFunctionForm("strtolower", R"(^strtolower\((.+)\)$)", "strtolower(")
+    .inFamilies(IntCallFamily).asText(StrToLowerValue).colour(HighlightRun::TextFunction, 6, "strtolower");
+constexpr ValueFunctionForm kStrToUpperFunction = ValueFunctionForm("strtoupper", R"(^strtoupper\((.+)\)$)", "strtoupper(")
+    .inFamilies(IntCallFamily).asText(StrToUpperValue).colour(HighlightRun::TextFunction, 7, "strtoupper");
+constexpr ValueFunctionForm kStrListAtFunction = ValueFunctionForm("strlistat", R"(^strlistat\((.+)\)$)", "strlistat(")
+    .asText(StrListAtValue).colour(HighlightRun::Command, 44, "strlistat");
+constexpr ValueFunctionForm kStrListLenFunction = ValueFunctionForm("strlistlen", R"(^strlistlen\((.+)\)$)", "strlistlen(")
+    .inFamilies(IntCallFamily).asInteger(StrListLenValue).asDouble(DoubleFromInt<StrListLenValue>)
+    .colour(HighlightRun::Command, 48, "strlistlen");
+// clang-format on

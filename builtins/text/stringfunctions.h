@@ -2,6 +2,8 @@
 // strtoupper, strlistat, strlistlen. Each takes the whole call text and its trimmed argument text.
 #pragma once
 
+#include "runtime/languageelements.h"
+
 #include <QString>
 
 class RunContext;
@@ -24,3 +26,6 @@ QString ReplaceText(const QString& text, const QString& find, const QString& wit
 // The search of strindexof on evaluated arguments: the first match at or after from (a negative from
 // counts back from the end), or -1.
 int IndexOfText(const QString& text, const QString& find, int from, bool regular);
+
+extern const ValueFunctionForm kStrReplaceFunction, kStrTrimFunction, kStrMidFunction, kStrLenFunction,
+    kStrIndexOfFunction, kStrToLowerFunction, kStrToUpperFunction, kStrListAtFunction, kStrListLenFunction;

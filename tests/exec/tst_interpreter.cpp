@@ -4,12 +4,14 @@
 #include "exec/labels.h"
 #include "exec/runcontrol.h"
 #include "runtime/runcontext.h"
-#include "exec/statementtable.h"
+#include "exec/dispatch.h"
+#include "exec/language.h"
 #include "support/scriptharness.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -200,9 +202,13 @@ void Interpreter::statementTableOrder() {
     QFETCH(QString, text);
     QFETCH(int, row);
     QFETCH(int, patternIndex);
+    // Rows are numbered by their place in the language's order; 40 is "no form matches".
     StatementMatch match;
-    const StatementRow* found = StatementTable::instance().match(text, match);
-    QCOMPARE(found ? found->number : 40, row);
+    const Language& language = TheLanguage();
+    const StatementForm* found = language.matchStatement(text, match);
+    const auto& forms = language.statements();
+    const int number = found ? int(std::find(forms.begin(), forms.end(), found) - forms.begin()) + 1 : 40;
+    QCOMPARE(number, row);
     if (found)
         QCOMPARE(match.patternIndex, patternIndex);
 }

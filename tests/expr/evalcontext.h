@@ -2,7 +2,7 @@
 // (as plain text) that an evaluation reports.
 #pragma once
 
-#include "runtime/language.h"
+#include "exec/language.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 #include "platform/fake/fakeplatform.h"
@@ -27,7 +27,7 @@ struct EvalContext {
     platform::fake::FakePlatform desktop;
     RecordingEmitter emitter;
     QMap<QString, int> keyCodes;
-    RunContext context{desktop, emitter, keyCodes, Language::instance()};
+    RunContext context{desktop, emitter, keyCodes, TheLanguage()};
 
     EvalContext() { context.running = true; }
     const QStringList& errors() const { return emitter.errors; }

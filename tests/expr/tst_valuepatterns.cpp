@@ -1,4 +1,5 @@
 // The value pattern table, the family tests and the argument splitter.
+#include "exec/language.h"
 #include "expr/valuepatterns.h"
 
 #include <QRegExp>
@@ -43,13 +44,21 @@ void ValuePatterns::sameAsWholeTextRegExp() {
         const auto pattern = static_cast<ValuePattern>(i);
         QRegExp reference(ValuePatternSource(pattern));
         const bool expected = reference.exactMatch(text);
-        QString cap1, cap2;
-        const bool actual = MatchValuePattern(pattern, text, &cap1, &cap2);
+        QString cap1;
+        const bool actual = MatchValuePattern(pattern, text, &cap1);
         QVERIFY2(actual == expected, qPrintable(ValuePatternSource(pattern)));
-        if (expected) {
-            QCOMPARE(cap1, reference.cap(1));
-            QCOMPARE(cap2, reference.cap(2));
-        }
+        if (expected) QCOMPARE(cap1, reference.cap(1));
+    }
+    // The value functions' patterns, through the lookup the term chains use.
+    const Language& language = TheLanguage();
+    for (const ValueFunctionForm* function : language.functions()) {
+        if (!function->contexts) continue; // no chain looks for it
+        QRegExp reference(QString::fromLatin1(function->pattern));
+        const bool expected = reference.exactMatch(text);
+        QString arguments;
+        const bool actual = language.matchFunction(text, function->contexts, &arguments) == function;
+        QVERIFY2(actual == expected, function->pattern);
+        if (expected) QCOMPARE(arguments, reference.cap(function->argumentCapture).trimmed());
     }
 }
 
@@ -81,15 +90,20 @@ void ValuePatterns::literalForms() {
 }
 
 void ValuePatterns::callArguments() {
+    const Language& language = TheLanguage();
     QString arguments;
-    QVERIFY(MatchCall(ValuePattern::StrMid, "strmid( s ,1)", &arguments));
-    QCOMPARE(arguments, QString(" s ,1"));
+    const ValueFunctionForm* strmid = language.matchFunction("strmid( s ,1)", InText, &arguments);
+    QVERIFY(strmid && QLatin1String(strmid->name) == QLatin1String("strmid"));
+    QCOMPARE(arguments, QString("s ,1"));
     // A workbook call's arguments are its second capture; the first is the workbook digit.
-    QVERIFY(MatchCall(ValuePattern::WbCellGet, "wb2cellget(1,2,\"Value\")", &arguments));
+    const ValueFunctionForm* cellget = language.matchFunction("wb2cellget(1,2,\"Value\")", InText, &arguments);
+    QVERIFY(cellget && QLatin1String(cellget->name) == QLatin1String("wbNcellget"));
     QCOMPARE(arguments, QString("1,2,\"Value\""));
-    QVERIFY(MatchCall(ValuePattern::Input, "input()", &arguments));
+    QVERIFY(language.matchFunction("input()", InText, &arguments));
     QVERIFY(arguments.isEmpty());
-    QVERIFY(!MatchCall(ValuePattern::StrTrim, "strtrim()", &arguments));
+    QVERIFY(!language.matchFunction("strtrim()", InText, &arguments));
+    // A function is found only in the contexts it has a branch in.
+    QVERIFY(!language.matchFunction("strmid(s,1)", InInteger, &arguments));
 }
 
 void ValuePatterns::familyTests_data() {
@@ -123,10 +137,11 @@ void ValuePatterns::familyTests() {
     QFETCH(bool, spreadsheet);
     QFETCH(bool, integer);
     QFETCH(bool, string);
-    QCOMPARE(IsCsvCall(text), csv);
-    QCOMPARE(IsSpreadsheetCall(text), spreadsheet);
-    QCOMPARE(IsIntFunctionCall(text), integer);
-    QCOMPARE(IsStringFunctionCall(text), string);
+    const Language& language = TheLanguage();
+    QCOMPARE(IsCsvCall(language, text), csv);
+    QCOMPARE(IsSpreadsheetCall(language, text), spreadsheet);
+    QCOMPARE(IsIntFunctionCall(language, text), integer);
+    QCOMPARE(IsStringFunctionCall(language, text), string);
 }
 
 void ValuePatterns::splitArguments_data() {

@@ -1,7 +1,7 @@
 // The variable statements through the statement table: declarations, assignment order, list statements,
 // increments, and variables ending with their run.
 #include "evalcontext.h"
-#include "exec/statementtable.h"
+#include "exec/dispatch.h"
 #include "support/scriptharness.h"
 
 #include <QtTest>
