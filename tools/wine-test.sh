@@ -23,9 +23,9 @@ case "$prefix" in /*) ;; *) prefix="$(pwd)/$prefix" ;; esac
 wine="$(find_wine_program wine64)"
 wineserver="$(find_wine_program wineserver)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
-# No desktop entries or MIME types in the user's home for what the tests write into wine's registry, and no
-# offers to download Mono or Gecko.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# No desktop entries or MIME types in the user's home for what the tests write into wine's registry, no offers
+# to download Mono or Gecko, and a shutdown.exe put into the prefix by a test runs instead of wine's own.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml=;shutdown.exe=n,b"
 export XDG_DATA_HOME="$prefix.xdg/data" XDG_CONFIG_HOME="$prefix.xdg/config" XDG_CACHE_HOME="$prefix.xdg/cache"
 
 case "$action" in

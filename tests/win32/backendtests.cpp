@@ -15,11 +15,18 @@ constexpr Case kCases[] = {
     {"processes", wintest::testProcesses}, {"commands", wintest::testCommands}, {"windows", wintest::testWindows},
     {"pointer", wintest::testPointer},     {"keys", wintest::testKeys},         {"hotkeys", wintest::testHotkeys},
     {"grab", wintest::testGrab},           {"registry", wintest::testRegistry}, {"tray", wintest::testTray},
+    {"shutdown", wintest::testShutdown},
 };
+
+bool startedAsShutdown() {
+    const std::wstring path = wintest::ownExecutablePath();
+    return lstrcmpiW(path.substr(path.rfind(L'\\') + 1).c_str(), L"shutdown.exe") == 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (startedAsShutdown()) return wintest::recordShutdownArguments();
     if (argc == 2 && std::strcmp(argv[1], wintest::kSleepArgument) == 0) {
         Sleep(60000); // ended by the test long before
         return 0;

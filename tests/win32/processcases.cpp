@@ -1,9 +1,12 @@
-// Processes by name, command lines through cmd.exe and the existence test by directory search.
+// Processes by name, command lines through cmd.exe, the shutdown program and the existence test by directory
+// search.
 #include "testcases.h"
 
 #include "platform/win32/win32platform.h"
 
 #include <tlhelp32.h>
+
+#include <cstdio>
 
 namespace wintest {
 
@@ -111,6 +114,51 @@ void testCommands(TestRun& run) {
 
     DeleteFileW((folder + L"\\out.txt").c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+int recordShutdownArguments() {
+    Sleep(500); // long enough to show that the caller does not wait
+    // The command line after the program's own (quoted) path.
+    std::wstring line = GetCommandLineW();
+    const size_t end = line[0] == L'"' ? line.find(L'"', 1) : line.find(L' ');
+    line = end == std::wstring::npos ? std::wstring() : line.substr(end + 1);
+    if (!line.empty() && line[0] == L' ') line.erase(0, 1);
+    HANDLE file = CreateFileW((temporaryFolder() + kShutdownRecord).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    const std::string text = utf8(line);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+}
+
+void testShutdown(TestRun& run) {
+    platform::win32::Win32Platform desktop;
+    // This program takes the place of the system's shutdown program, which only a private wine prefix allows.
+    wchar_t folder[MAX_PATH];
+    GetSystemDirectoryW(folder, MAX_PATH);
+    const std::wstring program = std::wstring(folder) + L"\\shutdown.exe";
+    if (!CopyFileW(ownExecutablePath().c_str(), program.c_str(), FALSE)) {
+        std::printf("SKIP: the system folder is not writable here\n");
+        return;
+    }
+    const std::wstring record = temporaryFolder() + kShutdownRecord;
+    DeleteFileW(record.c_str());
+
+    CHECK(run, desktop.startShutdown("/r /t 30 /c \"a b\"") == platform::Status::Ok);
+    CHECK(run, GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES); // started, not waited for
+    CHECK(run, pumpUntil([&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    pumpFor(100);
+    char text[256] = {};
+    DWORD read = 0;
+    HANDLE file = CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadFile(file, text, sizeof text - 1, &read, nullptr);
+        CloseHandle(file);
+    }
+    CHECK_EQ(run, std::string(text, read), std::string("/r /t 30 /c \"a b\""));
+    DeleteFileW(record.c_str());
 }
 
 } // namespace wintest

@@ -7,6 +7,7 @@ namespace wintest {
 
 void testProcesses(TestRun& run);
 void testCommands(TestRun& run);
+void testShutdown(TestRun& run);
 void testWindows(TestRun& run);
 void testPointer(TestRun& run);
 void testKeys(TestRun& run);
@@ -17,5 +18,10 @@ void testTray(TestRun& run);
 
 // The argument that makes this program a bystander process that sleeps until it is ended.
 constexpr char kSleepArgument[] = "sleep";
+
+// Under the name shutdown.exe this program stands in for the system's: it writes its arguments to this file in
+// the temporary folder and ends.
+constexpr wchar_t kShutdownRecord[] = L"rvx-shutdown-arguments.txt";
+int recordShutdownArguments();
 
 } // namespace wintest
