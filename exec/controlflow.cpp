@@ -22,7 +22,7 @@ void continueAt(RunContext& context, int target) {
 // The jump tables of the running list and the busy-wait counter, kept for the length of a run.
 struct ControlFlowState : RunExtension {
     JumpTables jumpTables;
-    unsigned busyWaitPasses = 0; // re-evaluations of while statements without a block
+    QElapsedTimer busySince; // since the last pause of a while statement without a block
 };
 
 const BlockMap& blocks(RunContext& context) {
@@ -34,9 +34,17 @@ bool isIncrementOrDecrement(const QString& text) {
                                text.endsWith(QLatin1String("--")) || text.startsWith(QLatin1String("--")));
 }
 
-// A while without a block re-runs its own statement; every so many passes it gives the processor away, so
-// that a script waiting for something does not keep a core busy.
-constexpr unsigned kBusyPassesPerYield = 100;
+// A while without a block re-runs its own statement; after each slice of such passes it pauses as long, so
+// that a script waiting for something leaves the processor at least half the time, however slow a pass is.
+constexpr qint64 kBusySliceMs = 2;
+
+void yieldWhileBusy(RunContext& context) {
+    QElapsedTimer& busy = context.extension<ControlFlowState>().busySince;
+    if (!busy.isValid()) busy.start();
+    if (busy.elapsed() < kBusySliceMs) return;
+    context.pause(kBusySliceMs);
+    busy.start();
+}
 
 // How long refresh waits for the rebuilt list before it carries on with the list it has.
 constexpr int kRefreshPauseMs = 200;
@@ -116,7 +124,7 @@ void HandleWhile(RunContext& context, const StatementMatch& statement) {
     }
     if (!holds) return;
     continueAt(context, i); // a busy wait on the condition
-    if (++context.extension<ControlFlowState>().busyWaitPasses % kBusyPassesPerYield == 0) context.pause(1);
+    yieldWhileBusy(context);
 }
 
 void HandleLoop(RunContext& context, const StatementMatch& statement) {
@@ -161,9 +169,13 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
     }
     const QString name = declared.captured(1).trimmed();
 
-    // A loop variable that exists already means the closing brace brought the run back: a later pass.
+    // A loop variable that exists already means the closing brace brought the run back: a later pass. A part
+    // that fails reports its error and the statement does nothing more (no jump).
+    const ArgumentCheck check(context);
     if (!context.intVars.contains(name)) {
-        context.intVars.insert(name, EvalIntExpression(context, declared.captured(2).trimmed()));
+        const int start = EvalIntExpression(context, declared.captured(2).trimmed());
+        if (check.failed()) return;
+        context.intVars.insert(name, start);
     } else if (isIncrementOrDecrement(step)) {
         QString stepped = step;
         stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
@@ -179,8 +191,10 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
     } else {
         context.ReportLineError(step + QStringLiteral("表达式不正确"));
     }
+    if (check.failed()) return;
 
     const bool holds = EvalCondition(context, condition);
+    if (check.failed()) return;
     const BlockMap& map = blocks(context);
     if (i + 1 < map.count()) {
         if (!map.opensBlock(i + 1)) {

@@ -22,7 +22,7 @@ void DispatchStatement(RunContext& context, const QString& text) {
         return;
     }
     if (!form->handler) {
-        context.ReportLineError(text + QLatin1String(kNotBuiltText));
+        context.ReportLineError(NotBuiltMessage(text));
         return;
     }
     try {

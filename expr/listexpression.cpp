@@ -17,7 +17,7 @@ QStringList EvalListExpression(RunContext& context, const QString& text) {
     QString arguments;
     if (const ValueFunctionForm* function = context.language.matchFunction(text, InList, &arguments)) {
         if (function->list) return function->list(context, text, arguments);
-        context.ReportLineError(text + QLatin1String(kNotBuiltText));
+        context.ReportLineError(NotBuiltMessage(text));
         return QStringList();
     }
     context.ReportLineError(text);

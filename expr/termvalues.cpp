@@ -36,7 +36,7 @@ Branch<Handler> findBranch(RunContext& context, const QString& term, unsigned va
         branch.found = true;
         branch.handler = function->*functionHandler;
     }
-    if (branch.found && !branch.handler) context.ReportLineError(term + QLatin1String(kNotBuiltText));
+    if (branch.found && !branch.handler) context.ReportLineError(NotBuiltMessage(term));
     return branch;
 }
 

@@ -8,7 +8,7 @@ QVariant EvalVariantExpression(RunContext& context, const QString& text) {
     QString arguments;
     if (const ValueFunctionForm* function = context.language.matchFunction(text, InVariant, &arguments)) {
         if (function->variant) return function->variant(context, text, arguments);
-        context.ReportLineError(text + QLatin1String(kNotBuiltText));
+        context.ReportLineError(NotBuiltMessage(text));
     }
     return QVariant(); // no message
 }

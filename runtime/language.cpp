@@ -2,7 +2,9 @@
 
 #include "runtime/wholetextpattern.h"
 
-const char* const kNotBuiltText = " 该功能尚未实现";
+QString NotBuiltMessage(const QString& text) {
+    return text + QStringLiteral(" 该功能尚未实现");
+}
 
 Language::Language(std::vector<const StatementForm*> statements, std::vector<const ValueFunctionForm*> functions,
                    std::vector<const SpecialVariable*> specials)

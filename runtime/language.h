@@ -42,5 +42,6 @@ private:
     std::vector<const SpecialVariable*> specials_;
 };
 
-// The message appended to the text of a statement or call whose feature is not built into this program.
-extern const char* const kNotBuiltText;
+// The line error's text for a statement or call whose feature is not built into this program: the text
+// followed by the message.
+QString NotBuiltMessage(const QString& text);

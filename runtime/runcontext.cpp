@@ -34,10 +34,13 @@ WaitResult RunContext::waitUntil(const std::function<bool()>& done, int timeoutM
     constexpr auto kSlice = std::chrono::milliseconds(10);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    if (running) waitEnabled = true;
+    // A wait begun during a run ends when the run is stopped. One begun after the statement's own line error
+    // (a keyboard statement finishing its repetitions) ends only on a stop request, which clears waitEnabled.
+    const bool begunRunning = running;
+    if (begunRunning) waitEnabled = true;
     for (;;) {
         if (done && done()) return WaitResult::Done;
-        if (!running || !waitEnabled) return WaitResult::Stopped;
+        if (!waitEnabled || (begunRunning && !running)) return WaitResult::Stopped;
         const auto now = Clock::now();
         if (timeoutMs >= 0 && now >= deadline) return WaitResult::TimedOut;
         const auto slice = timeoutMs < 0 ? kSlice : std::min<Clock::duration>(kSlice, deadline - now);

@@ -90,6 +90,7 @@ public:
 
     // The one way to wait: polls done (may be empty: a plain pause) and the stop flags in short slices.
     // A negative timeout waits without limit. A stop request (which clears waitEnabled) ends the wait.
+    // Sets waitEnabled when the run is going on.
     WaitResult waitUntil(const std::function<bool()>& done, int timeoutMs);
     // A pause that a stop request cuts short; true when it ran its full length. Nothing to wait for at or
     // below 0 ms.
@@ -111,6 +112,21 @@ public:
 
 private:
     std::vector<std::pair<std::type_index, std::unique_ptr<RunExtension>>> extensions_;
+};
+
+// The rule for arguments: a statement evaluates its arguments first and, when one of them failed (a line
+// error was reported), makes no change outside the run: no input to the desktop, no command, process,
+// window, clipboard or file change. What stays inside the program still completes with the fallback value
+// that a failed value function returns for that purpose (printf prints it, a variable receives it).
+// Made before the arguments are evaluated.
+class ArgumentCheck {
+public:
+    explicit ArgumentCheck(const RunContext& context) : context_(context), before_(context.lineErrorCount) {}
+    bool failed() const { return context_.lineErrorCount != before_; }
+
+private:
+    const RunContext& context_;
+    int before_;
 };
 
 // The red HTML of a line error for the 0-based statement index.

@@ -20,8 +20,8 @@ QString unknownKeyText(const QString& statement) {
 // One keyboard statement in progress: sends the keys and knows why it has to stop.
 class KeyboardRun {
 public:
-    KeyboardRun(RunContext& context, const QString& statement, KeyMode mode, bool reportedError)
-        : context_(context), statement_(statement), mode_(mode), reportedError_(reportedError) {}
+    KeyboardRun(RunContext& context, const QString& statement, KeyMode mode)
+        : context_(context), statement_(statement), mode_(mode) {}
 
     void single(const QString& name, int repeat) {
         for (int i = 0; i < repeat && mayGoOn(); ++i) {
@@ -66,8 +66,8 @@ private:
         reportedError_ = true;
     }
 
-    // After its own key error the statement still finishes its repetitions; a stop request (which also
-    // clears waitEnabled) ends them, so that a repeat of a million can be stopped.
+    // After a key it cannot send the statement still finishes its repetitions, so that no key stays down; a
+    // stop request (which also clears waitEnabled) ends them, so that a repeat of a million can be stopped.
     bool mayGoOn() const { return context_.waitEnabled && (context_.running || reportedError_); }
 
     bool send(int code, bool down) {
@@ -88,7 +88,7 @@ private:
 
 } // namespace
 
-KeySpecification SplitKeySpecification(const QString& lowered) {
+KeyChord SplitKeyChord(const QString& lowered) {
     const QStringList parts = lowered.split(QLatin1Char('*'), Qt::SkipEmptyParts);
     if (parts.size() == 2) return {parts[0], parts[1]};
     static const QRegularExpression repeatedStar(QStringLiteral(R"(\A\*\*(\d+)\z)"));
@@ -100,18 +100,14 @@ KeySpecification SplitKeySpecification(const QString& lowered) {
 
 void HandleKeyboard(RunContext& context, const StatementMatch& statement) {
     const KeyMode mode = static_cast<KeyMode>(statement.patternIndex);
-    const int errorsBefore = context.lineErrorCount;
+    const ArgumentCheck check(context);
     const QString specification = EvalStringExpression(context, statement.cap(1).trimmed()).toLower();
-    const KeySpecification split = SplitKeySpecification(specification);
+    const KeyChord split = SplitKeyChord(specification);
     const int repeat =
         split.repeatText.isNull() ? 1 : EvalStringExpression(context, split.repeatText).trimmed().toInt();
-    if (repeat < 1) return;
-    // An error in the statement's own arguments does not keep it from finishing its work (the last error
-    // stays on show); a stop request does.
-    const bool ownError = context.lineErrorCount > errorsBefore;
-    if (!context.running && !ownError) return;
+    if (check.failed() || repeat < 1 || !context.running) return;
     context.waitEnabled = true;
-    KeyboardRun run(context, statement.text, mode, ownError);
+    KeyboardRun run(context, statement.text, mode);
     const QStringList names = split.keys.split(QLatin1Char('+'), Qt::SkipEmptyParts);
     if (names.size() < 2)
         run.single(split.keys, repeat);

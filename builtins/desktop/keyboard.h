@@ -6,12 +6,12 @@
 
 #include <QString>
 
-// A key specification after evaluation and lowering, cut into its key text and repeat count.
-struct KeySpecification {
+// A keyboard argument after evaluation and lowering, cut into its keys ("a", "ctrl+c") and repeat count.
+struct KeyChord {
     QString keys;       // one key name, or names joined by "+"
     QString repeatText; // the text after "*" (evaluated to the count); empty: once
 };
-KeySpecification SplitKeySpecification(const QString& lowered);
+KeyChord SplitKeyChord(const QString& lowered);
 
 // keyboard(spec), keyboarddown(spec), keyboardup(spec): the row's pattern index tells which.
 void HandleKeyboard(RunContext& context, const StatementMatch& statement);

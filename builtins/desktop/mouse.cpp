@@ -63,9 +63,11 @@ void performAction(RunContext& context, const MouseAction& action, const QString
 void HandleMouse(RunContext& context, const StatementMatch& statement) {
     const QString argument = statement.cap(1).trimmed();
     const QRegularExpressionMatch move = coordinatesPattern().match(argument);
+    const ArgumentCheck check(context);
     if (move.hasMatch()) {
         const int x = EvalIntExpression(context, move.captured(1));
         const int y = EvalIntExpression(context, move.captured(2));
+        if (check.failed()) return;
         if (DesktopReached(context, context.desktop.movePointer(x, y), statement.text))
             context.pause(kPauseAfterMs);
         return;
@@ -73,7 +75,7 @@ void HandleMouse(RunContext& context, const StatementMatch& statement) {
     const QString value = EvalStringExpression(context, argument);
     for (const MouseAction& action : mouseActions())
         if (value == QLatin1String(action.name)) {
-            performAction(context, action, statement.text);
+            if (!check.failed()) performAction(context, action, statement.text);
             return;
         }
     if (value.indexOf(QStringLiteral("，")) > 0)

@@ -14,12 +14,24 @@ namespace {
 constexpr int kClipboardPauseMs = 50; // lets the window set the clipboard before a following paste
 }
 
+namespace {
+// The statement's one argument as text; false when its evaluation failed (the statement then does nothing).
+bool textArgument(RunContext& context, const StatementMatch& statement, QString& value) {
+    const ArgumentCheck check(context);
+    value = EvalStringExpression(context, statement.cap(1).trimmed());
+    return !check.failed();
+}
+} // namespace
+
+// The output pane is the program's own: a failed argument is still printed as its fallback value.
 void HandlePrintf(RunContext& context, const StatementMatch& statement) {
     context.emitter.printText(EvalStringExpression(context, statement.cap(1).trimmed()));
 }
 
 void HandleClipboard(RunContext& context, const StatementMatch& statement) {
-    context.emitter.clipboardSetText(EvalStringExpression(context, statement.cap(1).trimmed()));
+    QString text;
+    if (!textArgument(context, statement, text)) return;
+    context.emitter.clipboardSetText(text);
     context.pause(kClipboardPauseMs);
 }
 
@@ -32,7 +44,9 @@ QUrl HttpOpenTarget(const QString& target) {
 }
 
 void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
-    const QUrl url = HttpOpenTarget(EvalStringExpression(context, statement.cap(1).trimmed()).trimmed());
+    QString target;
+    if (!textArgument(context, statement, target)) return;
+    const QUrl url = HttpOpenTarget(target.trimmed());
     // The desktop services belong to the GUI thread; the result is not waited for.
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
@@ -40,19 +54,22 @@ void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleShutdown(RunContext& context, const StatementMatch& statement) {
-    const QString arguments = EvalStringExpression(context, statement.cap(1).trimmed());
+    QString arguments;
+    if (!textArgument(context, statement, arguments)) return;
     // Without arguments the Linux program would power off; the Windows one only prints its usage.
     if (arguments.trimmed().isEmpty()) return;
     context.desktop.startShutdown(ToLocal8Bit(arguments).toStdString());
 }
 
 void HandleCmd(RunContext& context, const StatementMatch& statement) {
-    const QString commandLine = EvalStringExpression(context, statement.cap(1).trimmed());
+    QString commandLine;
+    if (!textArgument(context, statement, commandLine)) return;
     context.desktop.runCommand(ToLocal8Bit(commandLine).toStdString()); // the exit code is not used
 }
 
 void HandleEndProcess(RunContext& context, const StatementMatch& statement) {
-    const QString name = EvalStringExpression(context, statement.cap(1).trimmed());
+    QString name;
+    if (!textArgument(context, statement, name)) return;
     // Never the program itself: ending the running instance would lose its run and the window's text.
     context.desktop.terminateProcessByName(ToLocal8Bit(name).toStdString(), true);
 }

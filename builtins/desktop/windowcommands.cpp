@@ -24,7 +24,12 @@ void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
         return;
     }
     // Window classes and titles are UTF-8 on X11, whatever the local code page.
+    const ArgumentCheck check(context);
     const QString name = EvalStringExpression(context, arguments[0].trimmed());
+    const bool placePointer = arguments.size() == 3;
+    const int x = placePointer ? EvalIntExpression(context, arguments[1].trimmed()) : 0;
+    const int y = placePointer ? EvalIntExpression(context, arguments[2].trimmed()) : 0;
+    if (check.failed()) return;
     platform::Platform& desktop = context.desktop;
     const platform::WindowId window = desktop.findWindow(name.toStdString());
     if (!window) {
@@ -32,9 +37,7 @@ void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
         return; // no such window: nothing happens
     }
     desktop.showWindow(window);
-    if (arguments.size() != 3) return;
-    const int x = EvalIntExpression(context, arguments[1].trimmed());
-    const int y = EvalIntExpression(context, arguments[2].trimmed());
+    if (!placePointer) return;
     int originX = 0, originY = 0;
     if (desktop.clientOrigin(window, originX, originY) == platform::Status::Ok)
         desktop.movePointer(clampedSum(originX, x), clampedSum(originY, y));

@@ -32,8 +32,8 @@ private slots:
     void keyErrors();
     void keyRepeatPauses();
     void hugeRepeatStopsOnRequest();
-    void keySpecificationSplit_data();
-    void keySpecificationSplit();
+    void keyChordSplit_data();
+    void keyChordSplit();
     void mouse_data();
     void mouse();
     void doubleClickGap();
@@ -93,13 +93,16 @@ void DesktopStatements::keyErrors_data() {
         << "keyboard(\"ctrl+nokey+c*2\")"
         << QStringList{"key 17 down", "key 17 up", "key 67 up", "key 17 down", "key 17 up", "key 67 up"}
         << "第1行有误：keyboard(\"ctrl+nokey+c*2\")(按键无法识别)";
-    // An error in the argument itself does not keep the statement from its work: the key it names is
-    // still looked up, and its error is the one that stays on show.
+    // A statement whose argument failed sends nothing: a key the script did not mean must not reach the
+    // desktop.
     QTest::newRow("argument error, then unknown key")
-        << "keyboard(\"a\"+qq)" << QStringList{} << "第1行有误：keyboard(\"a\"+qq)(按键无法识别)";
-    QTest::newRow("argument error, known key") << "keyboard(\"\"+qq+\"\"-\"qq\"+\"b\")"
-                                               << QStringList{"key 66 down", "key 66 up"}
+        << "keyboard(\"a\"+qq)" << QStringList{} << "第1行有误：qq string参数不正确";
+    QTest::newRow("argument error, known key") << "keyboard(\"\"+qq+\"\"-\"qq\"+\"b\")" << QStringList{}
                                                << "第1行有误：qq string参数不正确";
+    QTest::newRow("undefined action name") << "mouse(leftclick)" << QStringList{}
+                                           << "第1行有误：leftclick string参数不正确";
+    QTest::newRow("undefined window name") << "showwindow(somewindow)" << QStringList{}
+                                           << "第1行有误：somewindow string参数不正确";
 }
 
 void DesktopStatements::keyErrors() {
@@ -137,7 +140,7 @@ void DesktopStatements::hugeRepeatStopsOnRequest() {
     QVERIFY(result.errors.isEmpty());
 }
 
-void DesktopStatements::keySpecificationSplit_data() {
+void DesktopStatements::keyChordSplit_data() {
     QTest::addColumn<QString>("specification");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("repeat");
@@ -155,9 +158,9 @@ void DesktopStatements::keySpecificationSplit_data() {
                                               << "a*2*3" << QString();
 }
 
-void DesktopStatements::keySpecificationSplit() {
+void DesktopStatements::keyChordSplit() {
     QFETCH(QString, specification);
-    const KeySpecification split = SplitKeySpecification(specification);
+    const KeyChord split = SplitKeyChord(specification);
     QTEST(split.keys, "keys");
     QTEST(split.repeatText, "repeat");
 }
@@ -214,10 +217,10 @@ void DesktopStatements::showWindow_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("error");
     QTest::newRow("by class, pointer at the client offset")
-        << "showwindow(\"Notepad\", 10, 10)"
-        << QStringList{"findWindow Notepad", "showWindow 7", "clientOrigin 7", "movePointer 110 60"} << QString();
-    QTest::newRow("by title") << "showwindow(\"Untitled - Notepad\")"
-                              << QStringList{"findWindow Untitled - Notepad", "showWindow 7"} << QString();
+        << "showwindow(\"Jotter\", 10, 10)"
+        << QStringList{"findWindow Jotter", "showWindow 7", "clientOrigin 7", "movePointer 110 60"} << QString();
+    QTest::newRow("by title") << "showwindow(\"Untitled - Jotter\")"
+                              << QStringList{"findWindow Untitled - Jotter", "showWindow 7"} << QString();
     QTest::newRow("not found: nothing") << "showwindow(\"Nothing\", 1, 1)" << QStringList{"findWindow Nothing"}
                                         << QString();
     QTest::newRow("two arguments") << "showwindow(\"a\", 1)" << QStringList{}
@@ -231,7 +234,7 @@ void DesktopStatements::showWindow() {
     QFETCH(QStringList, calls);
     QFETCH(QString, error);
     ScriptHarness harness;
-    harness.desktop.windows[7] = {"Notepad", "Untitled - Notepad", 100, 50};
+    harness.desktop.windows[7] = {"Jotter", "Untitled - Jotter", 100, 50};
     const ScriptResult result = harness.run(script);
     QCOMPARE(without(CallsOf(harness.desktop), "pointerPosition"), calls);
     QCOMPARE(lastErrorText(result), error);
@@ -239,16 +242,16 @@ void DesktopStatements::showWindow() {
 
 void DesktopStatements::processesAndCommands() {
     ScriptHarness harness;
-    harness.desktop.processes = {"notepad.exe"};
-    const ScriptResult result = harness.run("endprocess(\"Notepad.exe\")\n"
-                                            "endprocess(\"notepad.exe\")\n"
+    harness.desktop.processes = {"jotter.exe"};
+    const ScriptResult result = harness.run("endprocess(\"Jotter.exe\")\n"
+                                            "endprocess(\"jotter.exe\")\n"
                                             "shutdown(\"-r now\")\n"
                                             "shutdown(\"\")\n"
                                             "cmd(\"echo 中文\")");
     QVERIFY(result.errors.isEmpty());
     // The program never ends itself; no arguments would power the machine off on Linux.
     QCOMPARE(CallsOf(harness.desktop),
-             (QStringList{"terminateProcessByName Notepad.exe skipSelf", "terminateProcessByName notepad.exe skipSelf",
+             (QStringList{"terminateProcessByName Jotter.exe skipSelf", "terminateProcessByName jotter.exe skipSelf",
                           "startShutdown -r now", "runCommand echo 中文"}));
     QVERIFY(harness.desktop.processes.empty());
 }

@@ -1,7 +1,10 @@
 // The three term chains: which store answers a name, conversions between the value types, and what a
 // term that no test recognises gives in each context.
 #include "evalcontext.h"
+#include "exec/dispatch.h"
+#include "expr/listexpression.h"
 #include "expr/termvalues.h"
+#include "expr/variantexpression.h"
 
 #include <QtTest>
 
@@ -13,6 +16,7 @@ private slots:
     void contexts();
     void unknownTermInStringContextIsReported_data();
     void unknownTermInStringContextIsReported();
+    void unbuiltElementsAreReportedInEveryContext();
 
 private:
     EvalContext eval_;
@@ -78,6 +82,47 @@ void TermValues::unknownTermInStringContextIsReported() {
     QCOMPARE(eval_.errors(), QStringList());
     QCOMPARE(StringValue(eval_.context, term), term);
     QCOMPARE(eval_.errors(), QStringList{"第1行有误：" + term + " string参数不正确"});
+}
+
+namespace {
+// A language whose elements are declared but not built: none has a handler.
+constexpr ValueFunctionForm kUnbuiltEverywhere = ValueFunctionForm("later", R"(^later\((.*)\)$)", "later(")
+                                                     .inFamilies(IntCallFamily | StringCallFamily)
+                                                     .servesIn(InText | InInteger | InDouble);
+constexpr ValueFunctionForm kUnbuiltList = ValueFunctionForm("laterlist", R"(^laterlist\((.+)\)$)", "laterlist(")
+                                               .servesIn(InList);
+constexpr ValueFunctionForm kUnbuiltObject = ValueFunctionForm("laterobject", R"(^laterobject\((.*)\)$)", "laterobject(")
+                                                 .servesIn(InVariant);
+constexpr SpecialVariable kUnbuiltVariable = SpecialVariable("var_later").servesIn(InText | InInteger | InDouble);
+constexpr StatementForm kUnbuiltStatement = StatementForm("later").startsWith("later(").pattern(R"(^later\((.+)\)$)");
+} // namespace
+
+// A declared element without its implementation never answers as if it worked: whatever the context, it
+// is a line error that names it (a question that was never asked must not read as "yes").
+void TermValues::unbuiltElementsAreReportedInEveryContext() {
+    const Language language({&kUnbuiltStatement}, {&kUnbuiltEverywhere, &kUnbuiltList, &kUnbuiltObject},
+                            {&kUnbuiltVariable});
+    RunContext context(eval_.desktop, eval_.emitter, eval_.keyCodes, language);
+    const auto expectOneError = [&](const QString& text) {
+        QCOMPARE(eval_.errors(), QStringList{"第1行有误：" + text + " 该功能尚未实现"});
+        eval_.emitter.errors.clear();
+        context.running = true;
+    };
+    context.running = true;
+    QCOMPARE(StringValue(context, "later(1)"), QString());
+    expectOneError("later(1)");
+    QCOMPARE(IntValue(context, "later(1)"), 0);
+    expectOneError("later(1)");
+    QCOMPARE(DoubleValue(context, "later(1)"), 0.0);
+    expectOneError("later(1)");
+    QCOMPARE(IntValue(context, "var_later"), 0);
+    expectOneError("var_later");
+    QVERIFY(EvalListExpression(context, "laterlist(a)").isEmpty());
+    expectOneError("laterlist(a)");
+    QVERIFY(!EvalVariantExpression(context, "laterobject()").isValid());
+    expectOneError("laterobject()");
+    DispatchStatement(context, "later(1)");
+    expectOneError("later(1)");
 }
 
 QTEST_APPLESS_MAIN(TermValues)

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 ScriptHarness::ScriptHarness() : thread(std::make_unique<QInstructionThread>(desktop)) {
     thread->setStartDelay(0);
@@ -36,22 +35,9 @@ ScriptResult ScriptHarness::run(const QString& text) {
 }
 
 ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs, int timeoutMs) {
-    ConsoleResult result;
-    QProcess process;
-    QStringList args{QStringLiteral("--console")};
-    args << extraArgs << scriptPath;
-    process.start(QStringLiteral(RENDAVOXIL_BINARY), args);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = QStringLiteral("timed out");
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    ProgramOptions options;
+    options.arguments << QStringLiteral("--console") << extraArgs << scriptPath;
+    return RunProgram(options, timeoutMs);
 }
 
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 
 #include "exec/qinstructionthread.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/programrun.h"
 
 #include <QStringList>
 #include <functional>
@@ -30,13 +31,6 @@ public:
     ScriptResult run(const QString& text);
 };
 
-// Output of the program binary run with --console on a script file.
-struct ConsoleResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // Start-up values for a program whose directory is dir (settings file included); a launch argument that
 // names an existing file makes it a file run.
 void UseProgramDirectory(const QString& dir, const QString& programPath = QString(),
@@ -45,6 +39,7 @@ void UseProgramDirectory(const QString& dir, const QString& programPath = QStrin
 // The recording platform's calls as texts, in order.
 QStringList CallsOf(const platform::fake::FakePlatform& desktop);
 
+// The program binary with --console on a script file.
 ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs = {}, int timeoutMs = 60000);
 // Writes text (UTF-8) to a file in dir and returns its path.
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);

@@ -1,0 +1,38 @@
+#include "programrun.h"
+
+ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_unique<QProcess>()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process_->setProcessEnvironment(environment);
+    if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
+    process_->start(QStringLiteral(RENDAVOXIL_BINARY), options.arguments);
+    if (!options.standardInput.isEmpty() && process_->waitForStarted()) process_->write(options.standardInput);
+    process_->closeWriteChannel();
+}
+
+ProgramRun::~ProgramRun() {
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished();
+    }
+}
+
+ConsoleResult ProgramRun::finish(int timeoutMs) {
+    ConsoleResult result;
+    if (!process_->waitForFinished(timeoutMs)) {
+        process_->kill();
+        process_->waitForFinished();
+        result.timedOut = true;
+    } else if (process_->exitStatus() == QProcess::NormalExit) {
+        result.exitCode = process_->exitCode();
+    }
+    result.out = QString::fromUtf8(process_->readAllStandardOutput());
+    result.err = QString::fromUtf8(process_->readAllStandardError());
+    if (result.timedOut) result.err += QStringLiteral("timed out");
+    return result;
+}
+
+ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs) {
+    return ProgramRun(options).finish(timeoutMs);
+}

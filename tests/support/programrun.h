@@ -1,0 +1,39 @@
+// Starts the program's real binary for a test: arguments, added environment, working folder and standard
+// input, and collects its exit code and output within a time limit.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Output of one run of the program binary.
+struct ConsoleResult {
+    int exitCode = -1; // -1: crashed or timed out
+    bool timedOut = false;
+    QString out;
+    QString err;
+};
+
+struct ProgramOptions {
+    QStringList arguments;
+    QMap<QString, QString> environment; // added to (or replacing in) the test's own environment
+    QString workingDirectory;           // empty: the test's own
+    QByteArray standardInput;           // written, then the channel is closed
+};
+
+class ProgramRun {
+public:
+    explicit ProgramRun(const ProgramOptions& options);
+    ~ProgramRun();
+    // Waits for the end; past the limit the program is killed and the result says so.
+    ConsoleResult finish(int timeoutMs);
+    QProcess& process() { return *process_; }
+
+private:
+    std::unique_ptr<QProcess> process_;
+};
+
+ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs = 60000);

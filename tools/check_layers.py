@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Checks the include graph of the program's folders: no include from a lower layer to a higher one, and no
+circle between folders (builtins/<area> count as folders of their own). Exits 1 and names every offence."""
+import os
+import re
+import sys
+
+# Layers from the top; a folder may include its own layer's other folders (if no circle forms) and every
+# layer below.
+LAYERS = [["app"], ["shell"], ["exec"], ["builtins/text", "builtins/desktop", "builtins/screen", "builtins/excel"],
+          ["expr"], ["runtime"], ["platform"]]
+RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder_of(path):
+    parts = path.split("/")
+    if parts[0] == "builtins" and len(parts) > 2:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def main(root):
+    edges, offences = {}, []
+    for top in {f.split("/")[0] for f in RANK}:
+        for base, _, files in os.walk(os.path.join(root, top)):
+            for name in files:
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.relpath(os.path.join(base, name), root)
+                source = folder_of(path)
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
+                    for number, line in enumerate(handle, 1):
+                        match = INCLUDE.match(line)
+                        if not match or "/" not in match.group(1):
+                            continue
+                        target = folder_of(match.group(1))
+                        if target not in RANK or target == source:
+                            continue
+                        edges.setdefault(source, set()).add(target)
+                        if RANK[target] < RANK[source]:
+                            offences.append(f"{path}:{number}: {source} includes the higher {target}")
+    # Circles between folders of one layer (the ranks rule out every other circle).
+    def reach(start, node, seen):
+        for nxt in edges.get(node, ()):
+            if nxt == start:
+                return True
+            if nxt not in seen:
+                seen.add(nxt)
+                if reach(start, nxt, seen):
+                    return True
+        return False
+    for folder in sorted(edges):
+        if reach(folder, folder, set()):
+            offences.append(f"{folder} is part of a circle of includes")
+    for offence in offences:
+        print(offence)
+    return 1 if offences else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
