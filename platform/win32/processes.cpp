@@ -3,7 +3,8 @@
 #include "widetext.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
+
+#include <tlhelp32.h> // needs the types of windows.h
 
 #include <functional>
 

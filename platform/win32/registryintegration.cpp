@@ -3,6 +3,7 @@
 #include "widetext.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <algorithm>
@@ -23,8 +24,8 @@ std::wstring withBackslashes(std::wstring path) {
 // Writes the string value name (the default value for an empty name) under HKCU\subKey.
 bool writeString(const std::wstring& subKey, const std::wstring& name, const std::wstring& data) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return false;
     const DWORD bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
     const bool written = RegSetValueExW(key, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,

@@ -36,8 +36,8 @@ int sweep(HWND toolbar) {
     int sent = 0;
     for (int x = 1; x < width; ++x) {
         DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, middle), SMTO_ABORTIFHUNG,
-                                 kMessageTimeoutMs, &result))
+        if (!SendMessageTimeoutW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, middle), SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                                 &result))
             break;
         ++sent;
     }

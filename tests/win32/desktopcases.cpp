@@ -174,8 +174,7 @@ void testHotkeys(TestRun& run) {
 
 void testGrab(TestRun& run) {
     platform::win32::Win32Platform desktop;
-    TestWindow painted(L"RvxPaintedWindow", L"painted", kPopup, {300, 260, 364, 308}, kPainted, nullptr,
-                       WS_EX_TOPMOST);
+    TestWindow painted(L"RvxPaintedWindow", L"painted", kPopup, {300, 260, 364, 308}, kPainted, nullptr, WS_EX_TOPMOST);
     painted.focus();
     pumpFor(300);
 

@@ -105,8 +105,12 @@ void testCommands(TestRun& run) {
         bool exists;
     };
     const Pattern patterns[] = {
-        {folderText + "\\out.txt", true}, {folderText + "\\*.txt", true},     {folderText + "\\o?t.txt", true},
-        {folderText + "\\x*.txt", false}, {folderText + "\\out.txt2", false}, {folderText, true},
+        {folderText + "\\out.txt", true},
+        {folderText + "\\*.txt", true},
+        {folderText + "\\o?t.txt", true},
+        {folderText + "\\x*.txt", false},
+        {folderText + "\\out.txt2", false},
+        {folderText, true},
         {"", false},
     };
     for (const Pattern& pattern : patterns)
@@ -123,8 +127,8 @@ int recordShutdownArguments() {
     const size_t end = line[0] == L'"' ? line.find(L'"', 1) : line.find(L' ');
     line = end == std::wstring::npos ? std::wstring() : line.substr(end + 1);
     if (!line.empty() && line[0] == L' ') line.erase(0, 1);
-    HANDLE file = CreateFileW((temporaryFolder() + kShutdownRecord).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW((temporaryFolder() + kShutdownRecord).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     const std::string text = utf8(line);
     DWORD written = 0;

@@ -56,8 +56,8 @@ void testRegistry(TestRun& run) {
                    L"C:\\Program Files\\Rendavoxil\\iconengines\\Kelvantoria_1.ico");
     // Switched off, the editor opens the files; the type stays.
     CHECK(run, desktop.setFileAssociation(false, program) == platform::Status::Ok);
-    CHECK(run, readValue(HKEY_CURRENT_USER, classes + L"rvxfile\\shell\\open\\command", nullptr) ==
-                   L"notepad.exe \"%1\"");
+    CHECK(run,
+          readValue(HKEY_CURRENT_USER, classes + L"rvxfile\\shell\\open\\command", nullptr) == L"notepad.exe \"%1\"");
     CHECK(run, readValue(HKEY_CURRENT_USER, classes + L".rvx", nullptr) == L"rvxfile");
     CHECK(run, desktop.setFileAssociation(true, "") == platform::Status::Failed);
 
