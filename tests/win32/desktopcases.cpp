@@ -49,9 +49,13 @@ void testWindows(TestRun& run) {
     // A minimised window comes back and gets the focus; a maximised one stays maximised.
     ShowWindow(framed.handle(), SW_MINIMIZE);
     CHECK(run, pumpUntil([&] { return IsIconic(framed.handle()) != 0; }));
+    // Under wine the window manager confirms a state change later, and a late confirmation of the minimise
+    // would undo the restore: let it come first.
+    pumpFor(1000);
     CHECK(run, desktop.showWindow(framed.id()) == platform::Status::Ok);
     CHECK(run, pumpUntil([&] { return !IsIconic(framed.handle()) && GetForegroundWindow() == framed.handle(); }));
     ShowWindow(framed.handle(), SW_MAXIMIZE);
+    pumpFor(1000);
     popup.focus();
     CHECK(run, desktop.showWindow(framed.id()) == platform::Status::Ok);
     CHECK(run, pumpUntil([&] { return GetForegroundWindow() == framed.handle(); }));
