@@ -3,7 +3,9 @@
 // ("// expect: text", one per standard-output line, in order), the line error it must end with
 // ("// expect error: text"), the lines its standard input holds ("// stdin: text", one per line, for
 // dialogs), and why it does not run here ("// skip: reason"). A script with an expected error must exit
-// with 1, others with 0; each has a short time limit.
+// with 1, others with 0; each has a short time limit. Every ```rvx example of the user guide runs the same
+// way, so that the guide cannot promise what does not work; the guide writes "// 输出：" for expect and
+// "// 出错：" for expect error.
 #include "support/programrun.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int kTimeLimitMs = 30000;
 
+const QString kGuide = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md");
+
 struct Directives {
     QStringList out;
     QStringList err;
@@ -25,21 +29,20 @@ struct Directives {
     QString skipReason;
 };
 
-Directives directivesOf(const QString& path) {
+Directives directivesOf(const QString& script) {
     Directives d;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return d;
-    static const QRegularExpression line(QStringLiteral(R"(//\s*(expect|expect error|stdin|skip):(.*)$)"));
-    for (const QString& text : QString::fromUtf8(file.readAll()).split('\n')) {
+    static const QRegularExpression line(
+        QStringLiteral(R"(//\s*(expect|expect error|stdin|skip|输出|出错)\s*[:：](.*)$)"));
+    for (const QString& text : script.split('\n')) {
         const QRegularExpressionMatch m = line.match(text);
         if (!m.hasMatch()) continue;
         QString value = m.captured(2);
         if (value.startsWith(' ')) value.remove(0, 1);
         if (value.endsWith('\r')) value.chop(1);
         const QString kind = m.captured(1);
-        if (kind == QLatin1String("expect"))
+        if (kind == QLatin1String("expect") || kind == QStringLiteral("输出"))
             d.out.append(value);
-        else if (kind == QLatin1String("expect error"))
+        else if (kind == QLatin1String("expect error") || kind == QStringLiteral("出错"))
             d.err.append(value);
         else if (kind == QLatin1String("stdin"))
             d.input += value.toUtf8() + '\n';
@@ -47,6 +50,26 @@ Directives directivesOf(const QString& path) {
             d.skipReason = value;
     }
     return d;
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The guide's examples: the text of every ```rvx block, named by the line it starts on.
+std::vector<std::pair<QString, QString>> guideExamples() {
+    std::vector<std::pair<QString, QString>> examples;
+    const QStringList lines = readText(kGuide).split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed() != QLatin1String("```rvx")) continue;
+        const int first = i + 1;
+        QStringList block;
+        for (++i; i < lines.size() && lines[i].trimmed() != QLatin1String("```"); ++i)
+            block.append(lines[i]);
+        examples.emplace_back(QStringLiteral("user-guide.md line %1").arg(first), block.join('\n') + '\n');
+    }
+    return examples;
 }
 
 QStringList linesOf(QString text) {
@@ -72,22 +95,34 @@ private:
 
 void GoldenScripts::initTestCase() {
     QVERIFY(homes_.isValid());
-    const QStringList names = QDir(dir_).entryList({QStringLiteral("*.rvx")}, QDir::Files, QDir::Name);
-    QVERIFY2(!names.isEmpty(), "no golden scripts found");
+    // name -> path of the script to run
+    std::vector<std::pair<QString, QString>> scripts;
+    for (const QString& name : QDir(dir_).entryList({QStringLiteral("*.rvx")}, QDir::Files, QDir::Name))
+        scripts.emplace_back(name, dir_ + '/' + name);
+    QVERIFY2(!scripts.empty(), "no golden scripts found");
+    const auto examples = guideExamples();
+    QVERIFY2(!examples.empty(), "the user guide has no examples");
+    for (size_t i = 0; i < examples.size(); ++i) {
+        const QString path = homes_.filePath(QStringLiteral("guide-example-%1.rvx").arg(i + 1));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(examples[i].second.toUtf8());
+        scripts.emplace_back(examples[i].first, path);
+    }
     // The scripts run side by side, a few at a time: each spends half a second in the start delay.
     constexpr int kParallel = 6;
-    int next = 0;
+    size_t next = 0;
     std::vector<std::pair<QString, std::unique_ptr<ProgramRun>>> active;
-    while (next < names.size() || !active.empty()) {
-        while (next < names.size() && static_cast<int>(active.size()) < kParallel) {
-            const QString name = names[next++];
-            const Directives d = directivesOf(dir_ + '/' + name);
+    while (next < scripts.size() || !active.empty()) {
+        while (next < scripts.size() && static_cast<int>(active.size()) < kParallel) {
+            const auto& [name, path] = scripts[next++];
+            const Directives d = directivesOf(readText(path));
             directives_[name] = d;
             if (!d.skipReason.isEmpty()) continue;
-            const QString home = homes_.filePath(QFileInfo(name).completeBaseName());
+            const QString home = homes_.filePath(QStringLiteral("home-%1").arg(next));
             QDir().mkpath(home);
             ProgramOptions options;
-            options.arguments = QStringList{QStringLiteral("--console"), dir_ + '/' + name};
+            options.arguments = QStringList{QStringLiteral("--console"), path};
             options.environment.insert(QStringLiteral("RENDAVOXIL_HOME"), home);
             options.workingDirectory = home;
             options.standardInput = d.input;
