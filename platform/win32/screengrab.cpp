@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -10,8 +11,8 @@ namespace platform::win32 {
 
 namespace {
 
-// A picture larger than this (1 GiB of pixels) is refused instead of exhausting memory.
-constexpr long long kMaxPixels = 1LL << 28;
+// The most pixels one grab may hold: four bytes each must stay below 2 GiB, as for any 32-bit image.
+constexpr long long kMaxPixels = INT_MAX / 4;
 
 // BitBlt of the screen's rectangle (x, y, width, height) into rows of 0x00RRGGBB pixels.
 bool blitScreen(int x, int y, int width, int height, std::uint32_t* target) {
