@@ -48,6 +48,27 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
     return path;
 }
 
+QString WriteRepeatedFile(const QString& dir, const QString& name, const QByteArray& block, qint64 totalBytes) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || block.isEmpty()) return QString();
+    for (qint64 written = 0; written < totalBytes; written += block.size())
+        if (file.write(block) != block.size()) return QString();
+    return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList PlainErrors(const ScriptResult& result) {
+    QStringList errors;
+    for (const QString& html : result.errors)
+        errors.append(LineErrorPlainText(html));
+    return errors;
+}
+
 QStringList CallsOf(const platform::fake::FakePlatform& desktop) {
     QStringList list;
     for (const std::string& call : desktop.calls())

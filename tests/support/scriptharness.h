@@ -43,3 +43,10 @@ QStringList CallsOf(const platform::fake::FakePlatform& desktop);
 ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs = {}, int timeoutMs = 60000);
 // Writes text (UTF-8) to a file in dir and returns its path.
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);
+// Writes block again and again to a file in dir until it holds at least totalBytes; returns its path, or an
+// empty text when the file could not be written.
+QString WriteRepeatedFile(const QString& dir, const QString& name, const QByteArray& block, qint64 totalBytes);
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray ReadFile(const QString& path);
+// The run's line errors as plain text, in order.
+QStringList PlainErrors(const ScriptResult& result);
