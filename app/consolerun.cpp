@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -20,10 +21,25 @@ void writeLine(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// One line from standard input; false at its end (no terminal and nothing piped in).
-bool readAnswer(QString& answer) {
+// Shows the question on standard output and reads one line from standard input; false at its end (no
+// terminal and nothing piped in). Hidden, on a terminal, the typed characters are not shown: echo goes off
+// before the question appears, so that nothing typed in answer to it is shown.
+bool ask(const QString& question, QString& answer, bool hidden = false) {
+    termios saved{};
+    const bool masked = hidden && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (masked) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    writeLine(stdout, question);
     std::string line;
-    if (!std::getline(std::cin, line))
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (masked) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        writeLine(stdout, QString()); // the line end the terminal did not show
+    }
+    if (!got)
         return false;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -71,24 +87,31 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
 void ConsoleRun::onPrintf(const QString& text) { writeLine(stdout, text); }
 
 void ConsoleRun::onMessage(const QString& text, const QString& button0, const QString& button1) {
-    const bool terminal = isatty(STDIN_FILENO);
-    if (terminal) {
-        QString prompt = text + QStringLiteral(" [0] ") + button0;
-        if (!button1.isEmpty())
-            prompt += QStringLiteral(" [1] ") + button1;
-        writeLine(stdout, prompt);
-    }
+    // The buttons as the message box shows them: the first is "OK" when it has no text, the second only
+    // when it has one.
+    const QString first = button0.isEmpty() ? QStringLiteral("OK") : button0;
+    QString prompt = text + QStringLiteral(" [0] ") + first;
+    if (!button1.isEmpty())
+        prompt += QStringLiteral(" [1] ") + button1;
+    // A button's number or text chooses it; an empty line is the default (first) button, as Enter in the box.
+    // An answer that names no button is asked again; the end of the input answers like Escape: 1.
+    int choice = 1;
     QString answer;
-    const bool got = readAnswer(answer);
-    const QString chosen = answer.trimmed();
-    thread_.answerMessage(got && (chosen == QLatin1String("0") || (!chosen.isEmpty() && chosen == button0)) ? 0 : 1);
+    while (ask(prompt, answer)) {
+        const QString chosen = answer.trimmed();
+        if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen.compare(first, Qt::CaseInsensitive) == 0) {
+            choice = 0;
+            break;
+        }
+        if (chosen == QLatin1String("1") || (!button1.isEmpty() && chosen.compare(button1, Qt::CaseInsensitive) == 0))
+            break;
+    }
+    thread_.answerMessage(choice);
 }
 
-void ConsoleRun::onInput(const QString& tips, const QString&) {
-    if (isatty(STDIN_FILENO))
-        writeLine(stdout, tips);
-    QString answer;
-    readAnswer(answer);
+void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
+    QString answer; // empty at the end of the input
+    ask(tips, answer, passwordMode == QLatin1String("*"));
     thread_.answerInput(answer);
 }
 

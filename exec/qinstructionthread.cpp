@@ -6,6 +6,9 @@
 #include "exec/dispatch.h"
 #include "exec/language.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
     : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
     // The language's patterns are compiled before the first run, by TheLanguage() above.
@@ -19,6 +22,16 @@ void QInstructionThread::stepNum(int steps) {
     emit Signal_StepNum(steps);
 }
 
+void QInstructionThread::readClipboard(std::function<void(const QString&)> deliver) {
+    // The clipboard is not thread-safe: it is read on the thread this object lives in (the GUI thread), at
+    // once when the run is there too. The caller waits for the text and may give up on a stop request.
+    QMetaObject::invokeMethod(this, [deliver = std::move(deliver)] {
+        // A program without a GUI application (some tests) has no clipboard.
+        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        deliver(gui ? QGuiApplication::clipboard()->text(QClipboard::Clipboard) : QString());
+    });
+}
+
 QInstructionThread::~QInstructionThread() {
     requestStop();
     wait();
@@ -30,7 +43,7 @@ void QInstructionThread::answerMessage(int answer) {
 }
 
 void QInstructionThread::answerInput(const QString& text) {
-    context_.inputAnswer = text;
+    context_.setInputAnswer(text);
     context_.dialogPending.store(false, std::memory_order_release);
 }
 
@@ -79,7 +92,7 @@ void QInstructionThread::endRun() {
     ending_ = true;
     context_.state = RunState{};
     context_.clearVariables();
-    context_.inputAnswer.clear();
+    context_.setInputAnswer(QString());
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     if (context_.fileRunMode)

@@ -70,6 +70,7 @@ private:
     void refreshInstructions() override { emit Signal_RefreshInstructions(); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
     void stepNum(int steps) override;
+    void readClipboard(std::function<void(const QString&)> deliver) override;
 
     RunContext context_;
     std::atomic<bool> ending_{false};

@@ -18,6 +18,16 @@ void RunContext::clearVariables() {
     listVars.clear();
 }
 
+QString RunContext::inputAnswer() const {
+    std::lock_guard<std::mutex> lock(inputAnswerLock_);
+    return inputAnswer_;
+}
+
+void RunContext::setInputAnswer(const QString& text) {
+    std::lock_guard<std::mutex> lock(inputAnswerLock_);
+    inputAnswer_ = text;
+}
+
 void RunContext::ReportLineError(int statementIndex, const QString& text) {
     emitter.showDisposingFile(LineErrorHtml(statementIndex, text));
     ++lineErrorCount;

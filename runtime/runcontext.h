@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -64,7 +65,10 @@ public:
     std::atomic<bool> waitEnabled{false};
     std::atomic<bool> dialogPending{false};
     std::atomic<int> messageAnswer{0};
-    QString inputAnswer; // written by the GUI thread before it clears dialogPending
+    // The text of the last input dialog (var_input). The GUI thread writes it before it clears dialogPending;
+    // guarded, because a stopped run may end while a late answer arrives.
+    QString inputAnswer() const;
+    void setInputAnswer(const QString& text);
 
     QString csvResult; // var_csvresult, cleared at the start of each run
     bool fileRunMode = false;
@@ -112,6 +116,8 @@ public:
 
 private:
     std::vector<std::pair<std::type_index, std::unique_ptr<RunExtension>>> extensions_;
+    mutable std::mutex inputAnswerLock_;
+    QString inputAnswer_;
 };
 
 // The rule for arguments: a statement evaluates its arguments first and, when one of them failed (a line

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class RunEmitter {
 public:
@@ -13,4 +14,7 @@ public:
     virtual void refreshInstructions() = 0;
     virtual void clipboardSetText(const QString& text) = 0;
     virtual void stepNum(int steps) = 0;
+    // Reads the clipboard's text on the thread that owns the clipboard and hands it to deliver there, at
+    // once or later; the run waits for it. An emitter without a clipboard delivers an empty text.
+    virtual void readClipboard(std::function<void(const QString&)> deliver) { deliver(QString()); }
 };

@@ -6,8 +6,10 @@
 #include "shell/edithistory.h"
 #include "shell/hotkeys.h"
 
+#include <QDialog>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <QTimer>
 #include <QSystemTrayIcon>
@@ -113,6 +115,7 @@ private:
     std::array<QIcon, 4> stepIcons_; // loaded once
     void showStepIcon();
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
+    QPointer<QDialog> scriptDialog_; // the message box or input dialog a run has open, if any
     QString currentScriptFile_; // the file the editor's text belongs to
     QString settingsText_;      // the settings file as read at start
     QSize startupSize_;

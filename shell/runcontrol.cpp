@@ -45,6 +45,8 @@ void MainWindow::StartInstructionRun(const QString& text) {
 void MainWindow::StopInstructionRun() {
     thread_.running() = false;
     thread_.waitEnabled() = false;
+    // A dialog of the stopped run has nobody left to answer: it closes as if cancelled.
+    if (scriptDialog_) scriptDialog_->reject();
     if (!fileRunMode_) {
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(true);
@@ -112,15 +114,21 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
     escape->hide();
     box.setDefaultButton(first);
     box.setEscapeButton(escape);
+    scriptDialog_ = &box;
     box.exec();
     thread_.answerMessage(box.clickedButton() == first ? 0 : 1);
 }
 
 void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
     ShowSoftWindow();
-    const QLineEdit::EchoMode echo = passwordModel == QLatin1String("*") ? QLineEdit::Password : QLineEdit::Normal;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("Input:"), tipsStr, echo, QString());
-    thread_.answerInput(answer);
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Input:"));
+    dialog.setLabelText(tipsStr);
+    dialog.setTextValue(QString());
+    dialog.setTextEchoMode(passwordModel == QLatin1String("*") ? QLineEdit::Password : QLineEdit::Normal);
+    scriptDialog_ = &dialog;
+    const bool entered = dialog.exec() == QDialog::Accepted;
+    thread_.answerInput(entered ? dialog.textValue() : QString()); // a cancelled dialog answers an empty text
 }
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {

@@ -2,14 +2,9 @@
 // One value is looked up in the text read at start; one line is replaced or appended on each change.
 #pragma once
 
+#include "runtime/settingsreading.h"
+
 #include <QString>
-
-// The whole settings file as text (empty when it is missing or cannot be read).
-QString ReadSettingsText(const QString& path);
-
-// The value of key in the settings text: the first "key=" anywhere, up to the next CR LF, trimmed of
-// blanks and tabs. Empty when the key is missing or no CR LF ends its value.
-QString readSetting(const QString& text, const QString& key);
 
 // Replaces the line of key in place or appends it. The file is rewritten through a temporary file in
 // the same folder, so a failed write never leaves half a file; a missing file is created.

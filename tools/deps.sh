@@ -9,6 +9,7 @@ PACKAGES=(
     xvfb xauth openbox xdotool xclip x11-utils trayer
     fonts-dejavu-core shared-mime-info
     libbenchmark-dev python3
+    libssl-dev openssl
     g++-mingw-w64-x86-64-posix wine64
 )
 

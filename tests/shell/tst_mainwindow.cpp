@@ -263,7 +263,7 @@ private slots:
         }});
         window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"));
         QCOMPARE(echo, QLineEdit::Password);
-        QCOMPARE(thread.context().inputAnswer, QStringLiteral("secret"));
+        QCOMPARE(thread.context().inputAnswer(), QStringLiteral("secret"));
         QVERIFY(!thread.dialogPending());
 
         thread.dialogPending() = true;
@@ -275,7 +275,7 @@ private slots:
         }});
         window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"));
         QCOMPARE(echo, QLineEdit::Normal);
-        QCOMPARE(thread.context().inputAnswer, QString());
+        QCOMPARE(thread.context().inputAnswer(), QString());
         QVERIFY(!thread.dialogPending());
     }
 

@@ -1,0 +1,45 @@
+// A minimal HTTP/1.0 client on plain TCP sockets: one request per connection, the response head scanned
+// for "200", the body kept as raw bytes. Every wait goes through the caller's waiter, so that a stop
+// request ends a request wherever it waits (resolving, connecting, sending, receiving).
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+namespace http {
+
+// What WebGet and WebPost return.
+enum Result : int {
+    kOk = 0,
+    kNoSocket = -100,     // the socket could not be created
+    kNoConnection = -101, // the connection could not be established
+    kNot200 = -102,       // the response head holds no "200"
+    kNotResolved = -103,  // the host name could not be resolved
+    kHeadTooLong = -104,  // the head never ended within its limit
+    kStopped = -105,      // the waiter gave up (a stop request)
+};
+
+// The longest response head read before the response is given up.
+constexpr int kMaxHeadBytes = 1024 * 1024;
+
+// Waits until ready() is true, polling it in short steps; false when the wait was given up.
+using Waiter = std::function<bool(const std::function<bool()>& ready)>;
+
+// A host as scripts write it: a name or dotted address, or name:port for a server on another port than 80.
+struct Endpoint {
+    QByteArray name;
+    int port = 80;
+    bool valid = false; // false for an empty name or a port that is not a number from 1 to 65535
+};
+Endpoint SplitHost(const QByteArray& host);
+
+// The exact bytes of the requests.
+QByteArray GetRequest(const QByteArray& host, const QByteArray& path);
+QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QByteArray& body);
+
+// Sends the request and collects the response body into response (empty on every failure).
+int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait);
+int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
+            const Waiter& wait);
+
+} // namespace http

@@ -1,0 +1,12 @@
+// Reading the settings file "Rendavoxil.rvs": its whole text, and one key's value in that text. Below the
+// window so that features can read their own settings too.
+#pragma once
+
+#include <QString>
+
+// The whole settings file as text (empty when it is missing or cannot be read).
+QString ReadSettingsText(const QString& path);
+
+// The value of key in the settings text: the first "key=" anywhere, up to the next CR LF, trimmed of
+// blanks and tabs. Empty when the key is missing or no CR LF ends its value.
+QString readSetting(const QString& text, const QString& key);
