@@ -56,6 +56,8 @@ public:
 
     // --- screen ----------------------------------------------------------------------------
     virtual Status screenSize(int& width, int& height) = 0;
+    // The rectangle's pixels with alpha 255, and 0 where it lies outside the screen; callable from the script
+    // thread. Failed, with an empty image, when the rectangle is too large for one 32-bit image (2 GiB).
     virtual Status grabScreen(int x, int y, int width, int height, Image& out) = 0;
 
     // --- processes, by executable file name (exact, case-sensitive) ------------------------

@@ -1,11 +1,117 @@
 #include "picturesearch.h"
 
+#include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturesearchengine.h"
+#include "builtins/screen/screenreach.h"
+#include "expr/arithmetic.h"
+#include "expr/stringexpression.h"
+#include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
+#include "runtime/scriptpaths.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kPauseAfterMs = 50;
+
+int evalInt(RunContext& context, const QString& argument) {
+    return argument.isEmpty() ? 0 : EvalIntExpression(context, argument);
+}
+
+// recognise(path [, threshold [, tolerance [, maxMismatch]]]) or the same after four corners.
+int RecogniseValue(RunContext& context, const QString&, const QString& arguments) {
+    const QStringList given = SplitArguments(arguments);
+    if (given.isEmpty() || given.size() > 8) {
+        context.ReportLineError(arguments + QStringLiteral(" 图片位置识别需1-8个参数"));
+        return 0;
+    }
+    const int corners = given.size() >= 5 ? 4 : 0;
+    // Every value the call leaves out is the empty text, which is 0.
+    const auto argument = [&](int index) { return index < given.size() ? given[index] : QString(); };
+    const ArgumentCheck check(context);
+    PictureSearch search;
+    if (corners) {
+        search.x1 = evalInt(context, given[0]);
+        search.y1 = evalInt(context, given[1]);
+        search.x2 = evalInt(context, given[2]);
+        search.y2 = evalInt(context, given[3]);
+    }
+    search.threshold = evalInt(context, argument(corners + 1));
+    search.tolerance = evalInt(context, argument(corners + 2));
+    search.maxMismatch = evalInt(context, argument(corners + 3));
+    const QString path = EvalStringExpression(context, given[corners].trimmed()).trimmed();
+    if (check.failed()) return 0;
+    const QString file = ToPlatformPath(path);
+    if (!QFileInfo(file).isFile()) {
+        context.ReportLineError(path + QStringLiteral(" 图片不存在!"));
+        return 0;
+    }
+    QImage screen;
+    if (!ScreenGrabbed(context, GrabScreen(context.desktop, screen), arguments)) return 0;
+    const QImage picture(file); // one that does not decode is null, and never found
+    const std::optional<QPoint> corner = FindPicture(screen, picture, search);
+    if (!corner) return 0;
+    context.desktop.movePointer(corner->x() + picture.width() / 2, corner->y() + picture.height() / 2);
+    return 1;
+}
+
+void HandleRecogniseStatement(RunContext& context, const StatementMatch& statement) {
+    RecogniseValue(context, statement.text, statement.cap(1).trimmed());
+    context.pause(kPauseAfterMs);
+}
+
+// The picture recognisechange compares with. It outlives runs: the first call of the process takes it.
+struct ChangeBaseline {
+    QImage image;
+    bool pending = true;
+};
+
+ChangeBaseline& changeBaseline() {
+    static ChangeBaseline baseline; // only the script thread touches it
+    return baseline;
+}
+
+// recognisechange(x1, y1, x2, y2, pause): 1 when the rectangle differs from the last picture that did.
+int RecogniseChangeValue(RunContext& context, const QString& term, const QString& arguments) {
+    const QStringList given = SplitArguments(arguments);
+    if (given.size() != 5) {
+        context.ReportLineError(term + QStringLiteral(" recognisechange需5个参数"));
+        return 0;
+    }
+    const ArgumentCheck check(context);
+    int values[5];
+    for (int i = 0; i < 5; ++i)
+        values[i] = evalInt(context, given[i]);
+    if (check.failed()) return 0;
+    const auto grab = [&](QImage& image) {
+        return ScreenGrabbed(context,
+                             GrabScreenRect(context.desktop, values[0], values[1], values[2], values[3], image), term);
+    };
+    ChangeBaseline& baseline = changeBaseline();
+    if (baseline.pending) {
+        if (!grab(baseline.image)) return 0;
+        baseline.pending = false;
+    }
+    context.pause(values[4]); // a stop request cuts it short; nothing to wait for at or below 0
+    QImage current;
+    if (!grab(current)) return 0;
+    if (current == baseline.image) return 0;
+    baseline.image = current;
+    return 1;
+}
+
+} // namespace
+
 // clang-format off
 constexpr ValueFunctionForm kRecogniseFunction = ValueFunctionForm("recognise", R"(^recognise\((.+)\)$)", "recognise(")
-    .inFamilies(IntCallFamily).servesIn(InInteger | InDouble).colour(HighlightRun::NumberFunction, 4, "recognise");
+    .inFamilies(IntCallFamily).servesIn(InInteger | InDouble)
+    .asInteger(RecogniseValue).asDouble(DoubleFromInt<RecogniseValue>)
+    .colour(HighlightRun::NumberFunction, 4, "recognise");
 constexpr ValueFunctionForm kRecogniseChangeFunction = ValueFunctionForm("recognisechange", R"(^recognisechange\((.*)\)$)", "recognisechange(")
-    .inFamilies(IntCallFamily).servesIn(InInteger).colour(HighlightRun::NumberFunction, 5, "recognisechange");
+    .inFamilies(IntCallFamily).servesIn(InInteger).asInteger(RecogniseChangeValue)
+    .colour(HighlightRun::NumberFunction, 5, "recognisechange");
 
 constexpr StatementForm kRecogniseStatement = StatementForm("recognise").startsWith("recognise(")
-    .pattern(R"(^recognise\((.+)\)$)");
+    .pattern(R"(^recognise\((.+)\)$)").handledBy(HandleRecogniseStatement);
 // clang-format on

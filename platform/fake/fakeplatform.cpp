@@ -1,6 +1,7 @@
 #include "fakeplatform.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace platform::fake {
 
@@ -84,15 +85,19 @@ Status FakePlatform::screenSize(int& width, int& height) {
 Status FakePlatform::grabScreen(int x, int y, int width, int height, Image& out) {
     record("grabScreen " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
            std::to_string(height));
-    out.width = std::max(0, width);
-    out.height = std::max(0, height);
-    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0xFF000000u);
+    out = Image{};
+    if (width <= 0 || height <= 0) return Status::Ok;
+    if (static_cast<long long>(width) * height > INT_MAX / 4) return Status::Failed;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0u);
     for (int row = 0; row < out.height; ++row)
         for (int col = 0; col < out.width; ++col) {
-            const int sx = x + col, sy = y + row;
-            if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height)
-                out.pixels[static_cast<size_t>(row) * out.width + col] =
-                    screen.pixels[static_cast<size_t>(sy) * screen.width + sx];
+            const long long sx = static_cast<long long>(x) + col, sy = static_cast<long long>(y) + row;
+            if (sx < 0 || sy < 0 || sx >= screenWidth || sy >= screenHeight) continue;
+            out.pixels[static_cast<size_t>(row) * out.width + col] =
+                sx < screen.width && sy < screen.height ? screen.pixels[static_cast<size_t>(sy) * screen.width + sx]
+                                                        : 0xFF000000u;
         }
     return Status::Ok;
 }

@@ -51,7 +51,7 @@ public:
     int pointerY = 0;
     int screenWidth = 1920;
     int screenHeight = 1080;
-    Image screen;                                  // grabbed from; pixels outside are black
+    Image screen; // what grabs see; black where it does not reach, 0 beyond screenWidth x screenHeight
     std::map<WindowId, FakeWindow> windows;        // searched in id order
     std::vector<std::string> processes;            // executable names in listing order
     std::set<std::string> existingPaths;           // exact paths that pathExists accepts

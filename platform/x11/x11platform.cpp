@@ -3,6 +3,7 @@
 #include "hotkeygrabber.h"
 #include "keysyms.h"
 #include "processlist.h"
+#include "screengrabber.h"
 #include "x11display.h"
 #include "x11input.h"
 #include "x11windows.h"
@@ -53,7 +54,8 @@ Status statusOf(WindowResult result) {
 } // namespace
 
 X11Platform::X11Platform()
-    : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()) {}
+    : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()),
+      screen_(std::make_unique<ScreenGrabber>(*connection_)) {}
 X11Platform::~X11Platform() = default;
 
 bool X11Platform::hasDesktop() {
@@ -104,9 +106,19 @@ Status X11Platform::screenSize(int& width, int& height) {
     return statusOf(x11::screenSize(*connection_, width, height));
 }
 
-Status X11Platform::grabScreen(int, int, int, int, Image& out) {
+Status X11Platform::grabScreen(int x, int y, int width, int height, Image& out) {
     out = Image{};
-    return Status::NotAvailable;
+    switch (screen_->grab(x, y, width, height, out.pixels)) {
+    case GrabResult::Ok:
+        out.width = out.pixels.empty() ? 0 : width;
+        out.height = out.pixels.empty() ? 0 : height;
+        return Status::Ok;
+    case GrabResult::NoDisplay:
+        return Status::NotAvailable;
+    case GrabResult::Failed:
+        return Status::Failed;
+    }
+    return Status::Failed;
 }
 
 int X11Platform::countProcessesByName(const std::string& exeName) {

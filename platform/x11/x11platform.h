@@ -9,6 +9,7 @@
 namespace platform::x11 {
 
 class HotkeyGrabber;
+class ScreenGrabber;
 class ScriptConnection;
 
 class X11Platform : public Platform {
@@ -43,6 +44,7 @@ public:
 private:
     std::unique_ptr<ScriptConnection> connection_; // the script thread's
     std::unique_ptr<HotkeyGrabber> hotkeys_;       // the GUI thread's, on Qt's connection
+    std::unique_ptr<ScreenGrabber> screen_;        // on the script thread's connection
 };
 
 } // namespace platform::x11

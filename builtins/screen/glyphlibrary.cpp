@@ -1,0 +1,62 @@
+#include "glyphlibrary.h"
+
+#include "builtins/screen/imageprimitives.h"
+#include "runtime/startupvalues.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+const char* const kBlankSpaceGlyph = "BlankSpace";
+
+namespace {
+
+// Deeper folders than this are not read: a library is a few levels at most, and mounts can make cycles.
+constexpr int kMaxFolderDepth = 32;
+
+QFileInfoList sortedEntries(const QDir& dir, QDir::Filters filters) {
+    QFileInfoList entries = dir.entryInfoList(filters, QDir::NoSort);
+    std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
+    });
+    return entries;
+}
+
+void loadFolder(const QString& folder, int depth, std::vector<Glyph>& glyphs) {
+    const QDir dir(folder);
+    for (const QFileInfo& file : sortedEntries(dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (file.suffix() != QLatin1String("bmp")) continue;
+        const QImage image(file.filePath());
+        if (image.isNull()) continue; // an empty glyph would fit everywhere without using up a column
+        glyphs.push_back({file.completeBaseName(), ToWorkingFormat(image)});
+    }
+    if (depth >= kMaxFolderDepth) return;
+    for (const QFileInfo& sub : sortedEntries(dir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        loadFolder(sub.filePath(), depth + 1, glyphs);
+}
+
+bool isPortableFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) return false;
+    return true;
+}
+
+} // namespace
+
+QString DefaultGlyphFolder() {
+    return startupValues().programDirectory + QStringLiteral("BmpLibrary/");
+}
+
+std::vector<Glyph> LoadGlyphLibrary(const QString& folder) {
+    std::vector<Glyph> glyphs;
+    loadFolder(folder, 0, glyphs);
+    return glyphs;
+}
+
+bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph) {
+    if (!isPortableFileName(name)) return false;
+    const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+    return glyph.save(folder + separator + name + QStringLiteral(".bmp"), "BMP");
+}

@@ -1,0 +1,28 @@
+// The glyph library: a folder of ".bmp" pictures named after the text they stand for, read in the order
+// glyphs are tried, and written one glyph at a time.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+struct Glyph {
+    QString name; // the text it stands for; "BlankSpace" stands for one space
+    QImage image; // 32-bit, never null
+};
+
+// The name reserved for a glyph that stands for one space.
+extern const char* const kBlankSpaceGlyph;
+
+// The default library folder: "BmpLibrary" in the program directory, with a trailing separator.
+QString DefaultGlyphFolder();
+
+// Every ".bmp" file of the folder (exactly that suffix; hidden files too, symbolic links not) in name order
+// without regard to case, then those of each subfolder (not hidden ones) in the same order, recursively.
+// Pictures that do not decode are left out.
+std::vector<Glyph> LoadGlyphLibrary(const QString& folder);
+
+// Writes the glyph as folder + name + ".bmp", replacing an older one. A name that cannot be a file name on
+// every system (a separator, one of : * ? " < > |, a control character, "." or "..") is not written, and
+// neither is anything whose save fails; false then.
+bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph);

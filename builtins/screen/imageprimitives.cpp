@@ -1,0 +1,172 @@
+#include "imageprimitives.h"
+
+#include <QRect>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QRgb* row(const QImage& image, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+}
+
+bool rowHasInk(const QImage& image, int y) {
+    const QRgb* pixels = row(image, y);
+    for (int x = 0; x < image.width(); ++x)
+        if (!IsWhite(pixels[x])) return true;
+    return false;
+}
+
+bool columnHasInk(const QImage& image, int x) {
+    for (int y = 0; y < image.height(); ++y)
+        if (!IsWhite(row(image, y)[x])) return true;
+    return false;
+}
+
+// The first ink row at or after from, or -1.
+int firstInkRow(const QImage& image, int from = 0) {
+    for (int y = from; y < image.height(); ++y)
+        if (rowHasInk(image, y)) return y;
+    return -1;
+}
+
+// The first blank row at or after from, or -1.
+int firstBlankRow(const QImage& image, int from = 0) {
+    for (int y = from; y < image.height(); ++y)
+        if (!rowHasInk(image, y)) return y;
+    return -1;
+}
+
+// The platform's pixels become the image's without a copy: the image owns them from here on.
+QImage imageOf(platform::Image&& grabbed) {
+    if (grabbed.pixels.empty() || grabbed.width <= 0 || grabbed.height <= 0) return QImage();
+    auto* pixels = new std::vector<std::uint32_t>(std::move(grabbed.pixels));
+    return QImage(
+        reinterpret_cast<uchar*>(pixels->data()), grabbed.width, grabbed.height, grabbed.width * 4,
+        QImage::Format_RGB32, [](void* data) { delete static_cast<std::vector<std::uint32_t>*>(data); }, pixels);
+}
+
+} // namespace
+
+LightTest::LightTest(int threshold) : leastRed_(65536) {
+    for (int green = 0; green < 256; ++green)
+        for (int blue = 0; blue < 256; ++blue) {
+            const auto lightWith = [&](int red) { return IsLight(qRgb(red, green, blue), threshold); };
+            // A first guess from the weights, then corrected against the exact test.
+            const double base = 0.114 * blue + 0.578 * green;
+            int red = static_cast<int>(std::ceil((threshold - base) / 0.299));
+            red = std::max(0, std::min(256, red));
+            while (red > 0 && lightWith(red - 1))
+                --red;
+            while (red < 256 && !lightWith(red))
+                ++red;
+            leastRed_[static_cast<size_t>(green) * 256 + blue] = static_cast<std::uint16_t>(red);
+        }
+}
+
+QImage ToWorkingFormat(const QImage& image) {
+    if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+platform::Status GrabScreen(platform::Platform& desktop, QImage& image) {
+    image = QImage();
+    int width = 0, height = 0;
+    const platform::Status size = desktop.screenSize(width, height);
+    if (size != platform::Status::Ok) return size;
+    platform::Image grabbed;
+    const platform::Status status = desktop.grabScreen(0, 0, width, height, grabbed);
+    if (status == platform::Status::Ok) image = imageOf(std::move(grabbed));
+    return status;
+}
+
+platform::Status GrabScreenRect(platform::Platform& desktop, int x1, int y1, int x2, int y2, QImage& image) {
+    image = QImage();
+    const long long width = std::llabs(static_cast<long long>(x2) - x1) + 1;
+    const long long height = std::llabs(static_cast<long long>(y2) - y1) + 1;
+    if (width * height > INT_MAX / 4) { // what QImage cannot hold: a null image, as its copy() gives
+        int screenWidth = 0, screenHeight = 0;
+        const platform::Status reached = desktop.screenSize(screenWidth, screenHeight);
+        return reached == platform::Status::NotAvailable ? reached : platform::Status::Ok;
+    }
+    platform::Image grabbed;
+    const platform::Status status =
+        desktop.grabScreen(qMin(x1, x2), qMin(y1, y2), static_cast<int>(width), static_cast<int>(height), grabbed);
+    if (status == platform::Status::Ok) image = imageOf(std::move(grabbed));
+    return status == platform::Status::Failed ? platform::Status::Ok : status;
+}
+
+QImage CutBorderTop(const QImage& source) {
+    const QImage image = ToWorkingFormat(source);
+    const int top = firstInkRow(image);
+    return top <= 0 ? image : image.copy(0, top, image.width(), image.height() - top);
+}
+
+QImage CutBorderBottom(const QImage& source) {
+    const QImage image = ToWorkingFormat(source);
+    int bottom = image.height() - 1;
+    while (bottom >= 0 && !rowHasInk(image, bottom))
+        --bottom;
+    return image.copy(0, 0, image.width(), bottom < 0 ? 1 : bottom + 1);
+}
+
+QImage CutBorderLeft(const QImage& source) {
+    const QImage image = ToWorkingFormat(source);
+    int left = 0;
+    while (left < image.width() && !columnHasInk(image, left))
+        ++left;
+    return left == 0 || left == image.width() ? image : image.copy(left, 0, image.width() - left, image.height());
+}
+
+QImage CutBorderRight(const QImage& source) {
+    const QImage image = ToWorkingFormat(source);
+    int right = image.width() - 1;
+    while (right >= 0 && !columnHasInk(image, right))
+        --right;
+    if (right == image.width() - 1) return image;
+    return image.copy(0, 0, right + 1, image.height());
+}
+
+QImage CutBorder(const QImage& image) {
+    return CutBorderRight(CutBorderLeft(CutBorderBottom(CutBorderTop(image))));
+}
+
+QImage TakeFirstLine(const QImage& source) {
+    const QImage image = CutBorderTop(source);
+    const int blank = firstBlankRow(image);
+    if (blank < 0) return image;
+    return image.copy(0, 0, image.width(), blank == 0 ? 1 : blank);
+}
+
+QImage DropFirstLine(const QImage& source) {
+    const QImage image = CutBorderTop(source);
+    const int blank = firstBlankRow(image);
+    if (blank < 0) return QImage();
+    const int from = blank == 0 ? 1 : blank;
+    return image.copy(0, from, image.width(), image.height() - from);
+}
+
+namespace {
+
+template <class Light> void whitenWith(QImage& image, const Light& light) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (light(pixels[x])) pixels[x] = 0xffffffffu;
+    }
+}
+
+} // namespace
+
+void WhitenLight(QImage& image, int threshold) {
+    image = ToWorkingFormat(image);
+    // The table pays for itself from a few hundred thousand pixels on.
+    if (static_cast<long long>(image.width()) * image.height() >= kLightTableFrom)
+        whitenWith(image, LightTest(threshold));
+    else
+        whitenWith(image, [threshold](QRgb pixel) { return IsLight(pixel, threshold); });
+}
