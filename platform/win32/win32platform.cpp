@@ -1,13 +1,16 @@
 #include "win32platform.h"
 
+#include "desktopopener.h"
 #include "hotkeywindow.h"
 #include "processes.h"
+#include "programfolders.h"
 #include "registryintegration.h"
 #include "screengrab.h"
 #include "trayarea.h"
 #include "win32commands.h"
 #include "win32input.h"
 #include "win32windows.h"
+#include "windowinstance.h"
 
 #include <windows.h>
 
@@ -19,7 +22,8 @@ std::unique_ptr<Platform> createPlatform() {
 
 namespace win32 {
 
-Win32Platform::Win32Platform() : hotkeys_(std::make_unique<HotkeyWindow>()) {}
+Win32Platform::Win32Platform()
+    : hotkeys_(std::make_unique<HotkeyWindow>()), instance_(std::make_unique<WindowInstance>()) {}
 Win32Platform::~Win32Platform() = default;
 
 bool Win32Platform::hasDesktop() {
@@ -100,6 +104,35 @@ Status Win32Platform::startShutdown(const std::string& arguments) {
 
 bool Win32Platform::pathExists(const std::string& pathPattern) {
     return pathMatches(pathPattern);
+}
+
+std::string Win32Platform::executablePath() {
+    return win32::executablePath();
+}
+
+std::string Win32Platform::runtimeFolder() {
+    return win32::runtimeFolder();
+}
+
+std::string Win32Platform::dataFolder() {
+    return win32::dataFolder();
+}
+
+bool Win32Platform::inputIsTerminal() {
+    return win32::inputIsTerminal();
+}
+
+Status Win32Platform::openExternally(const std::string& addressOrPath) {
+    return openWithShell(addressOrPath) ? Status::Ok : Status::Failed;
+}
+
+int Win32Platform::claimWindowInstance() {
+    return instance_->claim();
+}
+
+bool Win32Platform::clipboardOutlivesProgram() {
+    // The system keeps clipboard data once it is rendered, and Qt renders it when the program ends.
+    return true;
 }
 
 Status Win32Platform::setAutostart(bool enabled, const std::string& programPath) {

@@ -1,5 +1,5 @@
 // The Windows backend of the platform layer: SendInput and SetCursorPos, RegisterHotKey, BitBlt grabs, Toolhelp
-// processes, FindWindow, cmd.exe, FindFirstFile and the current user's registry. Plain Win32, no toolkit.
+// processes, FindWindow, cmd.exe, FindFirstFile, ShellExecuteEx and the current user's registry. Plain Win32.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,16 +9,15 @@
 namespace platform::win32 {
 
 class HotkeyWindow;
+class WindowInstance;
 
-// Text crosses as UTF-8 and goes to the W functions as UTF-16; text that is not valid UTF-8 is taken in the
-// ANSI code page. Hotkeys, like the window that receives them, belong to the GUI thread; the rest may be called
-// from any thread.
+// Texts cross as UTF-8 and paths in the ANSI code page, the W functions get UTF-16; incoming bytes that are not
+// valid UTF-8 are taken in the ANSI code page. Hotkeys, like the window that receives them, belong to the GUI
+// thread, as does the window instance; the rest may be called from any thread.
 class Win32Platform : public Platform {
 public:
     Win32Platform();
     ~Win32Platform() override;
-
-    std::string name() const override { return "win32"; }
 
     bool hasDesktop() override;
     Status movePointer(int x, int y) override;
@@ -38,12 +37,20 @@ public:
     int runCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
+    std::string executablePath() override;
+    std::string runtimeFolder() override;
+    std::string dataFolder() override;
+    bool inputIsTerminal() override;
+    Status openExternally(const std::string& addressOrPath) override;
+    int claimWindowInstance() override;
+    bool clipboardOutlivesProgram() override;
     Status setAutostart(bool enabled, const std::string& programPath) override;
     Status setFileAssociation(bool enabled, const std::string& programPath) override;
     int refreshTrayArea() override;
 
 private:
     std::unique_ptr<HotkeyWindow> hotkeys_;
+    std::unique_ptr<WindowInstance> instance_;
 };
 
 } // namespace platform::win32

@@ -1,6 +1,8 @@
 // The Windows backend's test program: "backendtests CASE" runs one case and exits 0 when every check held.
 #include "testcases.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +17,8 @@ constexpr Case kCases[] = {
     {"processes", wintest::testProcesses}, {"commands", wintest::testCommands}, {"windows", wintest::testWindows},
     {"pointer", wintest::testPointer},     {"keys", wintest::testKeys},         {"hotkeys", wintest::testHotkeys},
     {"grab", wintest::testGrab},           {"registry", wintest::testRegistry}, {"tray", wintest::testTray},
-    {"shutdown", wintest::testShutdown},
+    {"shutdown", wintest::testShutdown},   {"folders", wintest::testFolders},   {"opener", wintest::testOpener},
+    {"instance", wintest::testInstance},
 };
 
 bool startedAsShutdown() {
@@ -27,6 +30,12 @@ bool startedAsShutdown() {
 
 int main(int argc, char** argv) {
     if (startedAsShutdown()) return wintest::recordShutdownArguments();
+    if (argc == 2 && std::strcmp(argv[1], "claim") == 0) return wintest::claimAsBystander();
+    if (argc == 3 && std::strcmp(argv[1], "opened") == 0) {
+        int count = 0;
+        LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+        return arguments && count == 3 ? wintest::recordOpenedPath(arguments[2]) : 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], wintest::kSleepArgument) == 0) {
         Sleep(60000); // ended by the test long before
         return 0;

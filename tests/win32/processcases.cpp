@@ -12,18 +12,6 @@ namespace wintest {
 
 namespace {
 
-// Starts the bystander under the given path; returns its process handle.
-HANDLE startSleeper(const std::wstring& path) {
-    std::wstring line = L"\"" + path + L"\" sleep";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
 // The first of these processes in the system's listing order.
 DWORD firstListed(DWORD one, DWORD other) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -48,7 +36,7 @@ void testProcesses(TestRun& run) {
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring sleeperPath = folder + L"\\rvxsleeper.exe";
     CHECK(run, CopyFileW(ownExecutablePath().c_str(), sleeperPath.c_str(), FALSE));
-    HANDLE sleepers[2] = {startSleeper(sleeperPath), startSleeper(sleeperPath)};
+    HANDLE sleepers[2] = {startProgram(sleeperPath, L"sleep"), startProgram(sleeperPath, L"sleep")};
     if (!CHECK(run, sleepers[0] && sleepers[1])) return;
 
     CHECK(run, pumpUntil([&] { return desktop.countProcessesByName("rvxsleeper.exe") == 2; }));
@@ -127,14 +115,7 @@ int recordShutdownArguments() {
     const size_t end = line[0] == L'"' ? line.find(L'"', 1) : line.find(L' ');
     line = end == std::wstring::npos ? std::wstring() : line.substr(end + 1);
     if (!line.empty() && line[0] == L' ') line.erase(0, 1);
-    HANDLE file = CreateFileW((temporaryFolder() + kShutdownRecord).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
-    const std::string text = utf8(line);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return 0;
+    return writeFile(temporaryFolder() + kShutdownRecord, utf8(line)) ? 0 : 1;
 }
 
 void testShutdown(TestRun& run) {
@@ -154,14 +135,7 @@ void testShutdown(TestRun& run) {
     CHECK(run, GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES); // started, not waited for
     CHECK(run, pumpUntil([&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }));
     pumpFor(100);
-    char text[256] = {};
-    DWORD read = 0;
-    HANDLE file = CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        ReadFile(file, text, sizeof text - 1, &read, nullptr);
-        CloseHandle(file);
-    }
-    CHECK_EQ(run, std::string(text, read), std::string("/r /t 30 /c \"a b\""));
+    CHECK_EQ(run, readFile(record), std::string("/r /t 30 /c \"a b\""));
     DeleteFileW(record.c_str());
 }
 

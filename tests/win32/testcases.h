@@ -15,6 +15,9 @@ void testHotkeys(TestRun& run);
 void testGrab(TestRun& run);
 void testRegistry(TestRun& run);
 void testTray(TestRun& run);
+void testFolders(TestRun& run);
+void testOpener(TestRun& run);
+void testInstance(TestRun& run);
 
 // The argument that makes this program a bystander process that sleeps until it is ended.
 constexpr char kSleepArgument[] = "sleep";
@@ -23,5 +26,10 @@ constexpr char kSleepArgument[] = "sleep";
 // the temporary folder and ends.
 constexpr wchar_t kShutdownRecord[] = L"rvx-shutdown-arguments.txt";
 int recordShutdownArguments();
+
+// Bystander roles: "claim" takes the window instance, writes the result and holds it; "opened PATH" is the
+// program of the test's file type and writes the path it was given.
+int claimAsBystander();
+int recordOpenedPath(const std::wstring& path);
 
 } // namespace wintest

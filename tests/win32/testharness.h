@@ -69,5 +69,10 @@ private:
 std::string utf8(const std::wstring& text);
 std::wstring temporaryFolder();
 std::wstring ownExecutablePath();
+// Starts the program at path with these arguments; returns its process handle, nullptr when it did not start.
+HANDLE startProgram(const std::wstring& path, const std::wstring& arguments);
+bool writeFile(const std::wstring& path, const std::string& bytes);
+// Empty when the file is not there.
+std::string readFile(const std::wstring& path);
 
 } // namespace wintest
