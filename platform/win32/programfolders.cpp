@@ -67,4 +67,12 @@ bool inputIsTerminal() {
            GetConsoleMode(input, &mode);
 }
 
+Status setConsoleEcho(bool on) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!inputIsTerminal() || !GetConsoleMode(input, &mode)) return Status::NotAvailable;
+    mode = on ? (mode | ENABLE_ECHO_INPUT) : (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    return SetConsoleMode(input, mode) ? Status::Ok : Status::Failed;
+}
+
 } // namespace platform::win32

@@ -1,6 +1,8 @@
-// The program's own path, the user's folders for its files, and whether a console feeds its input. Paths come
+// The program's own path, the user's folders for its files, and the console that feeds its input. Paths come
 // in the ANSI code page, as Windows names files in 8-bit strings; empty when the path cannot be written there.
 #pragma once
+
+#include "platform/platform.h"
 
 #include <string>
 
@@ -13,5 +15,7 @@ std::string runtimeFolder();
 std::string dataFolder();
 // A console, not a file, a pipe or the NUL device.
 bool inputIsTerminal();
+// Switches the console's echo of typed characters; NotAvailable when input is no console.
+Status setConsoleEcho(bool on);
 
 } // namespace platform::win32

@@ -122,6 +122,10 @@ bool Win32Platform::inputIsTerminal() {
     return win32::inputIsTerminal();
 }
 
+Status Win32Platform::setTerminalEcho(bool on) {
+    return setConsoleEcho(on);
+}
+
 Status Win32Platform::openExternally(const std::string& addressOrPath) {
     return openWithShell(addressOrPath) ? Status::Ok : Status::Failed;
 }

@@ -41,6 +41,7 @@ public:
     std::string runtimeFolder() override;
     std::string dataFolder() override;
     bool inputIsTerminal() override;
+    Status setTerminalEcho(bool on) override;
     Status openExternally(const std::string& addressOrPath) override;
     int claimWindowInstance() override;
     bool clipboardOutlivesProgram() override;

@@ -67,6 +67,7 @@ void testFolders(TestRun& run) {
     const std::string data = desktop.dataFolder();
     CHECK(run, isFolder(data) && endsWith(data, "\\Rendavoxil"));
     CHECK(run, !desktop.inputIsTerminal()); // input is not a console under the test runner
+    CHECK(run, desktop.setTerminalEcho(false) == platform::Status::NotAvailable);
     CHECK(run, desktop.clipboardOutlivesProgram());
 }
 
