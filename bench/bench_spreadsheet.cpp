@@ -25,9 +25,11 @@ QMap<QString, double> timedRun(QInstructionThread& thread, const QString& script
     QObject guard;
     QObject::connect(
         &thread, &QInstructionThread::Signal_Printf, &guard,
-        [&](const QString& line) {
-            times.insert(line, timer.nsecsElapsed() / 1e6);
-            if (printed) printed->append(line);
+        [&] {
+            for (const QString& line : thread.takeOutput().lines) {
+                times.insert(line, timer.nsecsElapsed() / 1e6);
+                if (printed) printed->append(line);
+            }
         },
         Qt::DirectConnection);
     QObject::connect(
