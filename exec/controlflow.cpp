@@ -4,6 +4,7 @@
 #include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
+#include "expr/stepforms.h"
 #include "expr/stringexpression.h"
 #include "expr/textmemo.h"
 #include "runtime/wholetextpattern.h"
@@ -34,11 +35,6 @@ struct ForHeader {
     size_t bytes = 0;
 };
 
-bool isIncrementOrDecrement(const QString& text) {
-    return text.size() > 2 && (text.endsWith(QLatin1String("++")) || text.startsWith(QLatin1String("++")) ||
-                               text.endsWith(QLatin1String("--")) || text.startsWith(QLatin1String("--")));
-}
-
 ForHeader decideForHeader(const QString& inside) {
     static const QRegularExpression declaration =
         CompileWholeTextPattern(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
@@ -56,7 +52,7 @@ ForHeader decideForHeader(const QString& inside) {
     if (!header.declared) return header;
     header.name = declared.captured(1).trimmed();
     header.start = declared.captured(2).trimmed();
-    if (isIncrementOrDecrement(header.step)) {
+    if (MatchStep(header.step) != 0) {
         header.stepKind = ForHeader::Step::Counting;
         QString stepped = header.step;
         stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));

@@ -3,6 +3,7 @@
 #include "expr/arithmeticplan.h"
 #include "expr/depthguard.h"
 #include "expr/evaluatorcache.h"
+#include "expr/stepforms.h"
 #include "expr/termplan.h"
 #include "expr/termvalues.h"
 #include "expr/textscan.h"
@@ -15,10 +16,6 @@
 #include <cstdint>
 
 namespace {
-
-bool isSumSign(QChar c) {
-    return c == '+' || c == '-';
-}
 
 // A value written back into the text, as the kept templates see it: digits, maybe behind a "-".
 template <class Value> struct WrittenValue {
@@ -127,7 +124,7 @@ template <typename Rules> typename Rules::Value evaluate(RunContext& context, co
     if (MatchValuePattern(ValuePattern::IntLiteral, l)) return Rules::literal(l, false);
     if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) return Rules::literal(l, true);
     QString name;
-    if (const int delta = MatchStepPattern(l, &name)) return stepVariable<Rules>(context, name, delta);
+    if (const int delta = MatchStep(l, &name)) return stepVariable<Rules>(context, name, delta);
     const Language& language = context.language;
     if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l))
         return Rules::term(context, l);
@@ -157,13 +154,13 @@ template <typename Rules> typename Rules::Value evaluate(RunContext& context, co
     // One sign per term, the first term's being "+"; a text that starts with a sign has an empty first term.
     QString ops;
     for (QChar c : l)
-        if (isSumSign(c)) ops += c;
+        if (IsSumSign(c)) ops += c;
     if (!ops.isEmpty()) ops.prepend('+');
     Value sum = 0;
     int partStart = 0;
     int index = 0;
     for (int i = 0; i <= l.size(); ++i) {
-        if (i < l.size() && !isSumSign(l[i])) continue;
+        if (i < l.size() && !IsSumSign(l[i])) continue;
         const Value v = Rules::term(context, l.mid(partStart, i - partStart).trimmed());
         sum = (ops.isEmpty() || ops[index] == '+') ? Rules::add(sum, v) : Rules::subtract(sum, v);
         ++index;

@@ -1,6 +1,7 @@
 #include "arithmeticplan.h"
 
 #include "expr/arithmetic.h"
+#include "expr/stepforms.h"
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
 
@@ -148,7 +149,7 @@ ArithmeticPlan CompileArithmetic(const Language& language, const QString& text) 
         plan.kind = ArithmeticPlan::Kind::DecimalLiteral;
         plan.literalDouble = l.toDouble();
         plan.literalInt = TruncateToInt(plan.literalDouble);
-    } else if ((plan.delta = MatchStepPattern(l, &plan.name)) != 0) {
+    } else if ((plan.delta = MatchStep(l, &plan.name)) != 0) {
         plan.kind = ArithmeticPlan::Kind::Step;
     } else if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l)) {
         plan.kind = ArithmeticPlan::Kind::Call;

@@ -1,13 +1,10 @@
 #include "stringplan.h"
 
+#include "expr/stepforms.h"
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
 
 namespace {
-
-bool isSumSign(QChar c) {
-    return c == '+' || c == '-';
-}
 
 // "^\"[^\"]*\"$": one pair of quotes around the whole text.
 bool isSingleLiteral(const QString& text) {
@@ -26,7 +23,7 @@ std::vector<ConcatenationTerm> concatenationTerms(const QString& text) {
     std::vector<Part> parts;
     int partStart = 0;
     for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isSumSign(text[i])) continue;
+        if (i < text.size() && !IsSumSign(text[i])) continue;
         if (i > partStart) parts.push_back({partStart, i});
         if (i < text.size()) ops += text[i];
         partStart = i + 1;
@@ -74,7 +71,7 @@ StringPlan DecideString(const Language& language, const QString& text) {
                MatchValuePattern(ValuePattern::DecimalLiteral, text)) {
         plan.kind = StringPlan::Kind::Number;
         plan.value = text;
-    } else if ((plan.delta = MatchStepPattern(text, &plan.name)) != 0) {
+    } else if ((plan.delta = MatchStep(text, &plan.name)) != 0) {
         plan.kind = StringPlan::Kind::Step;
     } else if (IsStringFunctionCall(language, text) || IsSpreadsheetCall(language, text) || IsCsvCall(language, text)) {
         // recognisechar is one of the string calls; no increment form ends with ")", so testing it here

@@ -92,16 +92,6 @@ bool MatchValuePattern(ValuePattern pattern, const QString& text, QString* cap1)
     return true;
 }
 
-int MatchStepPattern(const QString& text, QString* name) {
-    if (MatchValuePattern(ValuePattern::PostIncrement, text, name) ||
-        MatchValuePattern(ValuePattern::PreIncrement, text, name))
-        return 1;
-    if (MatchValuePattern(ValuePattern::PostDecrement, text, name) ||
-        MatchValuePattern(ValuePattern::PreDecrement, text, name))
-        return -1;
-    return 0;
-}
-
 bool IsCsvCall(const Language& language, const QString& text) {
     return text.startsWith(QLatin1String("csv")) && language.inFamily(CsvFamily, text);
 }

@@ -27,10 +27,6 @@ QString ValuePatternSource(ValuePattern pattern);
 // Whole-text match of one pattern; on success cap1 (when given) receives capture 1.
 bool MatchValuePattern(ValuePattern pattern, const QString& text, QString* cap1 = nullptr);
 
-// The increment and decrement forms in the evaluators' order (post, pre; increment before decrement): +1 or
-// -1 with the variable's name (capture 1, not trimmed), or 0 when the text is neither.
-int MatchStepPattern(const QString& text, QString* name);
-
 // Whether the whole text is one call of a member of the family.
 bool IsCsvCall(const Language& language, const QString& text);
 bool IsSpreadsheetCall(const Language& language, const QString& text);

@@ -33,3 +33,24 @@ bool InstructionList::at(int index, QString& statement) const {
 int InstructionList::generation() const {
     return generation_.load(std::memory_order_acquire);
 }
+
+void InstructionList::beginRun(int runId, QStringList statements) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statements_.swap(statements);
+    generation_.fetch_add(1, std::memory_order_release);
+    owner_ = runId;
+}
+
+bool InstructionList::replaceForRun(int runId, QStringList statements) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (runId == 0 || runId != owner_)
+        return false;
+    statements_.swap(statements);
+    generation_.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+void InstructionList::endRun() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    owner_ = 0;
+}

@@ -19,8 +19,15 @@ public:
     // that keeps a copy that its copy is still the list. Read without the lock.
     int generation() const;
 
+    // A run takes the list with its id; a rebuilt list is taken only for the run that holds it, and not
+    // at all once that run has ended, so a late rebuild of an earlier run never reaches a new one.
+    void beginRun(int runId, QStringList statements);
+    bool replaceForRun(int runId, QStringList statements);
+    void endRun();
+
 private:
     mutable std::mutex mutex_;
     QStringList statements_;
     std::atomic<int> generation_{0};
+    int owner_ = 0; // the run that holds the list; 0 when none does
 };

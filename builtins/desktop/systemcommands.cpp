@@ -1,13 +1,9 @@
 #include "systemcommands.h"
 
-#include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QMetaObject>
 #include <QRegularExpression>
 
 namespace {
@@ -47,10 +43,7 @@ void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
     QString target;
     if (!textArgument(context, statement, target)) return;
     const QUrl url = HttpOpenTarget(target.trimmed());
-    // The desktop services belong to the GUI thread; the result is not waited for.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+    context.desktop.openExternally(url.toEncoded().toStdString()); // whether it opened is not reported
 }
 
 void HandleShutdown(RunContext& context, const StatementMatch& statement) {
@@ -58,20 +51,20 @@ void HandleShutdown(RunContext& context, const StatementMatch& statement) {
     if (!textArgument(context, statement, arguments)) return;
     // Without arguments the Linux program would power off; the Windows one only prints its usage.
     if (arguments.trimmed().isEmpty()) return;
-    context.desktop.startShutdown(ToLocal8Bit(arguments).toStdString());
+    context.desktop.startShutdown(arguments.toStdString()); // the platform layer speaks UTF-8
 }
 
 void HandleCmd(RunContext& context, const StatementMatch& statement) {
     QString commandLine;
     if (!textArgument(context, statement, commandLine)) return;
-    context.desktop.runCommand(ToLocal8Bit(commandLine).toStdString()); // the exit code is not used
+    context.desktop.runCommand(commandLine.toStdString()); // UTF-8 to the platform; the exit code is not used
 }
 
 void HandleEndProcess(RunContext& context, const StatementMatch& statement) {
     QString name;
     if (!textArgument(context, statement, name)) return;
     // Never the program itself: ending the running instance would lose its run and the window's text.
-    context.desktop.terminateProcessByName(ToLocal8Bit(name).toStdString(), true);
+    context.desktop.terminateProcessByName(name.toStdString(), true);
 }
 
 // clang-format off

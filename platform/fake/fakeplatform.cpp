@@ -1,5 +1,7 @@
 #include "fakeplatform.h"
 
+#include "platform/posix/posixtcpconnection.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -170,6 +172,47 @@ Status FakePlatform::setFileAssociation(bool enabled, const std::string& program
 int FakePlatform::refreshTrayArea() {
     record("refreshTrayArea");
     return 0;
+}
+
+std::string FakePlatform::executablePath() {
+    return executable;
+}
+
+std::string FakePlatform::runtimeFolder() {
+    return runtimeDirectory;
+}
+
+std::string FakePlatform::dataFolder() {
+    return dataDirectory;
+}
+
+bool FakePlatform::inputIsTerminal() {
+    return terminalInput;
+}
+
+Status FakePlatform::setTerminalEcho(bool on) {
+    record(std::string("setTerminalEcho ") + (on ? "on" : "off"));
+    return terminalInput ? Status::Ok : Status::NotAvailable;
+}
+
+// Real connections: the tests that use the network run a real server on 127.0.0.1.
+std::unique_ptr<TcpConnection> FakePlatform::openTcpConnection(const std::string& host, int port) {
+    record("openTcpConnection " + host + " " + std::to_string(port));
+    return posix::OpenTcpConnection(host, port);
+}
+
+Status FakePlatform::openExternally(const std::string& addressOrPath) {
+    record("openExternally " + addressOrPath);
+    return openSucceeds ? Status::Ok : Status::Failed;
+}
+
+int FakePlatform::claimWindowInstance() {
+    record("claimWindowInstance");
+    return earlierWindowInstance;
+}
+
+bool FakePlatform::clipboardOutlivesProgram() {
+    return clipboardKept;
 }
 
 } // namespace platform::fake
