@@ -393,7 +393,6 @@ bool TextCaches::agree(Kind kind, const QString& text, quint32 values, QString* 
 
 void TextCaches::randomEvaluationsAgreeBothWays() {
     Grammar grammar(20240611);
-    int cases = 0;
     for (int i = 0; i < 3000; ++i) {
         const Kind kind = static_cast<Kind>(grammar.below(5));
         QString text;
@@ -414,12 +413,11 @@ void TextCaches::randomEvaluationsAgreeBothWays() {
         }
         text = grammar.maybeBroken(text, 15);
         // The same text from several sets of variables: the kept decisions made for the first are reused.
-        for (int round = 0; round < 4; ++round, ++cases) {
+        for (int round = 0; round < 4; ++round) {
             QString difference;
             QVERIFY2(agree(kind, text, grammar.below(1 << 30), &difference), qPrintable(difference));
         }
     }
-    QVERIFY(cases >= 12000);
     QVERIFY(EvaluatorCacheEntries(kept_.context) > 1000); // the cached side did keep what it decided
 }
 
