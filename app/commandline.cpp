@@ -24,6 +24,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return line;
 }
 
-QString HelpText() { return QString::fromUtf8(kHelpText); }
+QString HelpText() {
+    return QString::fromUtf8(kHelpText);
+}
 
-QString VersionText() { return QStringLiteral("rendavoxil " RENDAVOXIL_VERSION "\n"); }
+QString VersionText() {
+    return QStringLiteral("rendavoxil " RENDAVOXIL_VERSION "\n");
+}

@@ -1,9 +1,9 @@
 #include "startupvalues.h"
 
+#include "platform/platform.h"
 #include "runtime/filenames.h"
 #include "runtime/scriptpaths.h"
 #include "runtime/shippedfiles.h"
-#include "platform/platform.h"
 
 #include <QDir>
 #include <QFileInfo>

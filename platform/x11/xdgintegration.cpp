@@ -204,8 +204,8 @@ bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& m
                            [&](const std::string&) { return application; });
 }
 
-bool setRemovedAssociation(const std::string& mimeAppsPath, const std::string& mimeType,
-                           const std::string& application, bool removed) {
+bool setRemovedAssociation(const std::string& mimeAppsPath, const std::string& mimeType, const std::string& application,
+                           bool removed) {
     return editMimeAppsKey(mimeAppsPath, "Removed Associations", mimeType,
                            [&](const std::string& list) { return withListed(list, application, removed); });
 }

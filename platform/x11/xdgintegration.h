@@ -30,7 +30,7 @@ bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& m
 
 // Adds application to (or takes it out of) the list of "mimeType=" in the [Removed Associations] group of a
 // mimeapps.list file, keeping the rest of the list and of the file.
-bool setRemovedAssociation(const std::string& mimeAppsPath, const std::string& mimeType,
-                           const std::string& application, bool removed);
+bool setRemovedAssociation(const std::string& mimeAppsPath, const std::string& mimeType, const std::string& application,
+                           bool removed);
 
 } // namespace platform::x11

@@ -1,9 +1,9 @@
 // Start-up: the command line, the existence test by directory search, the program directory, and
 // whole-program starts in console mode (file runs with a window server: tests/shell/tst_filerun).
 #include "app/commandline.h"
+#include "platform/x11/x11platform.h"
 #include "runtime/shippedfiles.h"
 #include "runtime/startupvalues.h"
-#include "platform/x11/x11platform.h"
 #include "support/programrun.h"
 #include "support/scriptharness.h"
 

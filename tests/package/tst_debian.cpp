@@ -43,8 +43,8 @@ bool installedHere(const QString& alternative) {
     if (query.exitCode != 0 || !found.first().endsWith(" installed")) return false;
     if (m.captured(2).isEmpty()) return true;
     const QMap<QString, QString> relations{{"<<", "lt"}, {"<=", "le"}, {"=", "eq"}, {">=", "ge"}, {">>", "gt"}};
-    return runCommand("dpkg", {"--compare-versions", found.last(), relations[m.captured(2)], m.captured(3)})
-               .exitCode == 0;
+    return runCommand("dpkg", {"--compare-versions", found.last(), relations[m.captured(2)], m.captured(3)}).exitCode ==
+           0;
 }
 
 } // namespace
@@ -67,7 +67,8 @@ private:
 
 void Debian::initTestCase() {
     for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "file"})
-        if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP(qPrintable(QStringLiteral("%1 is missing").arg(tool)));
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is missing").arg(tool)));
     const QString out = dir_.filePath("out");
     const ConsoleResult made =
         runCommand(CPACK_PROGRAM, {"-G", "DEB", "-B", out, "--config", RENDAVOXIL_BUILD_DIR "/CPackConfig.cmake"});
@@ -93,8 +94,8 @@ void Debian::controlFields() {
     // The dependencies come from the libraries the program links, each with the version it needs, and this
     // machine, where the program was built and runs, satisfies every one of them.
     const QString depends = field("Depends");
-    for (const char* library : {"libc6 (>=", "libqt5core5a (>=", "libqt5widgets5 (>=", "libx11-6", "libxtst6",
-                                "libssl3 (>="})
+    for (const char* library :
+         {"libc6 (>=", "libqt5core5a (>=", "libqt5widgets5 (>=", "libx11-6", "libxtst6", "libssl3 (>="})
         QVERIFY2(depends.contains(library), qPrintable(depends));
     for (const QString& dependency : depends.split(',')) {
         bool satisfied = false;
@@ -114,8 +115,8 @@ void Debian::holdsWhatAnInstallationHolds() {
     const QString unpacked = dir_.filePath("unpacked");
     QCOMPARE(runCommand("dpkg-deb", {"-x", package_, unpacked}).exitCode, 0);
     const QString staged = dir_.filePath("staged");
-    const ConsoleResult installed = runCommand(CMAKE_PROGRAM, {"--install", RENDAVOXIL_BUILD_DIR, "--prefix", "/usr"},
-                                               {{"DESTDIR", staged}});
+    const ConsoleResult installed =
+        runCommand(CMAKE_PROGRAM, {"--install", RENDAVOXIL_BUILD_DIR, "--prefix", "/usr"}, {{"DESTDIR", staged}});
     QVERIFY2(installed.exitCode == 0, qPrintable(installed.err));
     QCOMPARE(filesBelow(unpacked), filesBelow(staged));
     QVERIFY(filesBelow(unpacked).contains("/usr/bin/rendavoxil"));

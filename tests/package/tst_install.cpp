@@ -146,8 +146,7 @@ void Install::manualPageSaysWhatHelpSays() {
         out.write(unpacked.outBytes);
     }
     // Plain text, no hyphenation, all warnings: a page that formats with a warning fails here.
-    const ConsoleResult shown =
-        runCommand("groff", {"-man", "-Tutf8", "-ww", "-rHY=0", "-rLL=100n", "-P-cbou", page});
+    const ConsoleResult shown = runCommand("groff", {"-man", "-Tutf8", "-ww", "-rHY=0", "-rLL=100n", "-P-cbou", page});
     QCOMPARE(shown.err, QString());
     QCOMPARE(shown.exitCode, 0);
 

@@ -141,10 +141,11 @@ void XdgIntegration::removedAssociationEdit_data() {
     QTest::addColumn<QString>("after");
     QTest::newRow("nothing to take out, no file written") << QString() << false << QString();
     QTest::newRow("added after the others")
-        << "[Default Applications]\ntext/x-rvx=a.desktop\n\n[Removed Associations]\ntext/x-rvx=b.desktop;\n" << true
+        << "[Default Applications]\ntext/x-rvx=a.desktop\n\n[Removed Associations]\ntext/x-rvx=b.desktop;\n"
+        << true
         << "[Default Applications]\ntext/x-rvx=a.desktop\n\n[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;\n";
-    QTest::newRow("listed once") << "[Removed Associations]\ntext/x-rvx=r.desktop;b.desktop\n" << true
-                                 << "[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;\n";
+    QTest::newRow("listed once") << "[Removed Associations]\ntext/x-rvx=r.desktop;b.desktop\n"
+                                 << true << "[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;\n";
     QTest::newRow("taken out, the others stay") << "[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;c.desktop;\n"
                                                 << false << "[Removed Associations]\ntext/x-rvx=b.desktop;c.desktop;\n";
     QTest::newRow("the last one out takes the key") << "[Removed Associations]\ntext/x-rvx=r.desktop;\nx/y=r.desktop;\n"
