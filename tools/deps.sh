@@ -15,6 +15,8 @@ PACKAGES=(
     # Spreadsheet forms: LibreOffice Calc with its desktop window (it replaces libreoffice-calc-nogui,
     # which has no window for excelcall("visible")) and the SDK the build generates its UNO headers with.
     libreoffice-calc libreoffice-dev libreoffice-dev-common
+    # The Windows backend, cross-built and tested under wine.
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

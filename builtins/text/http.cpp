@@ -42,9 +42,9 @@ QString request(RunContext& context, const QString& term, const QString& argumen
     const bool utf8 = utf8Mode(args, needed);
     QByteArray response;
     if (post)
-        http::WebPost(bytesOf(host, utf8), bytesOf(path, utf8), bytesOf(body, utf8), response, waiterOf(context));
+        http::WebPost(context.desktop, bytesOf(host, utf8), bytesOf(path, utf8), bytesOf(body, utf8), response, waiterOf(context));
     else
-        http::WebGet(bytesOf(host, utf8), bytesOf(path, utf8), response, waiterOf(context));
+        http::WebGet(context.desktop, bytesOf(host, utf8), bytesOf(path, utf8), response, waiterOf(context));
     return FromLocal8Bit(response);
 }
 

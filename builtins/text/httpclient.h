@@ -6,12 +6,15 @@
 #include <QByteArray>
 #include <functional>
 
+namespace platform {
+class Platform;
+}
+
 namespace http {
 
 // What WebGet and WebPost return.
 enum Result : int {
     kOk = 0,
-    kNoSocket = -100,     // the socket could not be created
     kNoConnection = -101, // the connection could not be established
     kNot200 = -102,       // the response head holds no "200"
     kNotResolved = -103,  // the host name could not be resolved
@@ -37,9 +40,20 @@ Endpoint SplitHost(const QByteArray& host);
 QByteArray GetRequest(const QByteArray& host, const QByteArray& path);
 QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QByteArray& body);
 
-// Sends the request and collects the response body into response (empty on every failure).
-int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait);
-int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
-            const Waiter& wait);
+// Where a response's bytes come from: up to size bytes into buffer; their count, 0 at the end of the
+// response (or a failed connection), -1 when the wait for them was given up.
+using ByteSource = std::function<int(char* buffer, int size)>;
+
+// Reads a response: the head byte by byte, searched for "200" at every line end, up to its empty line;
+// then the body in chunks of up to 1023 bytes, each kept up to its first zero byte, to the announced
+// length or the end. kOk, kNot200, kHeadTooLong or kStopped; body is empty unless kOk.
+int ReadResponse(const ByteSource& source, QByteArray& body);
+
+// Sends the request over the platform's network and collects the response body into response (empty on
+// every failure).
+int WebGet(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, QByteArray& response,
+           const Waiter& wait);
+int WebPost(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, const QByteArray& body,
+            QByteArray& response, const Waiter& wait);
 
 } // namespace http
