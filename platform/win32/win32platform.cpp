@@ -9,6 +9,7 @@
 #include "trayarea.h"
 #include "win32commands.h"
 #include "win32input.h"
+#include "win32tcpconnection.h"
 #include "win32windows.h"
 #include "windowinstance.h"
 
@@ -128,6 +129,10 @@ Status Win32Platform::setTerminalEcho(bool on) {
 
 Status Win32Platform::openExternally(const std::string& addressOrPath) {
     return openWithShell(addressOrPath) ? Status::Ok : Status::Failed;
+}
+
+std::unique_ptr<TcpConnection> Win32Platform::openTcpConnection(const std::string& host, int port) {
+    return OpenTcpConnection(host, port);
 }
 
 int Win32Platform::claimWindowInstance() {

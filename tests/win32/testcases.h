@@ -18,6 +18,7 @@ void testTray(TestRun& run);
 void testFolders(TestRun& run);
 void testOpener(TestRun& run);
 void testInstance(TestRun& run);
+void testNetwork(TestRun& run);
 
 // The argument that makes this program a bystander process that sleeps until it is ended.
 constexpr char kSleepArgument[] = "sleep";
