@@ -82,7 +82,8 @@ void CaptureOverlay::paintMagnifier(QPainter& painter) {
                              .arg(qRed(pixel))
                              .arg(qGreen(pixel))
                              .arg(qBlue(pixel));
-    const QRect label(at.x(), at.y() + side, side, fontMetrics().height() + 4);
+    const QRect label(at.x(), at.y() + side, qMax(side, fontMetrics().horizontalAdvance(text) + 10),
+                      fontMetrics().height() + 4);
     painter.fillRect(label, QColor(0, 0, 0, 200));
     painter.drawText(label, Qt::AlignCenter, text);
 }

@@ -85,7 +85,7 @@ InspectorPanel::InspectorPanel(platform::Platform& desktop, QWidget* parent)
     colourRow->addWidget(colour_, 1);
     layout->addLayout(colourRow);
     keys_ = label(QStringLiteral("lb_InspectorKeys"));
-    keys_->setText(QStringLiteral("Ctrl+D 复制mouse(x,y)   Ctrl+G 复制showwindow(\"类名\")"));
+    keys_->setText(QStringLiteral("Ctrl+D 复制 mouse(x,y)\nCtrl+G 复制 showwindow(\"类名\")"));
     keys_->setStyleSheet(QStringLiteral("color:#606060;"));
     timer_->setInterval(kFollowIntervalMs);
     connect(timer_, &QTimer::timeout, this, &InspectorPanel::refresh);

@@ -33,10 +33,15 @@ QString WithScriptExtension(const QString& chosenPath) {
 }
 
 void EnsureUserGuide(const QString& folder) {
-    const QString target = QDir(folder).filePath(QStringLiteral("user-guide.md"));
-    if (QFileInfo::exists(target) || !QDir().mkpath(folder)) return;
-    QFile::copy(QStringLiteral(":/guide/learn/user-guide.md"), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!QDir().mkpath(folder)) return;
+    // The guide and its pictures; files already there (perhaps edited by the user) stay as they are.
+    const QDir guide(QStringLiteral(":/guide/learn"));
+    for (const QString& name : guide.entryList(QDir::Files)) {
+        const QString target = QDir(folder).filePath(name);
+        if (QFileInfo::exists(target)) continue;
+        QFile::copy(guide.filePath(name), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
 }
 
 // --- the window's library actions ----------------------------------------------------------------

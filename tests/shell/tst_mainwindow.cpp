@@ -128,6 +128,7 @@ private slots:
             QStringLiteral("<span style=\" color:#00aa00;\">Ctrl+E</span>执行下列指令,")));
         QVERIFY(QFileInfo(home.path(QStringLiteral("BmpLibrary"))).isDir());
         QVERIFY(QFileInfo::exists(home.path(QStringLiteral("Learn/user-guide.md"))));
+        QVERIFY(QFileInfo::exists(home.path(QStringLiteral("Learn/helper-recorder.png")))); // the guide's pictures
 
         if (qEnvironmentVariableIsSet("RVX_SCREENSHOT")) {
             QTest::qWait(500);
