@@ -8,12 +8,15 @@
 #include "shell/desktophelpers.h"
 #include "shell/glyphtraining.h"
 #include "shell/inspector.h"
+#include "shell/systemtray.h"
 #include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 #include "support/targetwindow.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,8 +96,44 @@ private slots:
     void initTestCase() {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         PrepareChineseInterface(*qApp);
-        UseProgramDirectory(home_.path());
         QDir().mkpath(home_.path() + "/BmpLibrary");
+    }
+    void init() { UseProgramDirectory(home_.path()); } // a window test takes a home of its own
+
+    void windowRecordsWithoutItsOwnInput() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        DesktopHelpers* helpers = window->helpers();
+        QAction* trayEntry = nullptr;
+        for (QAction* action : window->tray()->menu()->actions())
+            if (action->text() == QStringLiteral("录制键鼠")) trayEntry = action;
+        QVERIFY(trayEntry);
+        trayEntry->trigger();
+        QCOMPARE(helpers->recordButton()->text(), QStringLiteral("停止录制"));
+        QCOMPARE(trayEntry->text(), QStringLiteral("停止录制"));
+
+        using Kind = platform::InputEvent::Kind;
+        auto click = [](Kind kind, QPoint at, int time) {
+            platform::InputEvent event;
+            event.kind = kind;
+            event.x = at.x();
+            event.y = at.y();
+            event.timeMs = time;
+            return event;
+        };
+        const QPoint inside = window->mapToGlobal(window->rect().center());
+        const QPoint outside = window->frameGeometry().bottomRight() + QPoint(30, 30);
+        QVERIFY(!QApplication::widgetAt(outside));
+        QVERIFY(desktop.feedInput({click(Kind::ButtonDown, outside, 0), click(Kind::ButtonUp, outside, 20),
+                                   click(Kind::ButtonDown, inside, 100), click(Kind::ButtonUp, inside, 120)}));
+        window->editor()->moveCursor(QTextCursor::End);
+        QTest::mouseClick(helpers->recordButton(), Qt::LeftButton); // its own click is not recorded either
+        QCOMPARE(helpers->recordButton()->text(), QStringLiteral("录制键鼠"));
+        QCOMPARE(window->editor()->toPlainText(),
+                 QStringLiteral("mouse(%1,%2)\nmouse(\"leftclick\")").arg(outside.x()).arg(outside.y()));
+        QVERIFY(!desktop.feedInput({click(Kind::ButtonDown, outside, 0)})); // stopped at the desktop too
     }
 
     void inspectorReadsAKnownWindow() {
