@@ -9,17 +9,17 @@
 #include "shell/systemtray.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTimer>
-#include <QBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -48,7 +48,8 @@ DesktopHelpers::DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, Q
     inspectorButton_ = new QPushButton(QStringLiteral("坐标颜色"), window);
     inspectorButton_->setObjectName(QStringLiteral("pBtn_Inspector"));
     inspectorButton_->setCheckable(true);
-    inspectorButton_->setToolTip(QStringLiteral("显示鼠标下的坐标、窗口类名和颜色;Ctrl+D复制mouse语句,Ctrl+G复制showwindow语句"));
+    inspectorButton_->setToolTip(
+        QStringLiteral("显示鼠标下的坐标、窗口类名和颜色;Ctrl+D复制mouse语句,Ctrl+G复制showwindow语句"));
     row.addWidget(inspectorButton_);
     connect(inspectorButton_, &QPushButton::clicked, this, &DesktopHelpers::toggleInspector);
     captureButton_ = new QPushButton(QStringLiteral("截图"), window);
@@ -193,7 +194,9 @@ void DesktopHelpers::glyphsSelected(const QImage& screen, const QRect& rectangle
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QStringList stored = dialog->stored();
-        emit status(QStringLiteral("字库已保存%1个字: %2").arg(stored.size()).arg(stored.join(QLatin1Char(' ')).toHtmlEscaped()));
+        emit status(QStringLiteral("字库已保存%1个字: %2")
+                        .arg(stored.size())
+                        .arg(stored.join(QLatin1Char(' ')).toHtmlEscaped()));
     });
     dialog->open();
 }

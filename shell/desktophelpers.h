@@ -28,8 +28,7 @@ class DesktopHelpers : public QObject {
     Q_OBJECT
 public:
     // Adds its controls to row and, when there is a tray icon, the recording entry to its menu.
-    DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, QBoxLayout& row, SystemTray* tray,
-                   QWidget* window);
+    DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, QBoxLayout& row, SystemTray* tray, QWidget* window);
     ~DesktopHelpers() override;
 
     QPushButton* recordButton() const { return recordButton_; }

@@ -98,9 +98,9 @@ void GlyphTrainingDialog::recut() {
         auto* image = new QLabel(cell);
         image->setPixmap(enlarged(glyphs_[k], kGlyphZoom));
         image->setStyleSheet(QStringLiteral("border: 1px solid #a0a0a0;"));
-        const QString name = numbered ? QString::number(k)
-                                      : k < static_cast<size_t>(chars.size()) ? chars.mid(static_cast<int>(k), 1)
-                                                                              : QStringLiteral("-");
+        const QString name = numbered                                ? QString::number(k)
+                             : k < static_cast<size_t>(chars.size()) ? chars.mid(static_cast<int>(k), 1)
+                                                                     : QStringLiteral("-");
         auto* caption = new QLabel(name, cell);
         caption->setAlignment(Qt::AlignCenter);
         cellLayout->addWidget(image, 0, Qt::AlignCenter);

@@ -17,7 +17,8 @@ bool InputRecording::start(QString& error) {
     droppingButton_ = false;
     // The events come on the backend's thread; they are judged on this one, in order.
     const platform::Status status = desktop_.startInputRecording([this](const platform::InputEvent& event) {
-        QMetaObject::invokeMethod(this, [this, event] { take(event); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, event] { take(event); }, Qt::QueuedConnection);
     });
     if (status != platform::Status::Ok) {
         error = status == platform::Status::NotAvailable ? QStringLiteral("无法连接桌面,不能录制")
@@ -48,8 +49,8 @@ void InputRecording::take(const platform::InputEvent& event) {
     using Kind = platform::InputEvent::Kind;
     // A click whose press went to an own window (the stop button) is dropped as a whole, and so is its release.
     if (event.kind == Kind::ButtonDown) droppingButton_ = inOwnWindow(event);
-    const bool drop = event.kind == Kind::ButtonUp ? droppingButton_ : event.kind == Kind::ButtonDown
-                                                                           ? droppingButton_
-                                                                           : inOwnWindow(event);
+    const bool drop = event.kind == Kind::ButtonUp     ? droppingButton_
+                      : event.kind == Kind::ButtonDown ? droppingButton_
+                                                       : inOwnWindow(event);
     if (!drop) events_.push_back(event);
 }

@@ -29,8 +29,7 @@ int plainVirtualKey(int virtualKey) {
 }
 
 bool isModifier(int virtualKey) {
-    return virtualKey == 0x10 || virtualKey == 0x11 || virtualKey == 0x12 || virtualKey == 0x5B ||
-           virtualKey == 0x5C;
+    return virtualKey == 0x10 || virtualKey == 0x11 || virtualKey == 0x12 || virtualKey == 0x5B || virtualKey == 0x5C;
 }
 
 QString quoted(const QString& text) {
@@ -55,7 +54,8 @@ public:
             return;
         }
         QStringList parts;
-        for (int modifier : held_) parts << KeyNameOfVirtualKey(modifier);
+        for (int modifier : held_)
+            parts << KeyNameOfVirtualKey(modifier);
         parts << name;
         if (!held_.isEmpty()) modifiersUsed_ = true;
         const QString spec = parts.join(QLatin1Char('+'));
@@ -95,9 +95,9 @@ public:
         down_.reset();
         const bool inPlace = std::abs(event.x - down.x) <= options_.clickSlackPixels &&
                              std::abs(event.y - down.y) <= options_.clickSlackPixels;
-        if (down.button == MouseButton::Left && inPlace && lastClickLine_ >= 0 &&
-            lastClickLine_ == lines_.size() - 1 && down.x == lastClickX_ && down.y == lastClickY_ &&
-            lastEnd_ && down.timeMs - *lastEnd_ <= options_.doubleClickMs) {
+        if (down.button == MouseButton::Left && inPlace && lastClickLine_ >= 0 && lastClickLine_ == lines_.size() - 1 &&
+            down.x == lastClickX_ && down.y == lastClickY_ && lastEnd_ &&
+            down.timeMs - *lastEnd_ <= options_.doubleClickMs) {
             lines_[lastClickLine_] = mouseAction(QStringLiteral("leftdoubleclick"));
             lastClickLine_ = -1;
             lastEnd_ = event.timeMs;
@@ -105,7 +105,8 @@ public:
         }
         pauseBefore(down.timeMs);
         if (!held_.isEmpty()) modifiersUsed_ = true;
-        for (int modifier : held_) addLine(QStringLiteral("keyboarddown(%1)").arg(quoted(KeyNameOfVirtualKey(modifier))));
+        for (int modifier : held_)
+            addLine(QStringLiteral("keyboarddown(%1)").arg(quoted(KeyNameOfVirtualKey(modifier))));
         moveTo(down.x, down.y);
         if (down.button == MouseButton::Middle) {
             addLine(QStringLiteral("// 无法录制的鼠标中键"));
@@ -123,7 +124,8 @@ public:
             moveTo(event.x, event.y);
             addLine(mouseAction(QStringLiteral("leftup")));
         }
-        for (int modifier : held_) addLine(QStringLiteral("keyboardup(%1)").arg(quoted(KeyNameOfVirtualKey(modifier))));
+        for (int modifier : held_)
+            addLine(QStringLiteral("keyboardup(%1)").arg(quoted(KeyNameOfVirtualKey(modifier))));
         lastEnd_ = event.timeMs;
     }
 

@@ -16,11 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -38,7 +38,8 @@ platform::Image platformImage(const QImage& source) {
     out.width = image.width();
     out.height = image.height();
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) out.pixels.push_back(image.pixel(x, y));
+        for (int x = 0; x < image.width(); ++x)
+            out.pixels.push_back(image.pixel(x, y));
     return out;
 }
 
@@ -46,15 +47,15 @@ platform::Image platformImage(const QImage& source) {
 QImage patternScreen() {
     QImage screen(240, 160, QImage::Format_RGB32);
     for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, y, qRgb(x, y, (x * 7 + y * 13) % 256));
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgb(x, y, (x * 7 + y * 13) % 256));
     return screen;
 }
 
 // Three block letters, seven rows high, black on white at (20, 30).
 QImage textScreen() {
-    const QStringList rows{"#####..####....####", "#...#..#...#..#....", "#...#..####...#....",
-                           "#####..#...#..#....", "#...#..#...#..#....", "#...#..#...#..#....",
-                           "#...#..####....####"};
+    const QStringList rows{"#####..####....####", "#...#..#...#..#....", "#...#..####...#....", "#####..#...#..#....",
+                           "#...#..#...#..#....", "#...#..#...#..#....", "#...#..####....####"};
     QImage screen(120, 80, QImage::Format_RGB32);
     screen.fill(Qt::white);
     for (int y = 0; y < rows.size(); ++y)
@@ -185,7 +186,8 @@ private slots:
         QTest::newRow("plain drag inserts recognise") << "cut.png" << int(Qt::NoModifier) << "recognise(\"%1\")";
         QTest::newRow("with Ctrl the corners, in any drag direction")
             << "cut.bmp" << int(Qt::ControlModifier) << "captrue(10,20,40,35,\"%1\")";
-        QTest::newRow("no picture type gets .bmp") << "cut" << int(Qt::ShiftModifier) << "captrue(10,20,40,35,\"%1.bmp\")";
+        QTest::newRow("no picture type gets .bmp")
+            << "cut" << int(Qt::ShiftModifier) << "captrue(10,20,40,35,\"%1.bmp\")";
     }
     void capturedPictureIsTheGrabbedRectangle() {
         QFETCH(QString, file);
@@ -247,7 +249,7 @@ private slots:
         QCOMPARE(dialog->folderEdit()->text(), QDir::toNativeSeparators(DefaultGlyphFolder()));
         dialog->thresholdBox()->setValue(128);
         QCOMPARE(dialog->glyphs().size(), size_t(3)); // shown for confirmation before anything is stored
-        dialog->charsEdit()->setText("ab"); // the third glyph is cut but not stored
+        dialog->charsEdit()->setText("ab");           // the third glyph is cut but not stored
         QTemporaryDir trained;
         dialog->folderEdit()->setText(trained.path());
         dialog->accept();
@@ -311,7 +313,8 @@ private slots:
         QTest::qWait(400);
         panel.refresh();
         QTest::qWait(200);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0, 280, 230, 600, 330).save(folder + "/helper-inspector.png"));
+        QVERIFY(
+            QGuiApplication::primaryScreen()->grabWindow(0, 280, 230, 600, 330).save(folder + "/helper-inspector.png"));
         panel.hide();
 
         // Capture: the frozen screen with a rectangle being dragged and the magnifier.

@@ -42,8 +42,8 @@ private slots:
     void lines_data() {
         QTest::addColumn<QString>("recording");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("click moves first") << "D0 L 10 20; U10 L 10 20"
-                                           << QStringList{"mouse(10,20)", "mouse(\"leftclick\")"};
+        QTest::newRow("click moves first")
+            << "D0 L 10 20; U10 L 10 20" << QStringList{"mouse(10,20)", "mouse(\"leftclick\")"};
         QTest::newRow("small jitter is still a click")
             << "D0 L 10 20; U10 L 12 19" << QStringList{"mouse(10,20)", "mouse(\"leftclick\")"};
         QTest::newRow("second click on the same spot skips the move")
@@ -58,28 +58,25 @@ private slots:
         QTest::newRow("drag") << "D0 L 10 20; U200 L 110 70"
                               << QStringList{"mouse(10,20)", "mouse(\"leftdown\")", "mouse(110,70)",
                                              "mouse(\"leftup\")"};
-        QTest::newRow("right click") << "D0 R 3 4; U10 R 3 4"
-                                     << QStringList{"mouse(3,4)", "mouse(\"rightclick\")"};
+        QTest::newRow("right click") << "D0 R 3 4; U10 R 3 4" << QStringList{"mouse(3,4)", "mouse(\"rightclick\")"};
         QTest::newRow("middle button has no statement")
             << "D0 M 3 4; U10 M 3 4" << QStringList{"mouse(3,4)", "// 无法录制的鼠标中键"};
         QTest::newRow("letters") << "K0 0x41; k5 0x41; K10 0x42; k15 0x42"
                                  << QStringList{"keyboard(\"a\")", "keyboard(\"b\")"};
-        QTest::newRow("repeats collapse") << "K0 0x41; k5 0x41; K10 0x41; k15 0x41; K20 0x41; k25 0x41"
-                                          << QStringList{"keyboard(\"a*3\")"};
+        QTest::newRow("repeats collapse")
+            << "K0 0x41; k5 0x41; K10 0x41; k15 0x41; K20 0x41; k25 0x41" << QStringList{"keyboard(\"a*3\")"};
         QTest::newRow("keypad star repeats in its own form")
             << "K0 0x6A; k5 0x6A; K10 0x6A; k15 0x6A" << QStringList{"keyboard(\"**2\")"};
         QTest::newRow("combination in press order, right-hand modifiers as plain ones")
-            << "K0 0xA3; K5 0x10; K10 0x43; k15 0x43; k20 0x10; k25 0xA3"
-            << QStringList{"keyboard(\"ctrl+shift+c\")"};
-        QTest::newRow("combination repeats") << "K0 0x11; K5 0x56; k6 0x56; K10 0x56; k11 0x56; k20 0x11"
-                                             << QStringList{"keyboard(\"ctrl+v*2\")"};
+            << "K0 0xA3; K5 0x10; K10 0x43; k15 0x43; k20 0x10; k25 0xA3" << QStringList{"keyboard(\"ctrl+shift+c\")"};
+        QTest::newRow("combination repeats")
+            << "K0 0x11; K5 0x56; k6 0x56; K10 0x56; k11 0x56; k20 0x11" << QStringList{"keyboard(\"ctrl+v*2\")"};
         QTest::newRow("a lone modifier is a key press") << "K0 0x5B; k10 0x5B" << QStringList{"keyboard(\"lwin\")"};
         QTest::newRow("main-row digits and signs type as keypad keys")
             << "K0 0x35; k1 0x35; K2 0xBD; k3 0xBD; K4 0xBE; k5 0xBE"
             << QStringList{"keyboard(\"5\")", "keyboard(\"-\")", "keyboard(\".\")"};
-        QTest::newRow("shared codes take the long name") << "K0 0x22; k1 0x22; K2 0x2E; k3 0x2E"
-                                                         << QStringList{"keyboard(\"pagedown\")",
-                                                                        "keyboard(\"delete\")"};
+        QTest::newRow("shared codes take the long name")
+            << "K0 0x22; k1 0x22; K2 0x2E; k3 0x2E" << QStringList{"keyboard(\"pagedown\")", "keyboard(\"delete\")"};
         QTest::newRow("a key without a name is noted")
             << "K0 0xBC; k1 0xBC" << QStringList{"// 无法录制的按键(虚拟键码0xbc)"};
         QTest::newRow("modifier held over a click")
