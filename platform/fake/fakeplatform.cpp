@@ -178,7 +178,8 @@ bool FakePlatform::feedInput(const std::vector<InputEvent>& events) {
         handler = inputHandler_;
     }
     if (!handler) return false;
-    for (const InputEvent& event : events) handler(event);
+    for (const InputEvent& event : events)
+        handler(event);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/glyphtraining.h"
 #include "shell/inspector.h"
 #include "shell/systemtray.h"
+#include "support/platformimage.h"
 #include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 #include "support/targetwindow.h"
@@ -31,17 +32,6 @@
 #include <QtTest>
 
 namespace {
-
-platform::Image platformImage(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    platform::Image out;
-    out.width = image.width();
-    out.height = image.height();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            out.pixels.push_back(image.pixel(x, y));
-    return out;
-}
 
 // A 240x160 screen whose every pixel differs from its neighbours, so that a shifted cut shows.
 QImage patternScreen() {
@@ -195,7 +185,7 @@ private slots:
         QFETCH(QString, line);
         platform::fake::FakePlatform desktop;
         const QImage screen = patternScreen();
-        desktop.screen = platformImage(screen);
+        desktop.screen = PlatformImage(screen);
         HelperHost host(desktop);
         QTemporaryDir dir;
         QString suggested;
@@ -222,7 +212,7 @@ private slots:
 
     void captureCancelledWritesNothing() {
         platform::fake::FakePlatform desktop;
-        desktop.screen = platformImage(patternScreen());
+        desktop.screen = PlatformImage(patternScreen());
         HelperHost host(desktop);
         bool asked = false;
         host.helpers.setPicturePathChooser([&](const QString&) {
@@ -239,7 +229,7 @@ private slots:
 
     void trainedGlyphsAreThoseOfGetbmpchar() {
         platform::fake::FakePlatform desktop;
-        desktop.screen = platformImage(textScreen());
+        desktop.screen = PlatformImage(textScreen());
         HelperHost host(desktop);
         host.helpers.startCapture(true);
         QPointer<CaptureOverlay> overlay = host.helpers.captureOverlay();
@@ -257,7 +247,7 @@ private slots:
 
         // The same piece of screen through the statement.
         ScriptHarness harness;
-        harness.desktop.screen = platformImage(textScreen());
+        harness.desktop.screen = PlatformImage(textScreen());
         const ScriptResult result = harness.run("getbmpchar(15, 25, 45, 42, 1, 0, 128, \"ab\")");
         QVERIFY(result.errors.isEmpty());
         for (const QString& name : {"a.bmp", "b.bmp"}) {
@@ -335,7 +325,7 @@ private slots:
 
         // Glyph training: the cut glyphs shown before they are stored.
         platform::fake::FakePlatform text;
-        text.screen = platformImage(textScreen());
+        text.screen = PlatformImage(textScreen());
         HelperHost glyphHost(text);
         glyphHost.helpers.startCapture(true);
         drag(glyphHost.helpers.captureOverlay(), QPoint(15, 25), QPoint(45, 42), Qt::NoModifier);
