@@ -184,7 +184,14 @@ void DesktopHelpers::pictureSelected(const QImage& screen, const QRect& rectangl
         emit status(errorHtml(QStringLiteral("图片保存失败: %1").arg(QDir::toNativeSeparators(path))));
         return;
     }
-    insertLines({CaptureStatement(rectangle, QDir::fromNativeSeparators(path), withCorners)});
+    const QString scriptPath = QDir::fromNativeSeparators(path);
+    // A quote ends the script's text early, and captrue's fields cannot hold a comma.
+    if (scriptPath.contains(QLatin1Char('"')) || (withCorners && scriptPath.contains(QLatin1Char(',')))) {
+        emit status(errorHtml(QStringLiteral("图片已保存,但路径中的引号或逗号无法写进指令: %1")
+                                  .arg(QDir::toNativeSeparators(path))));
+        return;
+    }
+    insertLines({CaptureStatement(rectangle, scriptPath, withCorners)});
     emit status(QStringLiteral("图片已保存: %1").arg(QDir::toNativeSeparators(path).toHtmlEscaped()));
 }
 

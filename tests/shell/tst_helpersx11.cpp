@@ -176,6 +176,8 @@ private slots:
         QTest::newRow("plain drag inserts recognise") << "cut.png" << int(Qt::NoModifier) << "recognise(\"%1\")";
         QTest::newRow("with Ctrl the corners, in any drag direction")
             << "cut.bmp" << int(Qt::ControlModifier) << "captrue(10,20,40,35,\"%1\")";
+        QTest::newRow("a comma cannot stand in captrue's path")
+            << "a,b.png" << int(Qt::ControlModifier) << "";
         QTest::newRow("no picture type gets .bmp")
             << "cut" << int(Qt::ShiftModifier) << "captrue(10,20,40,35,\"%1.bmp\")";
     }
@@ -207,7 +209,9 @@ private slots:
         const QImage picture(saved);
         QCOMPARE(picture.size(), QSize(31, 16));
         QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), screen.copy(QRect(10, 20, 31, 16)));
-        QCOMPARE(host.editor.toPlainText(), "printf(\"before\")\n" + line.arg(dir.filePath(file)));
+        // The picture is kept either way; a line that would not run is not written.
+        QCOMPARE(host.editor.toPlainText(),
+                 "printf(\"before\")" + (line.isEmpty() ? QString() : "\n" + line.arg(dir.filePath(file))));
     }
 
     void captureCancelledWritesNothing() {
