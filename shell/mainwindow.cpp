@@ -149,7 +149,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     // 19. First page; the other folders beside the program.
     ui_->tabWidget->setCurrentIndex(0);
     QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
-    EnsureUserGuide(start.programDirectory + QStringLiteral("Learn"));
+    EnsureLearnFolder(start.programDirectory + QStringLiteral("Learn"), start.shippedFolder);
     if (!folderReady)
         showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")

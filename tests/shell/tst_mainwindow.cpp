@@ -727,6 +727,18 @@ private slots:
                  qPrintable(window->form()->lb_ShowDisposingFile->text()));
     }
 
+    void learnFolderKeepsTheUsersChanges() {
+        // The guide and the examples come from the program's shipped files; what the user changed stays.
+        ProgramHome home;
+        home.write(QStringLiteral("Learn/user-guide.md"), "my notes");
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QCOMPARE(home.read(QStringLiteral("Learn/user-guide.md")), QByteArray("my notes"));
+        QFile shipped(QStringLiteral(RENDAVOXIL_SOURCE_DIR "/examples/hello.rvx"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(home.read(QStringLiteral("Learn/examples/hello.rvx")), shipped.readAll());
+    }
+
     void folderThatCannotBeCreated() {
         ProgramHome home;
         home.write(QStringLiteral("RVXFiles"), "a file where the folder should be");
