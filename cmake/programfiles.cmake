@@ -30,7 +30,9 @@ target_include_directories(rvx_core PRIVATE ${RENDAVOXIL_GENERATED})
 
 # The guide and the examples beside the executable, where a program that is not installed finds them.
 file(GLOB RENDAVOXIL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.rvx)
-set(RENDAVOXIL_GUIDE ${CMAKE_SOURCE_DIR}/resources/learn/user-guide.md)
+# The guide with its pictures.
+file(GLOB RENDAVOXIL_GUIDE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/learn/user-guide.md
+     ${CMAKE_SOURCE_DIR}/resources/learn/*.png)
 if(CMAKE_CONFIGURATION_TYPES)
     set(RENDAVOXIL_PROGRAM_FOLDER ${CMAKE_BINARY_DIR}/$<CONFIG>)
 else()

@@ -48,6 +48,9 @@ void EnsureLearnFolder(const QString& folder, const QString& shippedFolder) {
     const QDir shipped(shippedFolder);
     if (target.canonicalPath() == shipped.canonicalPath()) return;
     copyIfMissing(shipped.filePath(QStringLiteral("user-guide.md")), target.filePath(QStringLiteral("user-guide.md")));
+    // The guide's pictures.
+    for (const QString& name : shipped.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        copyIfMissing(shipped.filePath(name), target.filePath(name));
     const QDir examples(shipped.filePath(QStringLiteral("examples")));
     const QStringList scripts = examples.entryList({QStringLiteral("*.rvx")}, QDir::Files, QDir::Name);
     if (scripts.isEmpty() || !target.mkpath(QStringLiteral("examples"))) return;
