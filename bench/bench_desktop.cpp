@@ -1,6 +1,7 @@
 // Desktop latency on a real X server: from a keyboard statement to the key arriving in another
-// process's window, and from a hotkey press to the run starting. Each is printed beside its floor, the
-// same path without the program (a bare platform key; a bare hotkey delivery), with the ratio. Run under an
+// process's window, and from a hotkey press to the run starting. Each is printed beside the same path
+// without the interpreter or the window (a press and a release by bare platform calls, each sent at once;
+// a hotkey delivered to a bare handler), with the ratio. Run under an
 // X server, for example tools/with-desktop.sh build/bench/bench_desktop (the 50 ms pause after a keyboard
 // statement comes after its events and is not part of the first figure).
 #include "runtime/startupvalues.h"
@@ -98,12 +99,16 @@ void keyboardToWindow(platform::Platform& desktop, int rounds) {
         return (line.mid(4).toLongLong() - start) / 1e6;
     };
     const int letterA = 0x41;
+    const auto bareKey = [&] {
+        desktop.key(letterA, true);
+        desktop.key(letterA, false);
+    };
+    // The receiver takes the focus a moment after showwindow returns: the first keys may go elsewhere.
+    for (int attempt = 0; attempt < 5 && keyLatency(bareKey) < 0; ++attempt) {
+    }
     std::vector<double> bare, latencies;
     for (int i = 0; i < rounds; ++i) {
-        const double floor = keyLatency([&] {
-            desktop.key(letterA, true);
-            desktop.key(letterA, false);
-        });
+        const double floor = keyLatency(bareKey);
         const double statement = keyLatency([&] {
             DispatchStatement(context, QStringLiteral("keyboard(\"a\")")); // includes the 50 ms pause after it
         });
@@ -124,6 +129,21 @@ void keyboardToWindow(platform::Platform& desktop, int rounds) {
                 reference.median, reference.p95, f.median / std::max(reference.median, 0.001));
 }
 
+// Presses Ctrl + letter and keeps the events flowing until `reached` is set (or 2 s pass), then releases the
+// keys. The milliseconds from the press to `reached`, or a negative value.
+double pressChord(platform::Platform& desktop, int control, int letter, const long long& reached) {
+    desktop.key(control, true);
+    const long long pressed = monotonicNs();
+    desktop.key(letter, true);
+    QElapsedTimer timer;
+    timer.start();
+    while (!reached && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    desktop.key(letter, false);
+    desktop.key(control, false);
+    return reached ? (reached - pressed) / 1e6 : -1.0;
+}
+
 // The floor of the hotkey figure: a press of the same chord delivered to a bare handler, no window, no run.
 Figures bareHotkey(platform::Platform& desktop, int rounds, int control, int letter) {
     long long delivered = 0;
@@ -132,17 +152,9 @@ Figures bareHotkey(platform::Platform& desktop, int rounds, int control, int let
     if (desktop.registerHotkey(1, letter) == platform::Status::Ok) {
         for (int i = 0; i < rounds; ++i) {
             delivered = 0;
-            desktop.key(control, true);
-            const long long pressed = monotonicNs();
-            desktop.key(letter, true);
-            QElapsedTimer timer;
-            timer.start();
-            while (!delivered && timer.elapsed() < 2000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            desktop.key(letter, false);
-            desktop.key(control, false);
-            if (!delivered) break;
-            latencies.push_back((delivered - pressed) / 1e6);
+            const double latency = pressChord(desktop, control, letter, delivered);
+            if (latency < 0) break;
+            latencies.push_back(latency);
         }
         desktop.unregisterHotkey(1);
     }
@@ -170,20 +182,12 @@ void hotkeyToRun(platform::Platform& desktop, int rounds) {
     std::vector<double> latencies;
     for (int i = 0; i < rounds; ++i) {
         started = 0;
-        desktop.key(control, true);
-        const long long pressed = monotonicNs();
-        desktop.key(letterE, true);
-        QElapsedTimer timer;
-        timer.start();
-        while (!started && timer.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        desktop.key(letterE, false);
-        desktop.key(control, false);
-        if (!started) {
+        const double latency = pressChord(desktop, control, letterE, started);
+        if (latency < 0) {
             std::printf("hotkey: run %d did not start\n", i);
             break;
         }
-        latencies.push_back((started - pressed) / 1e6);
+        latencies.push_back(latency);
         thread.wait(2000);
         for (int spin = 0; spin < 20; ++spin)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5); // the window returns to idle
