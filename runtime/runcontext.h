@@ -74,6 +74,9 @@ public:
     bool fileRunMode = false;
     bool consoleMode = false; // a --console run: dialogs ask on the terminal
     int startDelayMs = 500;
+    // For runs that check what a script does, not when (fuzzing): every wait ends at once, a pause as if its
+    // time had passed, a wait for something that has not happened yet as if stopped.
+    bool instantWaits = false;
     int expressionDepth = 0; // nesting of evaluator calls, capped so that nothing overflows the stack
     int lineErrorCount = 0;  // line errors of this run, so that a handler can tell its own from a stop
 

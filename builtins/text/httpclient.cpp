@@ -137,13 +137,13 @@ qint64 announcedLength(const QByteArray& head) {
 
 // Reads the head a byte at a time. At every line feed the head so far is searched for "200"; an empty
 // line (nothing but CR since the last line feed) ends it.
-int readHead(const Socket& socket, QByteArray& head, const Waiter& wait) {
+int readHead(const ByteSource& source, QByteArray& head) {
     bool successful = false;
     bool lineHasText = false;
     int searchedTo = 0;
     for (;;) {
         char c = 0;
-        const int got = receive(socket, &c, 1, wait);
+        const int got = source(&c, 1);
         if (got < 0) return kStopped;
         if (got == 0) break;
         head.append(c);
@@ -163,13 +163,13 @@ int readHead(const Socket& socket, QByteArray& head, const Waiter& wait) {
 }
 
 // The body in chunks of up to 1023 bytes, each kept up to its first zero byte.
-int readBody(const Socket& socket, qint64 length, QByteArray& response, const Waiter& wait) {
+int readBody(const ByteSource& source, qint64 length, QByteArray& response) {
     char chunk[kBodyChunkBytes];
     qint64 received = 0;
     while (length < 0 || received < length) {
         const int want =
             length < 0 ? kBodyChunkBytes : static_cast<int>(std::min<qint64>(kBodyChunkBytes, length - received));
-        const int got = receive(socket, chunk, want, wait);
+        const int got = source(chunk, want);
         if (got < 0) return kStopped;
         if (got == 0) break;
         received += got;
@@ -189,14 +189,21 @@ int exchange(const QByteArray& host, const QByteArray& request, QByteArray& resp
     int result = resolve(endpoint.name, address, wait);
     if (result == kOk) result = connectTo(socket, address, endpoint.port, wait);
     if (result == kOk && !sendAll(socket, request, wait)) result = kStopped;
-    QByteArray head;
-    if (result == kOk) result = readHead(socket, head, wait);
-    if (result == kOk) result = readBody(socket, announcedLength(head), response, wait);
+    if (result == kOk)
+        result = ReadResponse([&](char* into, int size) { return receive(socket, into, size, wait); }, response);
     if (result != kOk) response.clear();
     return result;
 }
 
 } // namespace
+
+int ReadResponse(const ByteSource& source, QByteArray& response) {
+    response.clear();
+    QByteArray head;
+    int result = readHead(source, head);
+    if (result == kOk) result = readBody(source, announcedLength(head), response);
+    return result;
+}
 
 Endpoint SplitHost(const QByteArray& host) {
     Endpoint endpoint;

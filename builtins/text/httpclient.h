@@ -37,6 +37,15 @@ Endpoint SplitHost(const QByteArray& host);
 QByteArray GetRequest(const QByteArray& host, const QByteArray& path);
 QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QByteArray& body);
 
+// Where a response's bytes come from: up to size bytes into `into`; their count, 0 when the connection ended
+// or failed, -1 when the wait for them was given up.
+using ByteSource = std::function<int(char* into, int size)>;
+
+// Reads a response: the head a byte at a time, searched for "200" at every line feed and ended by an empty
+// line, then the body (as long as the head announces, or to the end) in chunks, each kept up to its first
+// zero byte. kOk with the body in response, or kNot200, kHeadTooLong or kStopped.
+int ReadResponse(const ByteSource& source, QByteArray& response);
+
 // Sends the request and collects the response body into response (empty on every failure).
 int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait);
 int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
