@@ -2,16 +2,15 @@
 
 #include "runtime/localcodec.h"
 #include "exec/preparation.h"
-#include "exec/runcontrol.h"
+#include "runtime/scriptfiles.h"
+#include "platform/platform.h"
+#include "shell/clipboardtext.h"
+#include "exec/threadruns.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,19 +23,13 @@ void writeLine(FILE* stream, const QString& text) {
 // Shows the question on standard output and reads one line from standard input; false at its end (no
 // terminal and nothing piped in). Hidden, on a terminal, the typed characters are not shown: echo goes off
 // before the question appears, so that nothing typed in answer to it is shown.
-bool ask(const QString& question, QString& answer, bool hidden = false) {
-    termios saved{};
-    const bool masked = hidden && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (masked) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
+bool ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
+    const bool masked = hidden && desktop.inputIsTerminal() && desktop.setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
     std::string line;
     const bool got = static_cast<bool>(std::getline(std::cin, line));
     if (masked) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        desktop.setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
     if (!got)
@@ -50,15 +43,18 @@ bool ask(const QString& question, QString& answer, bool hidden = false) {
 } // namespace
 
 ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
-    : thread_(desktop), scriptPath_(scriptPath) {
+    : desktop_(desktop), thread_(desktop), scriptPath_(scriptPath) {
     thread_.setFileRunMode(true);
+    // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
+    thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
+    // One run only: the run id needs no check here.
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
-    connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::onPrintf);
+    connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
     connect(&thread_, &QInstructionThread::Signal_Input, this, &ConsoleRun::onInput);
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &ConsoleRun::onClipboardSetText);
     connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &ConsoleRun::onRefresh);
-    connect(&thread_, &QThread::finished, this, &ConsoleRun::onFinished);
+    connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &ConsoleRun::onFinished);
 }
 
 ConsoleRun::~ConsoleRun() {
@@ -74,6 +70,7 @@ void ConsoleRun::start() {
 }
 
 void ConsoleRun::onShowDisposingFile(const QString& text) {
+    writeOutput(); // what was printed before the error or the end
     if (text == QLatin1String("complete")) {
         onFinished();
         return;
@@ -84,9 +81,15 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
     writeLine(stderr, LineErrorPlainText(text));
 }
 
-void ConsoleRun::onPrintf(const QString& text) { writeLine(stdout, text); }
+void ConsoleRun::writeOutput() {
+    const QStringList lines = thread_.takeOutput().lines;
+    if (lines.isEmpty())
+        return;
+    writeLine(stdout, lines.join(QLatin1Char('\n')));
+}
 
 void ConsoleRun::onMessage(const QString& text, const QString& button0, const QString& button1) {
+    writeOutput(); // what the script printed before it asked
     // The buttons as the message box shows them: the first is "OK" when it has no text, the second only
     // when it has one.
     const QString first = button0.isEmpty() ? QStringLiteral("OK") : button0;
@@ -97,7 +100,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
     // An answer that names no button is asked again; the end of the input answers like Escape: 1.
     int choice = 1;
     QString answer;
-    while (ask(prompt, answer)) {
+    while (ask(desktop_, prompt, answer)) {
         const QString chosen = answer.trimmed();
         if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen.compare(first, Qt::CaseInsensitive) == 0) {
             choice = 0;
@@ -110,29 +113,27 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
 }
 
 void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
+    writeOutput();
     QString answer; // empty at the end of the input
-    ask(tips, answer, passwordMode == QLatin1String("*"));
+    ask(desktop_, tips, answer, passwordMode == QLatin1String("*"));
     thread_.answerInput(answer);
 }
 
 void ConsoleRun::onClipboardSetText(const QString& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (text.isEmpty())
-        clipboard->clear(QClipboard::Clipboard);
-    else
-        clipboard->setText(text, QClipboard::Clipboard);
+    PutOnClipboard(text);
 }
 
-void ConsoleRun::onRefresh() {
+void ConsoleRun::onRefresh(int runId) {
     // There is no editor in a console run: the file the run came from is read again.
     QString text;
     ReadScriptFile(scriptPath_, text);
-    RefreshRun(thread_, text);
+    RefreshRun(thread_, runId, text);
 }
 
 void ConsoleRun::onFinished() {
     if (exited_)
         return;
+    writeOutput();
     exited_ = true;
     QCoreApplication::exit(errorShown_ ? 1 : 0);
 }

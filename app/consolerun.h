@@ -17,13 +17,14 @@ public:
 
 private:
     void onShowDisposingFile(const QString& text);
-    void onPrintf(const QString& text);
+    void writeOutput();
     void onMessage(const QString& text, const QString& button0, const QString& button1);
     void onInput(const QString& tips, const QString& passwordMode);
     void onClipboardSetText(const QString& text);
-    void onRefresh();
+    void onRefresh(int runId);
     void onFinished();
 
+    platform::Platform& desktop_;
     QInstructionThread thread_;
     QString scriptPath_;
     bool errorShown_ = false;

@@ -1,24 +1,28 @@
 // Process entry: start-up values, the instance rule, the start mode, then the window or a console run.
+#include "app/clipboardhandover.h"
 #include "app/commandline.h"
 #include "app/consolerun.h"
+#include "app/scriptargument.h"
+#include "platform/platform.h"
+#include "runtime/filenames.h"
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
-#include "platform/platform.h"
+#include "shell/chineseinterface.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
+// Arguments are file names (or options): the system's file-name encoding, never the script code page.
 QStringList argumentsOf(int argc, char** argv) {
     QStringList list;
     for (int i = 0; i < argc; ++i)
-        list.append(FromLocal8Bit(QByteArray(argv[i])));
+        list.append(FileNameFromSystem(QByteArray(argv[i])));
     return list;
 }
 
@@ -27,21 +31,9 @@ void print(FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
-QString executablePath(const QString& argumentZero) {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString resolved = self.symLinkTarget();
+QString executablePath(platform::Platform& desktop, const QString& argumentZero) {
+    const QString resolved = FileNameFromSystem(QByteArray::fromStdString(desktop.executablePath()));
     return resolved.isEmpty() ? QFileInfo(argumentZero).absoluteFilePath() : resolved;
-}
-
-// Qt wants a private runtime folder; sessions started by hand or by CI often have none.
-void ensureRuntimeDirectory() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const QByteArray dir = "/tmp/runtime-" + QByteArray::number(getuid());
-    mkdir(dir.constData(), 0700);
-    struct stat info {};
-    if (stat(dir.constData(), &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0)
-        qputenv("XDG_RUNTIME_DIR", dir);
 }
 
 const QString kNoDesktopMessage = QStringLiteral("rendavoxil: 无法连接到图形桌面 (X 服务器)，请设置 DISPLAY，"
@@ -50,6 +42,15 @@ const QString kNoDesktopMessage = QStringLiteral("rendavoxil: 无法连接到图
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], kClipboardHolderArgument) == 0) return RunClipboardHolder(argc, argv);
+
+    // A code page that cannot even write this message is refused before anything is written in it.
+    const QString codePageProblem = LocalCodecProblem();
+    if (!codePageProblem.isEmpty()) {
+        std::fprintf(stderr, "rendavoxil: %s\n", codePageProblem.toUtf8().constData());
+        return 2;
+    }
+
     const CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
     if (line.help) {
         print(stdout, HelpText());
@@ -64,32 +65,34 @@ int main(int argc, char** argv) {
 
     StartupValues start;
     start.launchArgument = line.launchArgument;
-    start.programPath = executablePath(line.programPath);
-    start.programDirectory = ProgramDirectoryFor(start.programPath);
+    start.programPath = executablePath(*desktop, line.programPath);
+    start.programDirectory =
+        ProgramDirectoryFor(start.programPath, FileNameFromSystem(QByteArray::fromStdString(desktop->dataFolder())));
     start.console = line.console;
 
-    // A plain or autorun start replaces the running instance; a start with a script file never does. A
-    // start that cannot open its window (no desktop) must not end the instance that can.
+    // A plain or autorun start replaces the user's window instance; script runs are never counted or ended.
+    // A start that cannot open its window (no desktop) must not end the instance that can.
     const bool replacingStart = start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun");
     const bool desktopReachable = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || desktop->hasDesktop();
     if (replacingStart && !desktopReachable) {
         print(stderr, kNoDesktopMessage);
         return 1;
     }
-    if (replacingStart && desktop->countProcessesByName(kExecutableName) > 1) {
-        desktop->terminateProcessByName(kExecutableName, true);
-        desktop->refreshTrayArea();
-    }
+    if (replacingStart && desktop->claimWindowInstance() == 1) desktop->refreshTrayArea();
 
-    if (FileExists(*desktop, start.launchArgument))
-        start.fileRunFlag = 1;
+    if (FileExists(*desktop, start.launchArgument)) start.fileRunFlag = 1;
     start.settingsFilePath = start.programDirectory + QString::fromLatin1(kSettingsFileName);
-    setStartupValues(start);
 
-    if (line.console && !start.launchArgument.isEmpty() && start.fileRunFlag == 0) {
-        print(stderr, QStringLiteral("rendavoxil: 文件不存在: %1\n").arg(start.launchArgument));
-        return 2;
+    if (line.console && !start.launchArgument.isEmpty()) {
+        // The terminal is told why a script cannot run; nothing but a readable regular file is opened.
+        const QString problem = ScriptArgumentProblem(start.launchArgument);
+        if (!problem.isEmpty()) {
+            print(stderr, QStringLiteral("rendavoxil: %1\n").arg(problem));
+            return 2;
+        }
+        start.fileRunFlag = 1;
     }
+    setStartupValues(start);
 
     const bool consoleRun = line.console && start.fileRunFlag == 1;
     if (!desktopReachable) {
@@ -101,16 +104,23 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    ensureRuntimeDirectory();
+    // Qt wants a private runtime folder; sessions started by hand or by CI often have none.
+    const std::string runtime = desktop->runtimeFolder();
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.empty())
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    PrepareChineseInterface(app);
     if (consoleRun) {
         ConsoleRun run(*desktop, start.launchArgument);
         run.start();
-        return app.exec();
+        const int result = app.exec();
+        HandClipboardOver(*desktop);
+        return result;
     }
     auto window = std::make_unique<MainWindow>(*desktop);
     const int result = app.exec();
+    HandClipboardOver(*desktop);
     window.reset();
     return result;
 }

@@ -3,6 +3,7 @@
 // The reference is the whole-text rebuild (all rules over the text, setHtml, a toHtml snapshot) timed in
 // the same process. Run with a display (or QT_QPA_PLATFORM=offscreen).
 #include "runtime/startupvalues.h"
+#include "bench/benchhome.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"
@@ -70,10 +71,7 @@ double rebuildMilliseconds(const QString& text) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir home;
-    StartupValues values;
-    values.programDirectory = home.path() + QLatin1Char('/');
-    values.settingsFilePath = values.programDirectory + QStringLiteral("Rendavoxil.rvs");
-    setStartupValues(values);
+    UseTemporaryProgramDirectory(home);
     platform::fake::FakePlatform desktop;
     MainWindow window(desktop);
     QTextEdit* editor = window.editor();

@@ -4,6 +4,7 @@
 #include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
+#include "expr/stepforms.h"
 #include "expr/stringexpression.h"
 #include "runtime/wholetextpattern.h"
 
@@ -27,11 +28,6 @@ struct ControlFlowState : RunExtension {
 
 const BlockMap& blocks(RunContext& context) {
     return context.extension<ControlFlowState>().jumpTables.current(context.instructions);
-}
-
-bool isIncrementOrDecrement(const QString& text) {
-    return text.size() > 2 && (text.endsWith(QLatin1String("++")) || text.startsWith(QLatin1String("++")) ||
-                               text.endsWith(QLatin1String("--")) || text.startsWith(QLatin1String("--")));
 }
 
 // A while without a block re-runs its own statement; after each slice of such passes it pauses as long, so
@@ -176,7 +172,7 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
         const int start = EvalIntExpression(context, declared.captured(2).trimmed());
         if (check.failed()) return;
         context.intVars.insert(name, start);
-    } else if (isIncrementOrDecrement(step)) {
+    } else if (MatchStep(step) != 0) {
         QString stepped = step;
         stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
         if (stepped.trimmed() == name)

@@ -1,11 +1,7 @@
 #include "preparation.h"
 
-#include "runtime/localcodec.h"
 #include "runtime/scriptpaths.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -172,20 +168,4 @@ QStringList PrepareRefreshInstructions(const QString& source, const InsertReader
     QStringList list;
     splitLines(text, list);
     return list;
-}
-
-bool ReadScriptFile(const QString& path, QString& text, int maxBytes) {
-    text.clear();
-    const QString local = ToPlatformPath(path);
-    if (QFileInfo(local).isDir())
-        return false;
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = file.read(maxBytes);
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    text = FromLocal8Bit(bytes);
-    return true;
 }

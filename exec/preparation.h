@@ -18,9 +18,3 @@ using InsertReader = std::function<bool(const QString& path, QString& text)>;
 // The preparation of `refresh`, from the editor's text: also expands #insert directives.
 QStringList PrepareRefreshInstructions(const QString& text, const InsertReader& readInsert);
 
-// Largest script text read from a file, in bytes.
-constexpr int kMaxScriptFileBytes = 40959;
-
-// Reads a script file: at most kMaxScriptFileBytes bytes, up to the first zero byte, decoded from the
-// local code page. False (and an empty text) when it cannot be opened as a file.
-bool ReadScriptFile(const QString& path, QString& text, int maxBytes = kMaxScriptFileBytes);

@@ -19,7 +19,23 @@ QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* par
 void QInstructionThread::stepNum(int steps) {
     if (stepSignalPending_.exchange(true))
         return;
-    emit Signal_StepNum(steps);
+    emit Signal_StepNum(steps, runId_);
+}
+
+void QInstructionThread::printText(const QString& text) {
+    // A reader that cannot keep up (a terminal nobody reads) holds the run here instead of the memory.
+    if (output_.whenFull() == OutputBatch::WhenFull::Wait && !output_.hasRoom())
+        context_.waitUntil([this] { return output_.hasRoom(); }, -1);
+    if (output_.append(text))
+        emit Signal_Printf(runId_);
+}
+
+int QInstructionThread::prepareRun(QStringList statements) {
+    ++runId_;
+    output_.reset();
+    context_.running = true;
+    context_.instructions.beginRun(runId_, std::move(statements));
+    return runId_;
 }
 
 void QInstructionThread::readClipboard(std::function<void(const QString&)> deliver) {
@@ -95,7 +111,9 @@ void QInstructionThread::endRun() {
     context_.setInputAnswer(QString());
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
+    context_.instructions.endRun();
     if (context_.fileRunMode)
-        emit ShowDisposingFile(QStringLiteral("complete"));
+        emit ShowDisposingFile(QStringLiteral("complete"), runId_);
     context_.running = false;
+    emit Signal_RunFinished(runId_);
 }

@@ -2,6 +2,7 @@
 // and the one run context that evaluators and handlers share. The features live with their folders.
 #pragma once
 
+#include "exec/outputbatch.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 
@@ -13,6 +14,8 @@ namespace platform {
 class Platform;
 }
 
+// Every signal about a run carries the id of the run that sent it, so that a receiver can drop what an
+// earlier run still had on its way when a new run began.
 class QInstructionThread : public QThread, private RunEmitter {
     Q_OBJECT
 public:
@@ -27,11 +30,21 @@ public:
     std::atomic<bool>& waitEnabled() { return context_.waitEnabled; }
     std::atomic<bool>& dialogPending() { return context_.dialogPending; }
 
+    // Readies a new run of these statements: a new id, the list handed over with that id, no output left
+    // from an earlier run. The thread must not be running; start() (or runHere()) follows. Returns the id.
+    int prepareRun(QStringList statements);
+    // The id of the latest prepared run (0 before the first).
+    int runId() const { return runId_; }
+
+    // The printf lines gathered since the last take; Signal_Printf says when there are new ones.
+    OutputBatch::Chunk takeOutput() { return output_.take(); }
+    void setOutputWhenFull(OutputBatch::WhenFull mode) { output_.setWhenFull(mode); }
+
     // A dialog's answer: written before dialogPending is cleared, so the waiting run reads it whole.
     void answerMessage(int answer);
     void answerInput(const QString& text);
 
-    // Used by the window's destructor: the run ends after its current statement.
+    // The run ends after its current statement (a statement that cannot be interrupted ends first).
     void requestStop();
 
     // True from the end of the main loop until the thread has finished: such a run takes no new list.
@@ -44,13 +57,16 @@ public:
     void runHere() { run(); }
 
 signals:
-    void ShowDisposingFile(QString filePath);
-    void Signal_Printf(QString printfStr);
-    void Signal_Message(QString messageStr, QString btn0Str, QString btn1Str);
-    void Signal_Input(QString tipsStr, QString passwordModel);
-    void Signal_RefreshInstructions();
+    void ShowDisposingFile(QString filePath, int runId);
+    // New printf lines wait in the output batch; sent once until they are taken.
+    void Signal_Printf(int runId);
+    void Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
+    void Signal_Input(QString tipsStr, QString passwordModel, int runId);
+    void Signal_RefreshInstructions(int runId);
     void ClipboardSetText(QString clipboardText);
-    void Signal_StepNum(int sNum);
+    void Signal_StepNum(int sNum, int runId);
+    // The last thing a run sends: everything it sent before has been posted.
+    void Signal_RunFinished(int runId);
 
 protected:
     void run() override;
@@ -61,18 +77,22 @@ private:
     void endRun();
 
     // RunEmitter: every call becomes a signal.
-    void showDisposingFile(const QString& text) override { emit ShowDisposingFile(text); }
-    void printText(const QString& text) override { emit Signal_Printf(text); }
+    void showDisposingFile(const QString& text) override { emit ShowDisposingFile(text, runId_); }
+    void printText(const QString& text) override;
     void message(const QString& text, const QString& button0, const QString& button1) override {
-        emit Signal_Message(text, button0, button1);
+        emit Signal_Message(text, button0, button1, runId_);
     }
-    void input(const QString& tips, const QString& passwordMode) override { emit Signal_Input(tips, passwordMode); }
-    void refreshInstructions() override { emit Signal_RefreshInstructions(); }
+    void input(const QString& tips, const QString& passwordMode) override {
+        emit Signal_Input(tips, passwordMode, runId_);
+    }
+    void refreshInstructions() override { emit Signal_RefreshInstructions(runId_); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
     void stepNum(int steps) override;
     void readClipboard(std::function<void(const QString&)> deliver) override;
 
     RunContext context_;
+    OutputBatch output_;
+    int runId_ = 0;
     std::atomic<bool> ending_{false};
     // Set while a step signal is on its way to the receivers' thread; cleared when that thread has handled
     // it. A loop that runs faster than the window can follow then skips steps instead of piling them up.

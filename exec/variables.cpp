@@ -3,6 +3,7 @@
 #include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/listexpression.h"
+#include "expr/stepforms.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
 #include "expr/variantexpression.h"
@@ -122,12 +123,7 @@ void HandleAssignment(RunContext& context, const StatementMatch& statement) {
 void HandleIncrementDecrement(RunContext& context, const StatementMatch& statement) {
     const QString& text = statement.text;
     QString name;
-    if (!MatchValuePattern(ValuePattern::PostIncrement, text, &name))
-        MatchValuePattern(ValuePattern::PreIncrement, text, &name);
-    QString decremented;
-    if (MatchValuePattern(ValuePattern::PostDecrement, text, &decremented) ||
-        MatchValuePattern(ValuePattern::PreDecrement, text, &decremented))
-        name = decremented;
+    MatchStep(text, &name);
     if (context.intVars.contains(name)) {
         EvalIntExpression(context, text);
     } else if (context.stringVars.contains(name)) {

@@ -3,6 +3,7 @@
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "expr/depthguard.h"
+#include "expr/stepforms.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"
 
@@ -11,10 +12,6 @@
 #include <cstdint>
 
 namespace {
-
-bool isSumSign(QChar c) {
-    return c == '+' || c == '-';
-}
 
 // The two evaluators are twins: the same steps over a different value type.
 struct IntRules {
@@ -85,15 +82,8 @@ bool hasProduct(const QString& text) {
 // Increment or decrement of a variable of the evaluator's own store: the new value, or 0 and a line error.
 template <typename Rules> bool stepVariable(RunContext& context, const QString& l, typename Rules::Value& result) {
     QString name;
-    int delta = 0;
-    if (MatchValuePattern(ValuePattern::PostIncrement, l, &name) ||
-        MatchValuePattern(ValuePattern::PreIncrement, l, &name))
-        delta = 1;
-    else if (MatchValuePattern(ValuePattern::PostDecrement, l, &name) ||
-             MatchValuePattern(ValuePattern::PreDecrement, l, &name))
-        delta = -1;
-    else
-        return false;
+    const int delta = MatchStep(l, &name);
+    if (delta == 0) return false;
     auto& store = Rules::store(context);
     auto it = store.find(name);
     if (it == store.end()) {
@@ -143,13 +133,13 @@ template <typename Rules> typename Rules::Value evaluate(RunContext& context, co
     // One sign per term, the first term's being "+"; a text that starts with a sign has an empty first term.
     QString ops;
     for (QChar c : l)
-        if (isSumSign(c)) ops += c;
+        if (IsSumSign(c)) ops += c;
     if (!ops.isEmpty()) ops.prepend('+');
     Value sum = 0;
     int partStart = 0;
     int index = 0;
     for (int i = 0; i <= l.size(); ++i) {
-        if (i < l.size() && !isSumSign(l[i])) continue;
+        if (i < l.size() && !IsSumSign(l[i])) continue;
         const Value v = Rules::term(context, l.mid(partStart, i - partStart).trimmed());
         sum = (ops.isEmpty() || ops[index] == '+') ? Rules::add(sum, v) : Rules::subtract(sum, v);
         ++index;

@@ -4,16 +4,13 @@
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "expr/depthguard.h"
+#include "expr/stepforms.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"
 
 #include <QVector>
 
 namespace {
-
-bool isSumSign(QChar c) {
-    return c == '+' || c == '-';
-}
 
 // "^\"[^\"]*\"$": one pair of quotes around the whole text.
 bool isSingleLiteral(const QString& text) {
@@ -64,7 +61,7 @@ QString concatenate(RunContext& context, const QString& text) {
     QVector<Part> parts;
     int partStart = 0;
     for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isSumSign(text[i])) continue;
+        if (i < text.size() && !IsSumSign(text[i])) continue;
         if (i > partStart) parts.append({partStart, i});
         if (i < text.size()) ops += text[i];
         partStart = i + 1;
@@ -111,12 +108,7 @@ QString EvalStringExpression(RunContext& context, const QString& text) {
     if (MatchValuePattern(ValuePattern::IntLiteral, text) || MatchValuePattern(ValuePattern::DecimalLiteral, text))
         return text;
     QString name;
-    if (MatchValuePattern(ValuePattern::PostIncrement, text, &name) ||
-        MatchValuePattern(ValuePattern::PreIncrement, text, &name))
-        return stepCharacter(context, name, 1);
-    if (MatchValuePattern(ValuePattern::PostDecrement, text, &name) ||
-        MatchValuePattern(ValuePattern::PreDecrement, text, &name))
-        return stepCharacter(context, name, -1);
+    if (const int delta = MatchStep(text, &name)) return stepCharacter(context, name, delta);
     // recognisechar is one of the string calls; no increment form ends with ")", so testing it here instead
     // of before the increments changes nothing.
     const Language& language = context.language;

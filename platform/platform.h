@@ -1,5 +1,7 @@
-// The desktop as the interpreter and the window see it: pointer, keys, hotkeys, screen grabs,
-// processes, windows and the two desktop-integration switches. Plain C++17 so that each backend builds on its own.
+// The system as the interpreter and the window see it: pointer, keys, hotkeys, screen grabs, processes,
+// windows, the program's folders, opening with the desktop, the window instance and the desktop-integration
+// switches. Plain C++17 so that each backend builds on its own; texts are UTF-8, paths are in the system's
+// file-name encoding.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,6 @@ using HotkeyHandler = std::function<void(int id)>;
 class Platform {
 public:
     virtual ~Platform() = default;
-
-    // Short name of the backend ("x11", "fake", ...), for messages and --version.
-    virtual std::string name() const = 0;
 
     // Whether a desktop (X server, window station) can be reached at all.
     virtual bool hasDesktop() = 0;
@@ -85,6 +84,36 @@ public:
     // A directory search: true when the path, which may hold the wildcards * and ?, names at least
     // one existing entry. False for an empty path.
     virtual bool pathExists(const std::string& pathPattern) = 0;
+
+    // --- the program, its folders and its terminal -----------------------------------------
+    // Absolute path of the running executable; empty when the system cannot tell.
+    virtual std::string executablePath() = 0;
+    // The user's private folder for files that last as long as the session (the instance lock, hand-over
+    // files); empty when there is none.
+    virtual std::string runtimeFolder() = 0;
+    // The user's folder for the program's files when the executable's own folder cannot be written.
+    virtual std::string dataFolder() = 0;
+    // Whether standard input is a terminal (a console run then asks its questions there).
+    virtual bool inputIsTerminal() = 0;
+    // Switches the echo of typed characters on the input terminal (off while a password is typed).
+    // NotAvailable when standard input is no terminal.
+    virtual Status setTerminalEcho(bool on) = 0;
+
+    // --- opening with the desktop --------------------------------------------------------------
+    // Opens an address (http:, mailto:, ...) or a local file or folder with the user's default application.
+    // Failed when nothing could open it.
+    virtual Status openExternally(const std::string& addressOrPath) = 0;
+
+    // --- the window instance -------------------------------------------------------------------
+    // Makes the calling process the user's one window instance. An earlier window instance of the same
+    // user, and only such an instance, is ended first: script runs never count. Returns 1 when one was
+    // ended, 0 when there was none, -1 when the claim could not be made. Held until the process ends.
+    virtual int claimWindowInstance() = 0;
+
+    // --- clipboard -------------------------------------------------------------------------------
+    // Whether text the program put on the clipboard stays there after the program has ended (the system
+    // keeps it, or a clipboard manager takes it over). When not, the program leaves a holder behind.
+    virtual bool clipboardOutlivesProgram() = 0;
 
     // --- desktop integration ---------------------------------------------------------------
     // Start the program with "-autorun" at logon (or stop doing so).

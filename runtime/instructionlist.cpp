@@ -28,3 +28,24 @@ int InstructionList::generation() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return generation_;
 }
+
+void InstructionList::beginRun(int runId, QStringList statements) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statements_.swap(statements);
+    ++generation_;
+    owner_ = runId;
+}
+
+bool InstructionList::replaceForRun(int runId, QStringList statements) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (runId == 0 || runId != owner_)
+        return false;
+    statements_.swap(statements);
+    ++generation_;
+    return true;
+}
+
+void InstructionList::endRun() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    owner_ = 0;
+}

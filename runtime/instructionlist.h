@@ -15,8 +15,15 @@ public:
     // Bumped by every replace, so that a waiting reader can tell that a new list has arrived.
     int generation() const;
 
+    // A run takes the list with its id; a rebuilt list is taken only for the run that holds it, and not
+    // at all once that run has ended, so a late rebuild of an earlier run never reaches a new one.
+    void beginRun(int runId, QStringList statements);
+    bool replaceForRun(int runId, QStringList statements);
+    void endRun();
+
 private:
     mutable std::mutex mutex_;
     QStringList statements_;
     int generation_ = 0;
+    int owner_ = 0; // the run that holds the list; 0 when none does
 };

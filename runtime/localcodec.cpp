@@ -39,7 +39,13 @@ QTextCodec* LocalCodec() {
 }
 
 QString FromLocal8Bit(const QByteArray& bytes) {
+    QTextCodec* readWith = nullptr;
+    return FromLocal8Bit(bytes, readWith);
+}
+
+QString FromLocal8Bit(const QByteArray& bytes, QTextCodec*& readWith) {
     QTextCodec* codec = LocalCodec();
+    readWith = codec;
     if (codec->mibEnum() != 106) // 106: UTF-8
         return codec->toUnicode(bytes);
     QString decoded;
@@ -50,7 +56,25 @@ QString FromLocal8Bit(const QByteArray& bytes) {
     if (tail > 0 && isValidIn(codec, bytes.left(bytes.size() - tail), decoded))
         return decoded;
     static QTextCodec* const gbk = QTextCodec::codecForName("GBK");
-    return gbk ? gbk->toUnicode(bytes) : decoded;
+    if (!gbk)
+        return decoded;
+    readWith = gbk;
+    return gbk->toUnicode(bytes);
+}
+
+QString LocalCodecProblem() {
+    const QByteArray name = qgetenv("RENDAVOXIL_CODEPAGE");
+    if (name.isEmpty())
+        return QString();
+    QTextCodec* codec = QTextCodec::codecForName(name);
+    if (!codec)
+        return QStringLiteral("RENDAVOXIL_CODEPAGE=%1: 没有这个代码页").arg(QString::fromLatin1(name));
+    // Scripts, settings and messages are ASCII at heart: a code page must leave those bytes as they are.
+    const QByteArray ascii = "printf(\"a=1\");\r\n";
+    if (codec->fromUnicode(QString::fromLatin1(ascii)) != ascii)
+        return QStringLiteral("RENDAVOXIL_CODEPAGE=%1: 不能用作本地代码页 (不兼容 ASCII，如 UTF-16、UTF-32)")
+            .arg(QString::fromLatin1(name));
+    return QString();
 }
 
 QByteArray ToLocal8Bit(const QString& text) {

@@ -10,4 +10,11 @@ class QTextCodec;
 
 QTextCodec* LocalCodec();
 QString FromLocal8Bit(const QByteArray& bytes);
+// The same, telling which codec read the bytes (the local one, or GBK for UTF-8 that is not valid), so
+// that a file can be written back as it was read.
+QString FromLocal8Bit(const QByteArray& bytes, QTextCodec*& readWith);
 QByteArray ToLocal8Bit(const QString& text);
+
+// Why RENDAVOXIL_CODEPAGE cannot serve as the local code page (a name no codec has, or a code page that
+// does not keep ASCII as it is, like UTF-16 and UTF-32); empty when it can or when it is not set.
+QString LocalCodecProblem();

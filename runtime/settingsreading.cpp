@@ -3,6 +3,7 @@
 #include "runtime/localcodec.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -34,7 +35,9 @@ QString readSetting(const QString& text, const QString& key) {
     const int at = copy.indexOf(key + QLatin1Char('='));
     if (at < 0) return QString();
     const int valueStart = at + key.size() + 1;
-    const int lineEnd = copy.indexOf(QLatin1String("\r\n"), valueStart);
+    // Files written on Linux or old Macs end their lines in LF or CR alone.
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    const int lineEnd = copy.indexOf(lineBreak, valueStart);
     if (lineEnd < 0) return QString();
     return trimBlanksAndTabs(copy.mid(valueStart, lineEnd - valueStart));
 }

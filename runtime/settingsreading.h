@@ -7,6 +7,6 @@
 // The whole settings file as text (empty when it is missing or cannot be read).
 QString ReadSettingsText(const QString& path);
 
-// The value of key in the settings text: the first "key=" anywhere, up to the next CR LF, trimmed of
-// blanks and tabs. Empty when the key is missing or no CR LF ends its value.
+// The value of key in the settings text: the first "key=" anywhere, up to the next line end (CR LF, LF or
+// CR), trimmed of blanks and tabs. Empty when the key is missing or no line end follows its value.
 QString readSetting(const QString& text, const QString& key);

@@ -1,12 +1,11 @@
 #include "startupvalues.h"
 
-#include "runtime/localcodec.h"
+#include "runtime/filenames.h"
 #include "runtime/scriptpaths.h"
 #include "platform/platform.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 const char* const kExecutableName = "rendavoxil";
 const char* const kSettingsFileName = "Rendavoxil.rvs";
@@ -31,11 +30,11 @@ void setStartupValues(const StartupValues& values) { storage() = values; }
 bool FileExists(platform::Platform& desktop, const QString& path) {
     if (path.isEmpty())
         return false;
-    return desktop.pathExists(ToLocal8Bit(ToPlatformPath(path)).toStdString());
+    return desktop.pathExists(PlatformFileName(ToPlatformPath(path)));
 }
 
-QString ProgramDirectoryFor(const QString& executablePath) {
-    const QString overridden = QString::fromLocal8Bit(qgetenv("RENDAVOXIL_HOME"));
+QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFolder) {
+    const QString overridden = FileNameFromSystem(qgetenv("RENDAVOXIL_HOME"));
     if (!overridden.isEmpty()) {
         QDir().mkpath(overridden);
         return withTrailingSlash(QFileInfo(overridden).absoluteFilePath());
@@ -44,7 +43,6 @@ QString ProgramDirectoryFor(const QString& executablePath) {
     const QFileInfo folder(exe.absolutePath());
     if (!executablePath.isEmpty() && folder.isDir() && folder.isWritable())
         return withTrailingSlash(folder.absoluteFilePath());
-    const QString data = QDir::homePath() + "/.local/share/Rendavoxil";
-    QDir().mkpath(data);
-    return withTrailingSlash(data);
+    QDir().mkpath(dataFolder);
+    return withTrailingSlash(dataFolder);
 }

@@ -29,4 +29,4 @@ bool FileExists(platform::Platform& desktop, const QString& path);
 
 // The program directory: the executable's folder when it is writable, otherwise the per-user data
 // folder. RENDAVOXIL_HOME overrides both (tests and portable setups).
-QString ProgramDirectoryFor(const QString& executablePath);
+QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFolder);

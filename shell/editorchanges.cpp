@@ -33,7 +33,7 @@ void MainWindow::on_tEdt_ExecuteText_textChanged() {
     if (text == history_.currentText()) return; // a change of colours only, or back to the text shown
     disconnectEditorChanges();
     if (FileExists(desktop_, currentScriptFile_))
-        ui_->lb_ShowDisposingFile->setText(QStringLiteral("<span style=\" color:#00aa00;\">") +
+        showStatus(QStringLiteral("<span style=\" color:#00aa00;\">") +
                                            ui_->cmBox_LoadInstruction->currentText().toHtmlEscaped() +
                                            QStringLiteral(".rvx编辑中, [Ctrl+S]保存!</span>"));
     history_.record(text, editor->textCursor().position(), editor->verticalScrollBar()->value());

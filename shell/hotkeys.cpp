@@ -4,13 +4,17 @@
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 
 #include <QClipboard>
+#include <QCheckBox>
 #include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTextCursor>
@@ -47,11 +51,16 @@ void MainWindow::onHotkey(int id) {
         break;
     }
     case kHotkeyCtrlE:
-        ui_->pBtn_ExecuteInstruction->click(); // disabled while a script runs: nothing happens then
+        // Disabled while a script runs: nothing happens then. While the last run is stopping, the text runs
+        // from its top once that run has ended.
+        if (runPhase_ == RunPhase::Stopping)
+            on_pBtn_ExecuteInstruction_clicked();
+        else
+            ui_->pBtn_ExecuteInstruction->click();
         break;
     case kHotkeyCtrlQ:
         StopInstructionRun();
-        ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        if (runPhase_ != RunPhase::Stopping) showStatus(KeyHintText());
         break;
     case kHotkeyCtrlT:
         StopInstructionRun();
@@ -61,7 +70,7 @@ void MainWindow::onHotkey(int id) {
         ui_->lEdt_RunRbFile->setFocus(Qt::OtherFocusReason);
         break;
     case kHotkeyCtrlW:
-        if (ui_->pBtn_ExecuteInstruction->isEnabled())
+        if (runPhase_ != RunPhase::Running)
             StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
         break;
     default:
@@ -72,7 +81,7 @@ void MainWindow::onHotkey(int id) {
 
 void MainWindow::runDigitHotkeyFile(int index) {
     // "\" is a separator in the program's paths, also on Linux.
-    QString path = digitLineEdit(index)->text();
+    QString path = digitRows_[index].path->text();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString text;
     if (!FileExists(desktop_, path)) {
@@ -80,13 +89,13 @@ void MainWindow::runDigitHotkeyFile(int index) {
         return;
     }
     ReadScriptFile(path, text); // a folder reads as an empty text
-    // No check for a running script: StartInstructionRun decides what a second start does.
+    // During a run: that run stops, and this file runs from its top once it has ended.
     StartInstructionRun(text);
 }
 
 void MainWindow::switchDigitHotkey(int index) {
     const QChar digit = DigitOfHotkeyIndex(index);
-    const bool on = digitCheckBox(index)->isChecked();
+    const bool on = digitRows_[index].enabled->isChecked();
     writeSetting(startupValues().settingsFilePath, QStringLiteral("Ctrl_") + digit,
                  on ? QStringLiteral("y") : QStringLiteral("n"));
     // A key that another program holds fails silently: the box stays checked, the key goes elsewhere.
@@ -96,49 +105,14 @@ void MainWindow::switchDigitHotkey(int index) {
         desktop_.unregisterHotkey(DigitHotkeyId(index));
 }
 
-QCheckBox* MainWindow::digitCheckBox(int index) const {
-    QCheckBox* const boxes[] = {ui_->cBox_KeyToPerform_1, ui_->cBox_KeyToPerform_2, ui_->cBox_KeyToPerform_3,
-                                ui_->cBox_KeyToPerform_4, ui_->cBox_KeyToPerform_5, ui_->cBox_KeyToPerform_6,
-                                ui_->cBox_KeyToPerform_7, ui_->cBox_KeyToPerform_8, ui_->cBox_KeyToPerform_9,
-                                ui_->cBox_KeyToPerform_0};
-    return boxes[index];
-}
-
-QLineEdit* MainWindow::digitLineEdit(int index) const {
-    QLineEdit* const edits[] = {ui_->lEdt_KeyToPerform_1, ui_->lEdt_KeyToPerform_2, ui_->lEdt_KeyToPerform_3,
-                                ui_->lEdt_KeyToPerform_4, ui_->lEdt_KeyToPerform_5, ui_->lEdt_KeyToPerform_6,
-                                ui_->lEdt_KeyToPerform_7, ui_->lEdt_KeyToPerform_8, ui_->lEdt_KeyToPerform_9,
-                                ui_->lEdt_KeyToPerform_0};
-    return edits[index];
-}
-
-void MainWindow::on_cBox_KeyToPerform_1_clicked() {
-    switchDigitHotkey(0);
-}
-void MainWindow::on_cBox_KeyToPerform_2_clicked() {
-    switchDigitHotkey(1);
-}
-void MainWindow::on_cBox_KeyToPerform_3_clicked() {
-    switchDigitHotkey(2);
-}
-void MainWindow::on_cBox_KeyToPerform_4_clicked() {
-    switchDigitHotkey(3);
-}
-void MainWindow::on_cBox_KeyToPerform_5_clicked() {
-    switchDigitHotkey(4);
-}
-void MainWindow::on_cBox_KeyToPerform_6_clicked() {
-    switchDigitHotkey(5);
-}
-void MainWindow::on_cBox_KeyToPerform_7_clicked() {
-    switchDigitHotkey(6);
-}
-void MainWindow::on_cBox_KeyToPerform_8_clicked() {
-    switchDigitHotkey(7);
-}
-void MainWindow::on_cBox_KeyToPerform_9_clicked() {
-    switchDigitHotkey(8);
-}
-void MainWindow::on_cBox_KeyToPerform_0_clicked() {
-    switchDigitHotkey(9);
+void MainWindow::setUpDigitRows() {
+    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
+        const QString digit = DigitOfHotkeyIndex(i);
+        DigitRow& row = digitRows_[i];
+        row.choose = findChild<QPushButton*>(QStringLiteral("pBtn_KeyToPerform_") + digit);
+        row.path = findChild<QLineEdit*>(QStringLiteral("lEdt_KeyToPerform_") + digit);
+        row.enabled = findChild<QCheckBox*>(QStringLiteral("cBox_KeyToPerform_") + digit);
+        connect(row.choose, &QPushButton::clicked, this, [this, i] { chooseDigitHotkeyFile(i); });
+        connect(row.enabled, &QCheckBox::clicked, this, [this, i] { switchDigitHotkey(i); });
+    }
 }

@@ -1,5 +1,6 @@
 // The settings page's desktop-integration options: start at logon, the ".rvx" association, the script
 // run at every start, the saved window geometry and the files of the digit hotkeys.
+#include "runtime/filenames.h"
 #include "runtime/startupvalues.h"
 #include "platform/platform.h"
 #include "shell/hotkeys.h"
@@ -29,14 +30,14 @@ QString MainWindow::chooseScriptFile() {
 void MainWindow::on_cBox_AutoRun_clicked() {
     const bool on = ui_->cBox_AutoRun->isChecked();
     // Not being able to write the entry is not reported; the box follows the settings file.
-    desktop_.setAutostart(on, startupValues().programPath.toStdString());
+    desktop_.setAutostart(on, PlatformFileName(startupValues().programPath));
     storeSetting(QStringLiteral("autoRun"), yesNo(on));
 }
 
 void MainWindow::on_cBox_RbFileRun_clicked() {
     const bool on = ui_->cBox_RbFileRun->isChecked();
     storeSetting(QStringLiteral("rvxFileRun"), yesNo(on));
-    desktop_.setFileAssociation(on, startupValues().programPath.toStdString());
+    desktop_.setFileAssociation(on, PlatformFileName(startupValues().programPath));
 }
 
 void MainWindow::on_cBox_ExecuteAtOnce_clicked() {
@@ -53,7 +54,7 @@ void MainWindow::on_pBtn_ExecuteAtOnce_clicked() {
 void MainWindow::chooseDigitHotkeyFile(int index) {
     const QString path = chooseScriptFile();
     if (path.isEmpty()) return;
-    digitLineEdit(index)->setText(path);
+    digitRows_[index].path->setText(path);
     storeSetting(QStringLiteral("CtrlPath_") + DigitOfHotkeyIndex(index), path);
 }
 
@@ -64,35 +65,4 @@ void MainWindow::on_pBtn_FixedSoftPosition_clicked() {
     storeSetting(QStringLiteral("SoftPositionX"), QString::number(pos().x()));
     storeSetting(QStringLiteral("SoftPositionY"), QString::number(pos().y()));
     QMessageBox::about(this, QStringLiteral("Message:"), QStringLiteral("软件窗口大小和位置数据已保存!"));
-}
-
-void MainWindow::on_pBtn_KeyToPerform_1_clicked() {
-    chooseDigitHotkeyFile(0);
-}
-void MainWindow::on_pBtn_KeyToPerform_2_clicked() {
-    chooseDigitHotkeyFile(1);
-}
-void MainWindow::on_pBtn_KeyToPerform_3_clicked() {
-    chooseDigitHotkeyFile(2);
-}
-void MainWindow::on_pBtn_KeyToPerform_4_clicked() {
-    chooseDigitHotkeyFile(3);
-}
-void MainWindow::on_pBtn_KeyToPerform_5_clicked() {
-    chooseDigitHotkeyFile(4);
-}
-void MainWindow::on_pBtn_KeyToPerform_6_clicked() {
-    chooseDigitHotkeyFile(5);
-}
-void MainWindow::on_pBtn_KeyToPerform_7_clicked() {
-    chooseDigitHotkeyFile(6);
-}
-void MainWindow::on_pBtn_KeyToPerform_8_clicked() {
-    chooseDigitHotkeyFile(7);
-}
-void MainWindow::on_pBtn_KeyToPerform_9_clicked() {
-    chooseDigitHotkeyFile(8);
-}
-void MainWindow::on_pBtn_KeyToPerform_0_clicked() {
-    chooseDigitHotkeyFile(9);
 }

@@ -3,9 +3,12 @@
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "shell/displaytexts.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
+#include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
 #include "shell/settingsfile.h"
 #include "shell/systemtray.h"
@@ -61,6 +64,9 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     // 1. The form; slots named after an object and its signal connect here.
     ui_->setupUi(this);
     highlighter_ = new ScriptHighlighter(ui_->tEdt_ExecuteText->document());
+    outputPane_ = std::make_unique<OutputPane>(*ui_->tEdt_Printf);
+    outputTimer_.setSingleShot(true);
+    connect(&outputTimer_, &QTimer::timeout, this, &MainWindow::flushOutput);
     SetUpScriptEditor(*ui_->tEdt_ExecuteText);
 
     // 2. Screen and startup size.
@@ -113,31 +119,23 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     desktop_.registerHotkey(kHotkeyCtrlK, 'K');
 
     // 15. The key hint.
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    showStatus(KeyHintText());
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
-    QCheckBox* const digitBoxes[] = {ui_->cBox_KeyToPerform_1, ui_->cBox_KeyToPerform_2, ui_->cBox_KeyToPerform_3,
-                                     ui_->cBox_KeyToPerform_4, ui_->cBox_KeyToPerform_5, ui_->cBox_KeyToPerform_6,
-                                     ui_->cBox_KeyToPerform_7, ui_->cBox_KeyToPerform_8, ui_->cBox_KeyToPerform_9,
-                                     ui_->cBox_KeyToPerform_0};
-    QLineEdit* const digitPaths[] = {ui_->lEdt_KeyToPerform_1, ui_->lEdt_KeyToPerform_2, ui_->lEdt_KeyToPerform_3,
-                                     ui_->lEdt_KeyToPerform_4, ui_->lEdt_KeyToPerform_5, ui_->lEdt_KeyToPerform_6,
-                                     ui_->lEdt_KeyToPerform_7, ui_->lEdt_KeyToPerform_8, ui_->lEdt_KeyToPerform_9,
-                                     ui_->lEdt_KeyToPerform_0};
-    for (int i = 0; i < 10; ++i) {
-        const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
+    setUpDigitRows();
+    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
+        const QString digit = DigitOfHotkeyIndex(i);
         if (readSetting(settingsText_, QStringLiteral("Ctrl_") + digit).startsWith(QLatin1Char('y'))) {
-            digitBoxes[i]->setChecked(true);
-            desktop_.registerHotkey(kHotkeyCtrlDigit1 + i, digit.toLatin1());
+            digitRows_[i].enabled->setChecked(true);
+            desktop_.registerHotkey(DigitHotkeyId(i), digit.at(0).toLatin1());
         }
     }
-    for (int i = 0; i < 10; ++i) {
-        const QChar digit = QLatin1Char(static_cast<char>('0' + (i + 1) % 10));
-        const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + digit);
-        if (!path.isEmpty()) digitPaths[i]->setText(path);
+    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
+        const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + DigitOfHotkeyIndex(i));
+        if (!path.isEmpty()) digitRows_[i].path->setText(ClippedText(path, kMaxShownPathChars));
     }
     const QString atOncePath = readSetting(settingsText_, QStringLiteral("ExcAtOncePath"));
-    if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(atOncePath);
+    if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(ClippedText(atOncePath, kMaxShownPathChars));
 
     // 18. The script to run at every start.
     if (readSetting(settingsText_, QStringLiteral("executeAtOnce")).startsWith(QLatin1Char('y'))) {
@@ -151,7 +149,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
     EnsureUserGuide(start.programDirectory + QStringLiteral("Learn"));
     if (!folderReady)
-        ui_->lb_ShowDisposingFile->setText(
+        showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
                 .arg(QDir::toNativeSeparators(scriptFolder()).toHtmlEscaped()));
 
@@ -184,6 +182,11 @@ QString MainWindow::scriptFolder() const {
     return startupValues().programDirectory + QStringLiteral("RVXFiles/");
 }
 
+void MainWindow::showStatus(const QString& html) {
+    ui_->lb_ShowDisposingFile->setText(html);
+    ui_->lb_ShowDisposingFile->setToolTip(QString());
+}
+
 void MainWindow::restoreGeometryFromSettings() {
     if (!readSetting(settingsText_, QStringLiteral("SoftPositionX")).isEmpty()) {
         // A value that is not a number counts as 0, as toInt gives it.
@@ -193,16 +196,39 @@ void MainWindow::restoreGeometryFromSettings() {
         const int height = readSetting(settingsText_, QStringLiteral("SoftHeight")).toInt();
         move(x, y);
         resize(width, height);
+        placeOnceFramed(QPoint(x, y), QSize(width, height));
         return;
     }
     move((screenWidth_ - width()) / 2, (screenHeight_ - height()) / 3);
 }
 
+void MainWindow::placeOnceFramed(const QPoint& framePosition, const QSize& clientSize) {
+    // A window just shown has no frame yet, so its first move places the client area there (and the window
+    // manager may map it at its first size); once it is framed, the frame goes where it was saved and the
+    // client area gets the saved size, otherwise every save and start creeps.
+    if (!isVisible()) return;
+    auto* attempts = new int(0);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer, attempts, framePosition, clientSize] {
+        const bool framed = frameGeometry() != geometry();
+        if (framed || ++*attempts >= 50) {
+            if (size() != clientSize) resize(clientSize);
+            if (frameGeometry().topLeft() != framePosition) move(framePosition);
+            timer->stop();
+            timer->deleteLater();
+            delete attempts;
+        }
+    });
+    timer->start(20);
+}
+
 void MainWindow::applyTitle(const QString& oemName) {
     if (!oemName.isEmpty()) {
-        setWindowTitle(oemName + QStringLiteral("1.0"));
+        // Shown clipped: a title of megabytes from the settings would break the connection to the X server.
+        const QString shown = ClippedText(oemName, kMaxShownTitleChars);
+        setWindowTitle(shown + QStringLiteral("1.0"));
         ui_->gBox_Explain->hide();
-        if (tray_) tray_->setToolTip(oemName);
+        if (tray_) tray_->setToolTip(shown);
         return;
     }
     setWindowTitle(kDefaultTitle + QStringLiteral("1.0"));
@@ -227,10 +253,11 @@ void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
 void MainWindow::loadDefaultScript() {
     const QString path = scriptFolder() + QStringLiteral("default.rvx");
     QString text;
-    if (!FileExists(desktop_, path) || !ReadScriptText(path, text)) return;
+    QTextCodec* codec = nullptr;
+    if (!FileExists(desktop_, path) || !ReadScriptFile(path, text, -1, &codec)) return;
     ui_->cmBox_LoadInstruction->addItem(QStringLiteral("default"));
     HighlightInstructions(ui_->tEdt_ExecuteText, text);
-    currentScriptFile_ = path;
+    takeScriptFile(path, codec);
 }
 
 void MainWindow::ShowSoftWindow() {

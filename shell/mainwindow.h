@@ -7,12 +7,14 @@
 #include "shell/hotkeys.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
-#include <array>
-#include <QTimer>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <array>
+#include <memory>
 
 namespace platform {
 class Platform;
@@ -21,9 +23,11 @@ namespace Ui {
 class MainWindow;
 }
 class QCheckBox;
+class QTextCodec;
 class QLineEdit;
 class QTextEdit;
 class QPushButton;
+class OutputPane;
 class ScriptHighlighter;
 class SystemTray;
 
@@ -33,9 +37,16 @@ public:
     explicit MainWindow(platform::Platform& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The only way runs start and stop.
+    // The only way runs start and stop. A start while a run goes on stops that run and runs text from its
+    // first statement once the thread has ended; a stop shows "stopping" until then.
     void StartInstructionRun(const QString& text);
     void StopInstructionRun();
+
+    enum class RunPhase { Idle, Running, Stopping };
+    RunPhase runPhase() const { return runPhase_; }
+    // The run whose signals the window takes; signals of earlier runs are dropped.
+    int currentRunId() const { return runId_; }
+    static QString StoppingText();
 
     // Shows plain script text coloured in the editor, without taking it for a user edit.
     void HighlightInstructions(QTextEdit* editor, const QString& text);
@@ -48,7 +59,10 @@ public:
     SystemTray* tray() const { return tray_; }
     EditHistory& editHistory() { return history_; }
     QString currentScriptFile() const { return currentScriptFile_; }
-    void setCurrentScriptFile(const QString& path) { currentScriptFile_ = path; }
+    void setCurrentScriptFile(const QString& path) {
+        currentScriptFile_ = path;
+        scriptCodec_ = nullptr;
+    }
     QString scriptFolder() const; // program directory + "RVXFiles/"
     QString settingsText() const { return settingsText_; }
     bool fileRunMode() const { return fileRunMode_; }
@@ -57,15 +71,18 @@ public:
     static QString KeyHintText();
 
     // Receivers of the thread's signals, connected by StartInstructionRun (they are not slots, so that the
-    // form's connection by name does not look for objects of these names).
-    void on_ShowDisposingFile(QString text);
-    void on_Signal_Printf(QString printfStr);
-    void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str);
-    void on_Signal_Input(QString tipsStr, QString passwordModel);
+    // form's connection by name does not look for objects of these names). Each drops what a run other
+    // than the current one sent.
+    void on_ShowDisposingFile(QString text, int runId);
+    void on_Signal_Printf(int runId);
+    void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
+    void on_Signal_Input(QString tipsStr, QString passwordModel, int runId);
     void on_ClipboardSetText(QString clipboardText);
-    void on_signal_ExecuteInstructionFinish();
-    void on_Signal_StepNum(int sNum);
-    void on_Signal_RefreshInstructions();
+    void on_signal_ExecuteInstructionFinish(int runId);
+    void on_Signal_StepNum(int sNum, int runId);
+    void on_Signal_RefreshInstructions(int runId);
+    // Puts the output gathered so far into the pane at once.
+    void flushOutput();
 
 public slots:
     void ShowSoftWindow();
@@ -89,6 +106,7 @@ private:
     void startFileRun();
     void onHotkey(int id);
     void restoreGeometryFromSettings();
+    void placeOnceFramed(const QPoint& framePosition, const QSize& clientSize);
     void applyTitle(const QString& oemName);
     void applyOemTitleCommand(const QString& trimmedText);
     void loadDefaultScript();
@@ -114,9 +132,28 @@ private:
     int shownStep_ = -1;
     std::array<QIcon, 4> stepIcons_; // loaded once
     void showStepIcon();
+    void showIdleControls();
+    // Sets the status line (and drops the tooltip of an elided error shown before).
+    void showStatus(const QString& html);
+    RunPhase runPhase_ = RunPhase::Idle;
+    int runId_ = 0;
+    bool startPending_ = false; // a start asked for while the last run was still ending
+    QString pendingText_;
+    // Output reaches the pane a chunk at a time, at most every kOutputIntervalMs.
+    static constexpr int kOutputIntervalMs = 40;
+    QTimer outputTimer_;
+    QElapsedTimer sinceOutput_;
+    std::unique_ptr<OutputPane> outputPane_;
     QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
     QPointer<QDialog> scriptDialog_; // the message box or input dialog a run has open, if any
     QString currentScriptFile_; // the file the editor's text belongs to
+    QTextCodec* scriptCodec_ = nullptr; // the code page it was read in (null: the local one)
+    QString savedPath_;                 // the file and editor text as last read or written
+    QString savedText_;
+    void takeScriptFile(const QString& path, QTextCodec* codec);
+    bool scriptChanged() const;
+    bool saveCurrentScript();
+    void showSaveFailure(const QString& path);
     QString settingsText_;      // the settings file as read at start
     QSize startupSize_;
     int screenWidth_ = 0;
@@ -124,39 +161,24 @@ private:
 
     // --- system-wide hotkeys (shell/hotkeys.cpp) and desktop-integration options (shell/integrationoptions.cpp)
 public slots:
-    void on_cBox_KeyToPerform_1_clicked();
-    void on_cBox_KeyToPerform_2_clicked();
-    void on_cBox_KeyToPerform_3_clicked();
-    void on_cBox_KeyToPerform_4_clicked();
-    void on_cBox_KeyToPerform_5_clicked();
-    void on_cBox_KeyToPerform_6_clicked();
-    void on_cBox_KeyToPerform_7_clicked();
-    void on_cBox_KeyToPerform_8_clicked();
-    void on_cBox_KeyToPerform_9_clicked();
-    void on_cBox_KeyToPerform_0_clicked();
     void on_cBox_AutoRun_clicked();
     void on_cBox_RbFileRun_clicked();
     void on_cBox_ExecuteAtOnce_clicked();
     void on_pBtn_ExecuteAtOnce_clicked();
     void on_pBtn_FixedSoftPosition_clicked();
-    void on_pBtn_KeyToPerform_1_clicked();
-    void on_pBtn_KeyToPerform_2_clicked();
-    void on_pBtn_KeyToPerform_3_clicked();
-    void on_pBtn_KeyToPerform_4_clicked();
-    void on_pBtn_KeyToPerform_5_clicked();
-    void on_pBtn_KeyToPerform_6_clicked();
-    void on_pBtn_KeyToPerform_7_clicked();
-    void on_pBtn_KeyToPerform_8_clicked();
-    void on_pBtn_KeyToPerform_9_clicked();
-    void on_pBtn_KeyToPerform_0_clicked();
 
 private:
-    // Digit hotkeys by index: 0 ... 8 for Ctrl+1 ... Ctrl+9, 9 for Ctrl+0.
+    // The digit hotkeys' rows of the settings page, by index: 0 ... 8 for Ctrl+1 ... Ctrl+9, 9 for Ctrl+0.
+    struct DigitRow {
+        QPushButton* choose = nullptr; // chooses the file
+        QLineEdit* path = nullptr;     // the file Ctrl+digit runs
+        QCheckBox* enabled = nullptr;  // the hotkey is on
+    };
+    std::array<DigitRow, 10> digitRows_;
+    void setUpDigitRows(); // finds the rows in the form and connects their clicks
     void runDigitHotkeyFile(int index);
     void switchDigitHotkey(int index);
     void chooseDigitHotkeyFile(int index);
-    QCheckBox* digitCheckBox(int index) const;
-    QLineEdit* digitLineEdit(int index) const;
     QString chooseScriptFile();
     HotkeyRelease hotkeyRelease_{desktop_}; // last member: releases the hotkeys when the window goes
 };

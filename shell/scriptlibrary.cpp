@@ -2,18 +2,16 @@
 
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
-#include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QUrl>
 #include <ui_mainwindow.h>
@@ -30,25 +28,8 @@ QStringList ScriptLibraryNames(const QString& folder) {
     return names;
 }
 
-bool WriteScriptText(const QString& path, const QString& text) {
-    if (path.isEmpty()) return false;
-    QString stored = text.trimmed();
-    stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(ToLocal8Bit(stored));
-    return file.commit();
-}
-
-bool ReadScriptText(const QString& path, QString& text) {
-    text.clear();
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = file.readAll();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0) bytes.truncate(zero);
-    text = FromLocal8Bit(bytes);
-    return true;
+QString WithScriptExtension(const QString& chosenPath) {
+    return QFileInfo(chosenPath).suffix().isEmpty() ? chosenPath + QStringLiteral(".rvx") : chosenPath;
 }
 
 void EnsureUserGuide(const QString& folder) {
@@ -69,42 +50,85 @@ void MainWindow::rescanScriptFolder(bool skipKnownNames) {
     }
 }
 
+void MainWindow::takeScriptFile(const QString& path, QTextCodec* codec) {
+    currentScriptFile_ = path;
+    scriptCodec_ = codec;
+    savedPath_ = path;
+    savedText_ = ui_->tEdt_ExecuteText->toPlainText();
+}
+
+bool MainWindow::scriptChanged() const {
+    return savedPath_ != currentScriptFile_ || savedText_ != ui_->tEdt_ExecuteText->toPlainText();
+}
+
+bool MainWindow::saveCurrentScript() {
+    const QString text = ui_->tEdt_ExecuteText->toPlainText();
+    if (!WriteScriptFile(currentScriptFile_, text, scriptCodec_)) {
+        showSaveFailure(currentScriptFile_);
+        return false;
+    }
+    savedPath_ = currentScriptFile_;
+    savedText_ = text;
+    return true;
+}
+
+void MainWindow::showSaveFailure(const QString& path) {
+    const QString name = path.isEmpty() ? QStringLiteral("(没有当前脚本文件)") : QDir::toNativeSeparators(path);
+    showStatus(
+        QStringLiteral("<span style=\" color:#ff0000;\">%1 保存失败!</span>").arg(name.toHtmlEscaped()));
+}
+
 void MainWindow::SaveRbFile() {
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
-    if (!FileExists(desktop_, currentScriptFile_)) return;
-    if (!WriteScriptText(currentScriptFile_, ui_->tEdt_ExecuteText->toPlainText()))
-        ui_->lb_ShowDisposingFile->setText(QStringLiteral("<span style=\" color:#ff0000;\">%1 保存失败!</span>")
-                                               .arg(currentScriptFile_.toHtmlEscaped()));
+    showStatus(KeyHintText());
+    if (!FileExists(desktop_, currentScriptFile_)) {
+        // Nothing to write to: said, so that the text is not believed safe.
+        showStatus(
+            QStringLiteral("<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，请用“另存为rvx文件”保存。</span>"));
+        return;
+    }
+    saveCurrentScript();
 }
 
 void MainWindow::on_pBtn_InstructionSaveAs_clicked() {
-    const QString chosen = QDir::toNativeSeparators(
-        QFileDialog::getSaveFileName(this, QStringLiteral("文件另存为"), scriptFolder(), QStringLiteral("*.rvx")));
-    if (chosen.isEmpty()) return;
-    if (!WriteScriptText(chosen, ui_->tEdt_ExecuteText->toPlainText())) {
+    const QString answer =
+        QFileDialog::getSaveFileName(this, QStringLiteral("文件另存为"), scriptFolder(), QStringLiteral("*.rvx"));
+    if (answer.isEmpty()) return;
+    const QString chosen = QDir::toNativeSeparators(WithScriptExtension(answer));
+    if (!WriteScriptFile(chosen, ui_->tEdt_ExecuteText->toPlainText())) {
         QMessageBox::about(this, QStringLiteral("提示:"), QStringLiteral("保存失败!"));
+        showSaveFailure(chosen);
         return;
     }
     QMessageBox::about(this, QStringLiteral("提示:"), QStringLiteral("保存成功!"));
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
+    showStatus(KeyHintText());
     if (!chosen.contains(QDir::toNativeSeparators(scriptFolder()))) return;
     const QString name = QFileInfo(chosen).baseName();
     QComboBox* list = ui_->cmBox_LoadInstruction;
     if (list->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) list->addItem(name);
     list->setCurrentText(name);
     currentScriptFile_ = scriptFolder() + name + QStringLiteral(".rvx");
+    scriptCodec_ = nullptr; // written in the local code page
+    if (QFileInfo(currentScriptFile_) == QFileInfo(chosen)) {
+        savedPath_ = currentScriptFile_;
+        savedText_ = ui_->tEdt_ExecuteText->toPlainText();
+    }
 }
 
 void MainWindow::on_cmBox_LoadInstruction_activated(const QString& text) {
     QTextEdit* editor = ui_->tEdt_ExecuteText;
     disconnectEditorChanges();
-    ui_->lb_ShowDisposingFile->setText(KeyHintText());
-    currentScriptFile_ = scriptFolder() + text + QStringLiteral(".rvx");
+    showStatus(KeyHintText());
+    const QString path = scriptFolder() + text + QStringLiteral(".rvx");
     QString script;
-    if (FileExists(desktop_, currentScriptFile_) && ReadScriptText(currentScriptFile_, script))
+    QTextCodec* codec = nullptr;
+    if (FileExists(desktop_, path) && ReadScriptFile(path, script, -1, &codec)) {
         HighlightInstructions(editor, script);
-    else
+        takeScriptFile(path, codec);
+    } else {
+        currentScriptFile_ = path; // the missing file becomes current anyway: a run creates it
+        scriptCodec_ = nullptr;
         QMessageBox::about(this, QStringLiteral("提示:"), QStringLiteral("RVXFiles文件夹中不存在该文件!"));
+    }
     history_.reset(editor->toPlainText());
     rescanScriptFolder(true);
     connectEditorChanges();
@@ -118,12 +142,13 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
         QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择rvx文件"), start, QStringLiteral("*.rvx"));
     if (chosen.isEmpty()) return;
     QString script;
-    if (!ReadScriptText(chosen, script)) {
+    QTextCodec* codec = nullptr;
+    if (!ReadScriptFile(chosen, script, -1, &codec)) {
         QMessageBox::about(this, QStringLiteral("提示:"), QStringLiteral("无法读取该文件!"));
         return;
     }
-    currentScriptFile_ = chosen;
     HighlightInstructions(ui_->tEdt_ExecuteText, script);
+    takeScriptFile(chosen, codec);
     const QString name = QFileInfo(chosen).baseName();
     QComboBox* list = ui_->cmBox_LoadInstruction;
     if (list->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
@@ -136,5 +161,8 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
 void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
     EnsureUserGuide(learn);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(learn));
+    if (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
+        showStatus(
+            QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")
+                .arg(QDir::toNativeSeparators(learn).toHtmlEscaped()));
 }

@@ -1,5 +1,5 @@
-// The script library: the folder "RVXFiles" beside the program, its list of script names, and reading
-// and writing script files in the local code page.
+// The script library: the folder "RVXFiles" beside the program, its list of script names, and the
+// editor's current script file, saved only when its text has changed, in the code page it was read in.
 #pragma once
 
 #include <QString>
@@ -9,12 +9,8 @@
 // base names (up to the first ".") of the other ".rvx" files (any letter case), sorted by name.
 QStringList ScriptLibraryNames(const QString& folder);
 
-// Writes the script text trimmed, in the local code page, with CR LF line ends. False when the file
-// cannot be written.
-bool WriteScriptText(const QString& path, const QString& text);
-
-// Reads a whole script file for the editor (up to its first zero byte). False when it cannot be opened.
-bool ReadScriptText(const QString& path, QString& text);
+// The name Save as writes: ".rvx" is added to a name without an extension.
+QString WithScriptExtension(const QString& chosenPath);
 
 // Puts the user guide into folder when it has none.
 void EnsureUserGuide(const QString& folder);

@@ -5,6 +5,17 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace {
+
+// The first CR or LF at or after from, -1 when none follows.
+int lineEndAfter(const QByteArray& text, int from) {
+    for (int i = from; i < text.size(); ++i)
+        if (text.at(i) == '\r' || text.at(i) == '\n') return i;
+    return -1;
+}
+
+} // namespace
+
 int writeSetting(const QString& path, const QString& key, const QString& value) {
     QByteArray text;
     QFile existing(path);
@@ -19,15 +30,19 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
     const QByteArray keyEquals = ToLocal8Bit(key) + '=';
     const QByteArray line = keyEquals + ToLocal8Bit(oneLine) + "\r\n";
 
+    // Only the key's own line changes; every other line stays byte for byte, whatever ends it.
     QByteArray result;
     const int at = text.indexOf(keyEquals);
     if (at >= 0) {
-        const int lineEnd = text.indexOf("\r\n", at);
         result = text.left(at) + line;
-        if (lineEnd >= 0) result += text.mid(lineEnd + 2);
+        const int lineEnd = lineEndAfter(text, at);
+        if (lineEnd >= 0) {
+            const bool crLf = text.at(lineEnd) == '\r' && lineEnd + 1 < text.size() && text.at(lineEnd + 1) == '\n';
+            result += text.mid(lineEnd + (crLf ? 2 : 1));
+        }
     } else {
         result = text;
-        if (!result.isEmpty() && !result.endsWith('\n')) result += "\r\n";
+        if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r')) result += "\r\n";
         result += line;
     }
 

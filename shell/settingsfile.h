@@ -1,4 +1,5 @@
-// The settings file "Rendavoxil.rvs": key=value lines ending in CR LF, in the local code page.
+// The settings file "Rendavoxil.rvs": key=value lines in the local code page, written with CR LF and read
+// with CR LF, LF or CR.
 // One value is looked up in the text read at start; one line is replaced or appended on each change.
 #pragma once
 
@@ -6,7 +7,8 @@
 
 #include <QString>
 
-// Replaces the line of key in place or appends it. The file is rewritten through a temporary file in
+// Replaces the line of key in place (its own line end goes with it) or appends it; the other lines keep
+// their bytes. The file is rewritten through a temporary file in
 // the same folder, so a failed write never leaves half a file; a missing file is created.
 // 0 on success, -1 when the file cannot be read or written.
 int writeSetting(const QString& path, const QString& key, const QString& value);

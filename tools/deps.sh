@@ -5,11 +5,10 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev
-    libx11-dev libxtst-dev libxext-dev libxfixes-dev libxcb1-dev
+    libx11-dev libxtst-dev libxext-dev libxcb1-dev
     xvfb xauth openbox xdotool xclip x11-utils trayer
-    fonts-dejavu-core shared-mime-info
-    libbenchmark-dev python3
-    libssl-dev openssl
+    fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
+    python3 libssl-dev openssl
 )
 
 missing=()

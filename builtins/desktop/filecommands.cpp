@@ -5,13 +5,11 @@
 #include "expr/valuepatterns.h"
 #include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
+#include "platform/platform.h"
 #include "runtime/scriptpaths.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QUrl>
 
 namespace {
@@ -21,15 +19,13 @@ FileStopTest stopTestOf(RunContext& context) {
 }
 
 // The one place where the file statements open something: a file with its application, a folder in the file
-// manager. The desktop services belong to the GUI thread; the result is not waited for. Nothing happens for a
-// path that does not exist.
-void OpenWithDesktop(RunContext&, const QString& path) {
+// manager, through the platform's opener; whether it opened is not reported. Nothing happens for a path that
+// does not exist.
+void OpenWithDesktop(RunContext& context, const QString& path) {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.exists()) return;
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(target.absoluteFilePath()));
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+    context.desktop.openExternally(url.toEncoded().toStdString());
 }
 
 // The file statement's arguments: the first, and the second and third when given and not empty. A second

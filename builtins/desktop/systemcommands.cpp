@@ -5,9 +5,6 @@
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QMetaObject>
 #include <QRegularExpression>
 
 namespace {
@@ -47,10 +44,7 @@ void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
     QString target;
     if (!textArgument(context, statement, target)) return;
     const QUrl url = HttpOpenTarget(target.trimmed());
-    // The desktop services belong to the GUI thread; the result is not waited for.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+    context.desktop.openExternally(url.toEncoded().toStdString()); // whether it opened is not reported
 }
 
 void HandleShutdown(RunContext& context, const StatementMatch& statement) {

@@ -172,4 +172,39 @@ int FakePlatform::refreshTrayArea() {
     return 0;
 }
 
+std::string FakePlatform::executablePath() {
+    return executable;
+}
+
+std::string FakePlatform::runtimeFolder() {
+    return runtimeDirectory;
+}
+
+std::string FakePlatform::dataFolder() {
+    return dataDirectory;
+}
+
+bool FakePlatform::inputIsTerminal() {
+    return terminalInput;
+}
+
+Status FakePlatform::setTerminalEcho(bool on) {
+    record(std::string("setTerminalEcho ") + (on ? "on" : "off"));
+    return terminalInput ? Status::Ok : Status::NotAvailable;
+}
+
+Status FakePlatform::openExternally(const std::string& addressOrPath) {
+    record("openExternally " + addressOrPath);
+    return openSucceeds ? Status::Ok : Status::Failed;
+}
+
+int FakePlatform::claimWindowInstance() {
+    record("claimWindowInstance");
+    return earlierWindowInstance;
+}
+
+bool FakePlatform::clipboardOutlivesProgram() {
+    return clipboardKept;
+}
+
 } // namespace platform::fake

@@ -12,8 +12,6 @@ namespace platform::fake {
 
 class FakePlatform : public Platform {
 public:
-    std::string name() const override { return "fake"; }
-
     bool hasDesktop() override { return desktopPresent; }
     Status movePointer(int x, int y) override;
     Status pointerPosition(int& x, int& y) override;
@@ -32,6 +30,14 @@ public:
     int runCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
+    std::string executablePath() override;
+    std::string runtimeFolder() override;
+    std::string dataFolder() override;
+    bool inputIsTerminal() override;
+    Status setTerminalEcho(bool on) override;
+    Status openExternally(const std::string& addressOrPath) override;
+    int claimWindowInstance() override;
+    bool clipboardOutlivesProgram() override;
     Status setAutostart(bool enabled, const std::string& programPath) override;
     Status setFileAssociation(bool enabled, const std::string& programPath) override;
     int refreshTrayArea() override;
@@ -57,6 +63,13 @@ public:
     std::set<std::string> existingPaths;           // exact paths that pathExists accepts
     int commandExitCode = 0;
     bool desktopPresent = true;
+    std::string executable = "/opt/rendavoxil/rendavoxil";
+    std::string runtimeDirectory = "/run/user/1000";
+    std::string dataDirectory = "/home/user/.local/share/Rendavoxil";
+    bool terminalInput = false;
+    bool openSucceeds = true;
+    int earlierWindowInstance = 0; // what claimWindowInstance answers
+    bool clipboardKept = true;
 
     // Delivers a hotkey as if it had been pressed.
     void pressHotkey(int id);

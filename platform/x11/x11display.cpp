@@ -34,6 +34,15 @@ bool canOpenDisplay() {
     return true;
 }
 
+bool clipboardManagerRunning() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Atom manager = XInternAtom(display, "CLIPBOARD_MANAGER", True);
+    const bool running = manager != None && XGetSelectionOwner(display, manager) != None;
+    XCloseDisplay(display);
+    return running;
+}
+
 ScriptConnection::~ScriptConnection() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (display_) {

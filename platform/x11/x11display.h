@@ -11,6 +11,10 @@ namespace platform::x11 {
 // Whether the X server named by DISPLAY answers.
 bool canOpenDisplay();
 
+// Whether a clipboard manager runs (it owns the CLIPBOARD_MANAGER selection and takes the clipboard over
+// from a program that ends).
+bool clipboardManagerRunning();
+
 // The script thread's own connection (Qt's connection belongs to the GUI thread). Opened on first use;
 // every user holds mutex() for the whole of its requests. X errors on it never end the process: calls
 // report failure through their return values instead.

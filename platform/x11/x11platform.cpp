@@ -1,9 +1,12 @@
 #include "x11platform.h"
 
+#include "desktopopener.h"
 #include "hotkeygrabber.h"
+#include "instancelock.h"
 #include "keysyms.h"
 #include "processlist.h"
 #include "screengrabber.h"
+#include "userfolders.h"
 #include "x11display.h"
 #include "x11input.h"
 #include "x11windows.h"
@@ -55,7 +58,7 @@ Status statusOf(WindowResult result) {
 
 X11Platform::X11Platform()
     : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()),
-      screen_(std::make_unique<ScreenGrabber>(*connection_)) {}
+      screen_(std::make_unique<ScreenGrabber>(*connection_)), instanceLock_(std::make_unique<InstanceLock>()) {}
 X11Platform::~X11Platform() = default;
 
 bool X11Platform::hasDesktop() {
@@ -167,6 +170,39 @@ bool X11Platform::pathExists(const std::string& pathPattern) {
     const bool exists = rc == 0 && found.gl_pathc > 0;
     globfree(&found);
     return exists;
+}
+
+std::string X11Platform::executablePath() {
+    return x11::executablePath();
+}
+
+std::string X11Platform::runtimeFolder() {
+    return x11::runtimeFolder();
+}
+
+std::string X11Platform::dataFolder() {
+    return x11::dataFolder();
+}
+
+bool X11Platform::inputIsTerminal() {
+    return x11::inputIsTerminal();
+}
+
+Status X11Platform::setTerminalEcho(bool on) {
+    return x11::setTerminalEcho(on) ? Status::Ok : Status::NotAvailable;
+}
+
+Status X11Platform::openExternally(const std::string& addressOrPath) {
+    return openWithDesktop(addressOrPath) ? Status::Ok : Status::Failed;
+}
+
+int X11Platform::claimWindowInstance() {
+    return instanceLock_->claim(x11::runtimeFolder());
+}
+
+bool X11Platform::clipboardOutlivesProgram() {
+    // X11 clipboards belong to their owner: only a clipboard manager keeps them past its end.
+    return clipboardManagerRunning();
 }
 
 Status X11Platform::setAutostart(bool enabled, const std::string& programPath) {

@@ -9,6 +9,7 @@
 namespace platform::x11 {
 
 class HotkeyGrabber;
+class InstanceLock;
 class ScreenGrabber;
 class ScriptConnection;
 
@@ -16,8 +17,6 @@ class X11Platform : public Platform {
 public:
     X11Platform();
     ~X11Platform() override;
-
-    std::string name() const override { return "x11"; }
 
     bool hasDesktop() override;
     Status movePointer(int x, int y) override;
@@ -37,6 +36,14 @@ public:
     int runCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
+    std::string executablePath() override;
+    std::string runtimeFolder() override;
+    std::string dataFolder() override;
+    bool inputIsTerminal() override;
+    Status setTerminalEcho(bool on) override;
+    Status openExternally(const std::string& addressOrPath) override;
+    int claimWindowInstance() override;
+    bool clipboardOutlivesProgram() override;
     Status setAutostart(bool enabled, const std::string& programPath) override;
     Status setFileAssociation(bool enabled, const std::string& programPath) override;
     int refreshTrayArea() override;
@@ -45,6 +52,7 @@ private:
     std::unique_ptr<ScriptConnection> connection_; // the script thread's
     std::unique_ptr<HotkeyGrabber> hotkeys_;       // the GUI thread's, on Qt's connection
     std::unique_ptr<ScreenGrabber> screen_;        // on the script thread's connection
+    std::unique_ptr<InstanceLock> instanceLock_;
 };
 
 } // namespace platform::x11

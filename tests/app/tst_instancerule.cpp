@@ -1,21 +1,25 @@
-// The instance rule with real processes: a plain or "-autorun" start replaces the running instance, a
-// start with a script file or any other argument does not. The test runs in a PID namespace of its
-// own, so that the program instances of other tests and of the desktop are not seen or ended.
+// The instance rule with real processes: a plain or "-autorun" start replaces the user's window instance;
+// script runs (a file opened with the program, a console run) are never counted or ended. Each test has
+// a runtime folder of its own, which is where the user's window instance is known.
 #include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 struct Instance {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     bool alive() const { return process->state() == QProcess::Running; }
+    bool endedNormally() const {
+        return process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit &&
+               process->exitCode() == 0;
+    }
 };
 
 } // namespace
@@ -24,27 +28,28 @@ class InstanceRule : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void replacement();
+    void windowStartsReplaceTheWindow();
+    void scriptRunsAreNeverEnded();
 
 private:
-    Instance start(const QStringList& arguments);
+    Instance start(const QStringList& arguments, const QString& home = QString());
     // Alive after a settling pause in which a replacement, if any, would have happened.
     bool survives(Instance& instance);
+    static void end(std::initializer_list<Instance*> instances);
 
     QTemporaryDir home_;
+    QTemporaryDir runtime_;
 };
 
 void InstanceRule::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server");
-    if (qgetenv("RVX_PID_NAMESPACE") != "1")
-        QSKIP("needs a PID namespace of its own (unshare)");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X server");
 }
 
-Instance InstanceRule::start(const QStringList& arguments) {
+Instance InstanceRule::start(const QStringList& arguments, const QString& home) {
     Instance instance;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RENDAVOXIL_HOME", home_.path());
+    env.insert("RENDAVOXIL_HOME", home.isEmpty() ? home_.path() : home);
+    env.insert("XDG_RUNTIME_DIR", runtime_.path());
     instance.process->setProcessEnvironment(env);
     instance.process->start(RENDAVOXIL_BINARY, arguments);
     instance.process->waitForStarted(5000);
@@ -56,55 +61,62 @@ bool InstanceRule::survives(Instance& instance) {
     return instance.alive();
 }
 
-void InstanceRule::replacement() {
-    Instance first = start({});
-    QVERIFY(survives(first));
-
-    Instance second = start({});
-    QVERIFY2(first.process->waitForFinished(5000), "the first instance was not replaced");
-    QVERIFY(survives(second));
-
-    // A script file start runs beside the window and replaces nothing.
-    const QString script = WriteFile(home_.path(), "s.rvx", "printf(1)\n");
-    Instance fileRun = start({script});
-    QVERIFY(fileRun.process->waitForFinished(10000));
-    QCOMPARE(fileRun.process->exitCode(), 0);
-    QVERIFY(survives(second));
-
-    Instance autorun = start({"-autorun"});
-    QVERIFY2(second.process->waitForFinished(5000), "an autorun start did not replace the instance");
-    QVERIFY(survives(autorun));
-
-    // Letter case matters: "-AutoRun" is neither the autorun argument nor a file.
-    Instance other = start({"-AutoRun"});
-    QVERIFY(survives(other));
-    QVERIFY(survives(autorun));
-
-    for (Instance* i : {&autorun, &other}) {
+void InstanceRule::end(std::initializer_list<Instance*> instances) {
+    for (Instance* i : instances) {
         i->process->kill();
         i->process->waitForFinished(5000);
     }
 }
 
-// Runs the test again on an X server of its own (its windows must not take the focus from other tests)
-// and inside "unshare --pid --fork --mount-proc" when it is not yet in a namespace.
-int main(int argc, char** argv) {
-    EnsurePrivateDesktop(argc, argv);
-    // Only where namespaces may be made here (root, and a sandbox that allows it); otherwise the test skips.
-    if (qgetenv("RVX_PID_NAMESPACE") != "1" && access("/usr/bin/unshare", X_OK) == 0 && geteuid() == 0 &&
-        std::system("/usr/bin/unshare --pid --fork --mount-proc true >/dev/null 2>&1") == 0) {
-        setenv("RVX_PID_NAMESPACE", "1", 1);
-        std::vector<char*> args{const_cast<char*>("/usr/bin/unshare"), const_cast<char*>("--pid"),
-                                const_cast<char*>("--fork"), const_cast<char*>("--mount-proc")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        unsetenv("RVX_PID_NAMESPACE"); // exec failed: run here and skip
-    }
-    QCoreApplication app(argc, argv);
-    InstanceRule test;
-    return QTest::qExec(&test, argc, argv);
+void InstanceRule::windowStartsReplaceTheWindow() {
+    Instance first = start({});
+    QVERIFY(survives(first));
+    Instance second = start({});
+    QVERIFY2(first.process->waitForFinished(5000), "the first window was not replaced");
+    QVERIFY(survives(second));
+
+    Instance autorun = start({"-autorun"});
+    QVERIFY2(second.process->waitForFinished(5000), "an autorun start did not replace the window");
+    QVERIFY(survives(autorun));
+
+    // Letter case matters: "-AutoRun" is neither the autorun argument nor a file, and replaces nothing.
+    Instance other = start({"-AutoRun"});
+    QVERIFY(survives(other));
+    QVERIFY(survives(autorun));
+    end({&autorun, &other});
 }
 
+void InstanceRule::scriptRunsAreNeverEnded() {
+    const QString log = home_.filePath("bg.log");
+    const QString script = WriteFile(
+        home_.path(), "bg.rvx",
+        QStringLiteral("cmd(\"echo started >> %1\")\nmsleep(4000)\ncmd(\"echo finished >> %1\")\n").arg(log).toUtf8());
+    QTemporaryDir elsewhere; // a console run in another program folder
+    const QString consoleLog = elsewhere.filePath("console.log");
+    const QString consoleScript =
+        WriteFile(elsewhere.path(), "c.rvx",
+                  QStringLiteral("msleep(4000)\ncmd(\"echo finished >> %1\")\n").arg(consoleLog).toUtf8());
+
+    Instance window = start({});
+    QVERIFY(survives(window));
+    Instance fileRun = start({script});
+    Instance consoleRun = start({"--console", consoleScript}, elsewhere.path());
+    QTest::qWait(1500);
+    Instance replacing = start({});
+    QVERIFY2(window.process->waitForFinished(5000), "the window was not replaced");
+
+    QVERIFY(fileRun.process->waitForFinished(15000));
+    QVERIFY2(fileRun.endedNormally(), "the file run was ended");
+    QVERIFY(consoleRun.process->waitForFinished(15000));
+    QVERIFY2(consoleRun.endedNormally(), "the console run was ended");
+    QFile written(log);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("started\nfinished\n"));
+    QVERIFY(QFile::exists(consoleLog));
+    QVERIFY(survives(replacing));
+    end({&replacing});
+}
+
+// Runs the test again on an X server of its own: its windows must not take the focus from other tests.
+RVX_TEST_MAIN_ON_PRIVATE_DESKTOP(InstanceRule)
 #include "tst_instancerule.moc"

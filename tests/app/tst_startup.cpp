@@ -3,12 +3,14 @@
 #include "app/commandline.h"
 #include "runtime/startupvalues.h"
 #include "platform/x11/x11platform.h"
+#include "support/programrun.h"
 #include "support/scriptharness.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 class Startup : public QObject {
@@ -22,7 +24,14 @@ private slots:
     void consoleRuns_data();
     void consoleRuns();
     void helpAndVersion();
+    void unreadOutputHoldsTheRun();
+    void consoleRefusesWhatIsNotAScriptFile_data();
+    void consoleRefusesWhatIsNotAScriptFile();
+    void codePagesThatCannotServe();
+    void fileNamesUseTheSystemEncoding();
 };
+
+
 
 void Startup::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -73,9 +82,10 @@ void Startup::fileExists() {
 void Startup::programDirectory() {
     QTemporaryDir dir;
     qunsetenv("RENDAVOXIL_HOME");
-    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/");
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil", dir.path() + "/data"), dir.path() + "/");
+    QCOMPARE(ProgramDirectoryFor("/nonexistent-folder/rendavoxil", dir.path() + "/data"), dir.path() + "/data/");
     qputenv("RENDAVOXIL_HOME", (dir.path() + "/home").toLocal8Bit());
-    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil"), dir.path() + "/home/");
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil", dir.path() + "/data"), dir.path() + "/home/");
     QVERIFY(QDir(dir.path() + "/home").exists());
     qunsetenv("RENDAVOXIL_HOME");
 }
@@ -121,6 +131,91 @@ void Startup::helpAndVersion() {
     const ConsoleResult missing = RunConsole("/nonexistent/missing.rvx");
     QCOMPARE(missing.exitCode, 2);
     QVERIFY(missing.err.contains("missing.rvx"));
+}
+
+void Startup::unreadOutputHoldsTheRun() {
+    // Standard output that nobody reads: the run waits for its reader instead of gathering the lines.
+    QTemporaryDir dir;
+    const QString script = WriteFile(dir.path(), "loop.rvx", "int x = 0\nwhile(x < 3000000)\n{\nx++\nprintf(x)\n}\n");
+    QProcess process;
+    process.start(RENDAVOXIL_BINARY, {"--console", script});
+    QVERIFY(process.waitForStarted(5000));
+    QTest::qSleep(1500); // no event loop: the pipe is not read
+    const qint64 early = ResidentMegabytes(process.processId());
+    QTest::qSleep(3000);
+    const qint64 late = ResidentMegabytes(process.processId());
+    QVERIFY2(early > 0 && late - early < 20, qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(early).arg(late)));
+    // Once read, the run goes on.
+    qint64 lines = 0;
+    while (process.state() == QProcess::Running || process.bytesAvailable() > 0) {
+        process.waitForReadyRead(1000);
+        while (process.canReadLine()) {
+            process.readLine();
+            ++lines;
+        }
+        if (lines > 100000) break; // enough to see that the run went on
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    QVERIFY(lines > 100000);
+}
+
+void Startup::consoleRefusesWhatIsNotAScriptFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "文件夹";
+    QTest::newRow("link loop") << "loop.rvx" << "符号链接";
+    QTest::newRow("wildcard matching another file") << "*.rvx" << "文件不存在";
+    QTest::newRow("fifo") << "pipe.rvx" << "不是普通文件";
+    QTest::newRow("unreadable") << "locked.rvx" << "无法读取";
+}
+
+void Startup::consoleRefusesWhatIsNotAScriptFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder");
+    WriteFile(dir.path(), "other.rvx", "printf(\"other\")\n");
+    QFile::link(dir.filePath("loop.rvx"), dir.filePath("loop.rvx"));
+    QVERIFY(QProcess::execute("mkfifo", {dir.filePath("pipe.rvx")}) == 0);
+    const QString locked = WriteFile(dir.path(), "locked.rvx", "printf(1)\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (name == "locked.rvx" && QFile(locked).open(QIODevice::ReadOnly)) QSKIP("permissions do not bind this user");
+    const ConsoleResult r = RunConsole(dir.filePath(name), {}, 10000); // a FIFO must not be opened and wait
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(reason) && r.err.contains(name), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
+
+void Startup::codePagesThatCannotServe() {
+    QTemporaryDir dir;
+    ProgramOptions options;
+    options.arguments = QStringList{"--console", WriteFile(dir.path(), "s.rvx", "printf(1)\n")};
+    for (const char* name : {"UTF-16", "UTF-32LE", "no-such-code-page"}) {
+        options.environment.insert("RENDAVOXIL_CODEPAGE", name);
+        const ConsoleResult r = RunProgram(options, 10000);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("RENDAVOXIL_CODEPAGE") && r.err.contains(name), qPrintable(r.err));
+        QCOMPARE(r.outBytes, QByteArray());
+    }
+}
+
+void Startup::fileNamesUseTheSystemEncoding() {
+    // The code page is for what files hold: a GBK script named in UTF-8 (the system's file names).
+    QTemporaryDir dir;
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    const QString script =
+        WriteFile(dir.path(), QStringLiteral("你好.rvx"), gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\n")));
+    ProgramOptions options;
+    options.arguments = QStringList{"--console", script};
+    options.environment.insert("RENDAVOXIL_CODEPAGE", "GBK");
+    options.environment.insert("LC_ALL", "C.UTF-8");
+    options.environment.insert("RENDAVOXIL_HOME", dir.filePath(QStringLiteral("程序")));
+    const ConsoleResult r = RunProgram(options, 10000);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.outBytes, gbk->fromUnicode(QStringLiteral("你好\n")));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("程序"))).exists());
 }
 
 QTEST_GUILESS_MAIN(Startup)

@@ -1,7 +1,7 @@
 // get and post against a real server on 127.0.0.1 started by the test: the exact request bytes, the head
 // scan for "200", the body cut at zero bytes, failures that give an empty text, and stop requests that end
 // a request waiting on a silent server.
-#include "exec/runcontrol.h"
+#include "exec/threadruns.h"
 #include "runtime/runcontext.h"
 #include "support/scriptharness.h"
 

@@ -2,7 +2,7 @@
 // error, the step signal and stopping a run.
 #include "exec/bracecheck.h"
 #include "exec/labels.h"
-#include "exec/runcontrol.h"
+#include "exec/threadruns.h"
 #include "runtime/runcontext.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
@@ -281,9 +281,8 @@ void Interpreter::stopRequestEndsStartDelay() {
     harness.thread->setStartDelay(60000);
     QStringList printed;
     QObject::connect(harness.thread.get(), &QInstructionThread::Signal_Printf,
-                     [&](const QString& s) { printed << s; });
-    harness.thread->running() = true;
-    harness.thread->instructions().replace({"printf(1)"});
+                     [&] { printed << harness.thread->takeOutput().lines; });
+    harness.thread->prepareRun({"printf(1)"});
     harness.thread->start();
     QTest::qWait(50);
     harness.thread->requestStop();
@@ -310,7 +309,9 @@ void Interpreter::startWhileTheLastRunEnds() {
     ScriptHarness harness;
     QInstructionThread& thread = *harness.thread;
     std::atomic<int> printed{0};
-    QObject::connect(&thread, &QInstructionThread::Signal_Printf, [&](const QString&) { ++printed; });
+    QObject guard;
+    QObject::connect(&thread, &QInstructionThread::Signal_Printf, &guard,
+                     [&] { printed += thread.takeOutput().lines.size(); }, Qt::DirectConnection);
     for (int round = 0; round < 50; ++round) {
         printed = 0;
         BeginRun(thread, "printf(\"x\")");

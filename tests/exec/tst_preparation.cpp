@@ -1,6 +1,7 @@
 // Script text to instruction list: the splitter, comments, macros, #insert and reading script files.
 #include "runtime/localcodec.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/x11/xdgintegration.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,8 @@ private slots:
     void defaultApplicationEdit();
     void execQuoting_data();
     void execQuoting();
+    void openingWithTheDesktop_data();
+    void openingWithTheDesktop();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -140,6 +143,32 @@ void XdgIntegration::execQuoting_data() {
 void XdgIntegration::execQuoting() {
     QFETCH(QString, path);
     QTEST(QString::fromStdString(platform::x11::desktopExecQuoted(path.toStdString())), "quoted");
+}
+
+void XdgIntegration::openingWithTheDesktop_data() {
+    QTest::addColumn<QString>("opener"); // the stand-in xdg-open's script, empty for none at all
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("opened") << "echo \"$1\" > \"$0.args\"; exit 0" << true;
+    QTest::newRow("no application for it") << "exit 3" << false;
+    QTest::newRow("runs the application itself") << "exec /bin/sleep 3" << true;
+    QTest::newRow("no opener installed") << "" << false;
+}
+
+void XdgIntegration::openingWithTheDesktop() {
+    QFETCH(QString, opener);
+    QFETCH(bool, opened);
+    const QString bin = home_->filePath("bin");
+    QDir().mkpath(bin);
+    if (!opener.isEmpty()) {
+        writeAll(bin + "/xdg-open", "#!/bin/sh\n" + opener + "\n");
+        QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8()); // nothing else: a system opener must not answer instead
+    const platform::Status status = desktop_->openExternally("file:///tmp/a%20b");
+    qputenv("PATH", path);
+    QCOMPARE(status == platform::Status::Ok, opened);
+    if (QTest::currentDataTag() == QByteArray("opened")) QCOMPARE(readAll(bin + "/xdg-open.args"), QString("file:///tmp/a%20b\n"));
 }
 
 QTEST_GUILESS_MAIN(XdgIntegration)

@@ -1,6 +1,7 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -25,6 +26,23 @@ QStringList windowsNamed(qint64 pid, const QString& title) {
     return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString clipboardText() {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.waitForFinished(5000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+// Processes of the program left holding the clipboard.
+int clipboardHolders() {
+    int holders = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--hold-clipboard")) ++holders;
+    }
+    return holders;
+}
+
 } // namespace
 
 class FileRunTest : public QObject {
@@ -40,6 +58,36 @@ private:
     }
 
 private slots:
+    void clipboardOutlivesTheRun_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("file run") << QStringList();
+        QTest::newRow("console run") << QStringList{QStringLiteral("--console")};
+    }
+
+    void clipboardOutlivesTheRun() {
+        QFETCH(QStringList, options);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RENDAVOXIL_HOME"), home_.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(RENDAVOXIL_BINARY),
+                      options << write(home_, QStringLiteral("clip.rvx"), "clipboard(\"kept 文本\")"));
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(clipboardText(), QStringLiteral("kept 文本"));
+        QCOMPARE(clipboardHolders(), 1);
+
+        // Another program takes the clipboard: nothing is left behind.
+        QProcess other;
+        other.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        other.write("other");
+        other.closeWriteChannel();
+        QTRY_COMPARE(clipboardText(), QStringLiteral("other"));
+        QTRY_COMPARE(clipboardHolders(), 0);
+        other.kill();
+        other.waitForFinished();
+    }
+
     void runsAndEndsQuietly() {
         QProcess program;
         start(program, write(home_, QStringLiteral("ok.rvx"), "printf(\"done\")"));

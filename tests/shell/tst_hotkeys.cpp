@@ -133,8 +133,8 @@ void Hotkeys::runAndStopKeys() {
     QCOMPARE(window_->instructionThread().instructions().snapshot(), QStringList{kLongRun});
     form().lb_ShowDisposingFile->setText("something else");
     desktop_.pressHotkey(kHotkeyCtrlQ);
-    QTRY_VERIFY(!window_->instructionThread().isRunning());
-    QVERIFY(form().pBtn_ExecuteInstruction->isEnabled());
+    QTRY_VERIFY(form().pBtn_ExecuteInstruction->isEnabled());
+    QVERIFY(!window_->instructionThread().isRunning());
     QCOMPARE(form().lb_ShowDisposingFile->text(), MainWindow::KeyHintText());
     QVERIFY(!printed().contains("not run"));
 }
@@ -149,13 +149,18 @@ void Hotkeys::digitHotkeyRunsItsFile() {
 }
 
 void Hotkeys::digitHotkeyStartsEvenDuringARun() {
-    const QString path = writeScript(dir_->path(), "zero.rvx", "printf(\"from ctrl 0\")");
+    // The run going on stops, and the file runs whole, from its first statement.
+    const QString path = writeScript(dir_->path(), "zero.rvx",
+                                     "printf(\"H1\")\nprintf(\"H2\")\nprintf(\"H3\")\nprintf(\"H4\")\n"
+                                     "printf(\"H5\")\nprintf(\"H6\")");
     desktop_.existingPaths.insert(path.toStdString());
     form().lEdt_KeyToPerform_0->setText(path);
-    window_->StartInstructionRun(kLongRun);
+    window_->StartInstructionRun("int k = 0\nloop(30)\n{\nk++\nmsleep(100)\n}");
     QTRY_VERIFY(window_->instructionThread().isRunning());
+    QTest::qWait(250);
     desktop_.pressHotkey(kHotkeyCtrlDigit0);
-    QCOMPARE(window_->instructionThread().instructions().snapshot(), QStringList{"printf(\"from ctrl 0\")"});
+    QTRY_COMPARE(printed(), QString("H1\nH2\nH3\nH4\nH5\nH6\n"));
+    QTRY_VERIFY(form().pBtn_ExecuteInstruction->isEnabled());
 }
 
 void Hotkeys::digitHotkeyWithMissingFile_data() {

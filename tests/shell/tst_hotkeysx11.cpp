@@ -109,8 +109,8 @@ void HotkeysOnX11::stopFromAnotherProgram() {
     QTRY_VERIFY(window_->instructionThread().isRunning());
     QTRY_VERIFY(target_.lines().contains("press ffc9")); // F12 arrives in the focused window
     runTool({"key", "ctrl+q"});
-    QTRY_VERIFY(!window_->instructionThread().isRunning());
-    QVERIFY(form().pBtn_ExecuteInstruction->isEnabled());
+    QTRY_VERIFY(form().pBtn_ExecuteInstruction->isEnabled()); // once the run has ended
+    QVERIFY(!window_->instructionThread().isRunning());
 }
 
 void HotkeysOnX11::showWindowFromAnotherProgram() {

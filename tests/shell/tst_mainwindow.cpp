@@ -2,6 +2,9 @@
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
 #include "support/privatedesktop.h"
+#include "shell/chineseinterface.h"
+#include "shell/hotkeyids.h"
+#include "shell/outputpane.h"
 #include "shell/systemtray.h"
 #include "windowfixture.h"
 
@@ -21,6 +24,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCodec>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QApplication>
 #include <QtTest>
@@ -46,6 +51,38 @@ private slots:
     void initTestCase() {
         // File dialogs as widgets of the program, so that the tests can answer them.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        PrepareChineseInterface(*qApp);
+    }
+
+    void everyCharacterHasAGlyph() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QStringList missing;
+        const auto check = [&](const QWidget* widget, const QString& text) {
+            const QFontMetrics metrics(widget->font());
+            for (const QChar c : QTextDocumentFragment::fromHtml(text).toPlainText())
+                if (!c.isSpace() && !metrics.inFont(c)) missing << QStringLiteral("%1 in \"%2\"").arg(c).arg(text);
+        };
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets << window.get();
+        for (const QWidget* widget : widgets) {
+            check(widget, widget->toolTip());
+            check(widget, widget->windowTitle());
+            if (auto* label = qobject_cast<const QLabel*>(widget)) check(label, label->text());
+            if (auto* button = qobject_cast<const QAbstractButton*>(widget)) check(button, button->text());
+            if (auto* group = qobject_cast<const QGroupBox*>(widget)) check(group, group->title());
+            if (auto* tabs = qobject_cast<const QTabWidget*>(widget))
+                for (int i = 0; i < tabs->count(); ++i) check(tabs, tabs->tabText(i));
+        }
+        for (const QAction* action : window->tray()->menu()->actions()) check(window->tray()->menu(), action->text());
+        check(window.get(), window->tray()->toolTip());
+        check(window.get(), MainWindow::StoppingText());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+
+        // Qt's own buttons speak the window's language.
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
     void normalStartAppliesSettings() {
@@ -99,6 +136,78 @@ private slots:
             QTest::qWait(200);
             window->grab().save(qEnvironmentVariable("RVX_SCREENSHOT") + QStringLiteral(".settings.png"));
         }
+    }
+
+    void settingsWithLinuxLineEnds() {
+        ProgramHome home;
+        const QByteArray settings = "autoRun=y\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\n";
+        home.write(QStringLiteral("Rendavoxil.rvs"), settings);
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(window->form()->cBox_AutoRun->isChecked());
+        QVERIFY(window->form()->cBox_KeyToPerform_3->isChecked());
+        QCOMPARE(window->form()->lEdt_KeyToPerform_3->text(), QStringLiteral("/tmp/three.rvx"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("My Tool1.0"));
+        window->form()->cBox_ExecuteAtOnce->click();
+        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings + "executeAtOnce=y\r\n");
+        window->form()->cBox_AutoRun->click();
+        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")),
+                 QByteArray("autoRun=n\r\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\nexecuteAtOnce=y\r\n"));
+    }
+
+    void savedPositionStaysPut() {
+        ProgramHome home;
+        home.write(QStringLiteral("Rendavoxil.rvs"), "SoftPositionX=100\r\nSoftPositionY=150\r\nSoftWidth=900\r\n"
+                                                     "SoftHeight=650\r\n");
+        for (int start = 0; start < 2; ++start) {
+            FilesDesktop desktop;
+            auto window = OpenWindow(home, desktop);
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            // The frame stands where it was saved, the client area has the saved size.
+            QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(100, 150));
+            QTRY_COMPARE(window->size(), QSize(900, 650));
+            DialogAnswers saved({[](QWidget* box) { box->close(); }});
+            window->form()->pBtn_FixedSoftPosition->click();
+            QCOMPARE(saved.seen, QStringList{QStringLiteral("Message:")});
+            const QString settings = QString::fromLatin1(home.read(QStringLiteral("Rendavoxil.rvs")));
+            QVERIFY2(settings.contains(QStringLiteral("SoftPositionX=100\r\nSoftPositionY=150\r\n")), qPrintable(settings));
+        }
+    }
+
+    void longTextsFromTheSettings() {
+        ProgramHome home;
+        const QByteArray title(17 * 1024 * 1024, 'T');
+        const QByteArray settings = "OEMVersion=" + title + "\r\nCtrlPath_1=/" + QByteArray(100000, 'p') + "\r\n";
+        home.write(QStringLiteral("Rendavoxil.rvs"), settings);
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->windowTitle().size() < 300);
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral("TTTT")));
+        QVERIFY(window->tray()->toolTip().size() < 300);
+        QVERIFY(window->form()->lEdt_KeyToPerform_1->text().size() <= 4096);
+        QTest::qWait(200); // the title has reached the X server
+        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings); // stored as it is
+    }
+
+    void longLineErrorIsElided() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString statement = QStringLiteral("no such statement ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end");
+        window->StartInstructionRun(statement);
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QLabel* status = window->form()->lb_ShowDisposingFile;
+        QVERIFY2(status->text().contains(QChar(0x2026)) && status->text().contains(QStringLiteral("第1行有误")) &&
+                     status->text().contains(QStringLiteral("不存在该指令模式")),
+                 qPrintable(status->text()));
+        QVERIFY(status->text().size() < 1000);
+        QVERIFY(status->sizeHint().width() <= status->width());
+        QVERIFY(status->toolTip().contains(statement));
+        window->StartInstructionRun(QStringLiteral("printf(1)"));
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QCOMPARE(status->toolTip(), QString()); // the next status text has no stale tooltip
     }
 
     void autorunStartLivesInTheTray() {
@@ -181,6 +290,92 @@ private slots:
         QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), QByteArray());
     }
 
+    void newRunStartsFromTheTop() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QPushButton* run = window->runButton();
+        Ui::MainWindow* ui = window->form();
+        window->editor()->setPlainText(QStringLiteral("int v = 42\ncmd(\"sleep 1.5\")\nprintf(\"A3\")"));
+        run->click();
+        QTest::qWait(700); // the command runs; a stop cannot cut it short
+        desktop.pressHotkey(kHotkeyCtrlQ);
+        QCOMPARE(window->runPhase(), MainWindow::RunPhase::Stopping);
+        QVERIFY(!run->isEnabled());
+        QCOMPARE(ui->lb_ShowDisposingFile->text(), MainWindow::StoppingText());
+
+        // Asked for while stopping: runs once the command has ended, from its first statement, with no
+        // variable of the last run.
+        window->editor()->setPlainText(QStringLiteral("printf(\"B1\")\nprintf(\"B2\")\nprintf(\"v=\" + v)"));
+        desktop.pressHotkey(kHotkeyCtrlE);
+        QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 10000);
+        QCOMPARE(ui->tEdt_Printf->toPlainText(), QStringLiteral("B1\nB2\nv=v\n"));
+        QVERIFY2(ui->lb_ShowDisposingFile->text().contains(QStringLiteral("第3行有误")), // v is not defined
+                 qPrintable(ui->lb_ShowDisposingFile->text()));
+    }
+
+    void lateEndOfTheLastRunIsDropped() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        window->StartInstructionRun(QStringLiteral("printf(\"A\")"));
+        QVERIFY(window->instructionThread().wait(5000)); // its end and output still wait in the event queue
+        window->StartInstructionRun(QStringLiteral("msleep(300)\nprintf(\"B\")"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 10000);
+        QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("B\n"));
+    }
+
+    void printingLoopStaysStoppable() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextEdit* pane = window->form()->tEdt_Printf;
+        const qint64 before = ResidentMegabytes();
+        window->editor()->setPlainText(QStringLiteral("int x = 0\nwhile(1==1)\n{\nx++\nprintf(x)\n}"));
+        window->runButton()->click();
+        QTest::qWait(3000);
+        QVERIFY2(ResidentMegabytes() - before < 200, qPrintable(QString::number(ResidentMegabytes() - before)));
+
+        // The stop key comes through the event queue, behind whatever the run has sent.
+        QElapsedTimer stopping;
+        stopping.start();
+        QMetaObject::invokeMethod(window.get(), [&desktop] { desktop.pressHotkey(kHotkeyCtrlQ); },
+                                  Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 20000);
+        QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+
+        // The latest lines, the oldest given way to one marker line.
+        const QStringList lines = pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() <= kOutputPaneLines + 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("……")), qPrintable(lines.first()));
+        QVERIFY(lines.last().toInt() > 10000);
+        QCOMPARE(lines.at(lines.size() - 2).toInt(), lines.last().toInt() - 1);
+        // The marker counts every line that gave way: with the lines shown, every line printed.
+        const qint64 dropped = QRegularExpression(QStringLiteral("\\d+")).match(lines.first()).captured().toLongLong();
+        QCOMPARE(dropped + lines.size() - 1, lines.last().toLongLong());
+    }
+
+    void paneFollowsNewOutput() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QScrollBar* bar = window->form()->tEdt_Printf->verticalScrollBar();
+        window->StartInstructionRun(QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}"));
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Scrolled up by the user: the pane stays where it was.
+        window->StartInstructionRun(
+            QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}\nmsleep(600)\nloop(100)\n{\nprintf(i)\n}"));
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTest::qWait(100);
+        bar->setValue(0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 10000);
+        QCOMPARE(window->form()->tEdt_Printf->document()->blockCount(), 301);
+        QCOMPARE(bar->value(), 0);
+    }
+
     void oemTitleCommand() {
         ProgramHome home;
         FilesDesktop desktop;
@@ -246,7 +441,8 @@ private slots:
             thread.dialogPending() = true;
             thread.context().messageAnswer = -5;
             DialogAnswers answers({c.answer});
-            window->on_Signal_Message(QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Cancel"));
+            window->on_Signal_Message(QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                      window->currentRunId());
             QCOMPARE(answers.seen, QStringList{QStringLiteral("Message:")});
             QCOMPARE(thread.context().messageAnswer.load(), c.expected);
             QVERIFY(!thread.dialogPending());
@@ -261,7 +457,7 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("secret"));
             QTest::keyClick(field, Qt::Key_Return);
         }});
-        window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"));
+        window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"), window->currentRunId());
         QCOMPARE(echo, QLineEdit::Password);
         QCOMPARE(thread.context().inputAnswer(), QStringLiteral("secret"));
         QVERIFY(!thread.dialogPending());
@@ -273,7 +469,7 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("typed"));
             QTest::keyClick(w, Qt::Key_Escape);
         }});
-        window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"));
+        window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"), window->currentRunId());
         QCOMPARE(echo, QLineEdit::Normal);
         QCOMPARE(thread.context().inputAnswer(), QString());
         QVERIFY(!thread.dialogPending());
@@ -291,13 +487,13 @@ private slots:
         const QImage idle = window->tray()->icon().pixmap(32).toImage();
         QVector<QImage> frames;
         for (int step : {0, 11, 22, 33, 44}) {
-            window->on_Signal_StepNum(step);
+            window->on_Signal_StepNum(step, window->currentRunId());
             QTest::qWait(100); // the icon follows the latest step at most every 40 ms
             frames << window->tray()->icon().pixmap(32).toImage();
         }
         // A burst of steps shows its latest one, not a backlog.
         for (int step = 55; step <= 55 + 11 * 1000; step += 11)
-            window->on_Signal_StepNum(step);
+            window->on_Signal_StepNum(step, window->currentRunId());
         QTest::qWait(100);
         const int frameOfRemainder[] = {0, 3, 2, 1}; // frames[] holds the steps 0, 11, 22, 33
         QCOMPARE(window->tray()->icon().pixmap(32).toImage(), frames[frameOfRemainder[(55 + 11 * 1000) % 4]]);
@@ -427,6 +623,68 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("RVXFiles/later.rvx"))));
     }
 
+    void runSavesOnlyAChangedScript() {
+        ProgramHome home;
+        // What the editor cannot show byte for byte: a zero byte and the text after it, bytes that are no text.
+        const QByteArray withZero = QByteArray("printf(\"a\")\r\n\0after the zero byte\r\n", 38);
+        home.write(QStringLiteral("RVXFiles/default.rvx"), withZero);
+        home.write(QStringLiteral("RVXFiles/odd.rvx"), QByteArray("\xff\xfe\x80\x81"));
+        QTextCodec* gbk = QTextCodec::codecForName("GBK");
+        home.write(QStringLiteral("RVXFiles/gbk.rvx"), gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\n")));
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QPushButton* run = window->runButton();
+
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), withZero);
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("odd"));
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/odd.rvx")), QByteArray("\xff\xfe\x80\x81"));
+
+        // Changed: written back in the code page it was read in.
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
+        window->editor()->setPlainText(window->editor()->toPlainText().trimmed() + QStringLiteral("\nprintf(\"再见\")"));
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")),
+                 gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\nprintf(\"再见\")")));
+        QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("你好\n再见\n"));
+    }
+
+    void saveAsBareNameAndFailures() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        window->editor()->setPlainText(QStringLiteral("printf(1)"));
+        DialogAnswers bare({[&](QWidget* w) { ChooseFile(w, home.path(QStringLiteral("RVXFiles/saved1"))); },
+                            [](QWidget* box) {
+                                QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存成功!"));
+                                box->close();
+                            }});
+        window->on_pBtn_InstructionSaveAs_clicked();
+        QCOMPARE(bare.seen.size(), 2);
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/saved1.rvx")), QByteArray("printf(1)"));
+        QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("RVXFiles/saved1"))));
+        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/saved1.rvx")));
+        window->editor()->setPlainText(QStringLiteral("printf(2)"));
+        window->SaveRbFile();
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/saved1.rvx")), QByteArray("printf(2)"));
+
+        // A save that fails says so: a folder where nothing can be written, a current file that is gone.
+        DialogAnswers blocked({[&](QWidget* w) { ChooseFile(w, QStringLiteral("/proc/saved.rvx")); },
+                               [](QWidget* box) {
+                                   QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存失败!"));
+                                   box->close();
+                               }});
+        window->on_pBtn_InstructionSaveAs_clicked();
+        QCOMPARE(blocked.seen.size(), 2);
+        QFile::remove(home.path(QStringLiteral("RVXFiles/saved1.rvx")));
+        window->SaveRbFile();
+        QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("未保存")));
+    }
+
     void loadRemembersTheFolder() {
         ProgramHome home;
         const QString file = home.write(QStringLiteral("work/a.rvx"), "loaded");
@@ -450,6 +708,18 @@ private slots:
         QCOMPARE(readSettingFromFile(home), file);
         QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("before")); // the text before the load
+    }
+
+    void helpFolderThatCannotBeOpened() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        desktop.openSucceeds = false;
+        window->form()->pBtn_ExplainTxt->click();
+        QVERIFY(CallsOf(desktop).contains(QStringLiteral("openExternally ") +
+                                          QUrl::fromLocalFile(home.path(QStringLiteral("Learn/"))).toEncoded()));
+        QVERIFY2(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("无法打开")),
+                 qPrintable(window->form()->lb_ShowDisposingFile->text()));
     }
 
     void folderThatCannotBeCreated() {

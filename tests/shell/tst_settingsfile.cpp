@@ -43,9 +43,12 @@ private slots:
         QTest::newRow("last line without CR LF") << "a=1\r\nb=2"
                                                  << "b"
                                                  << "";
-        QTest::newRow("LF-only line ends") << "a=1\nb=2\n"
-                                           << "a"
-                                           << "";
+        QTest::newRow("LF line ends") << "a=1\nb=2\n"
+                                      << "b"
+                                      << "2";
+        QTest::newRow("CR line ends") << "a=1\rb=2 \r"
+                                      << "a"
+                                      << "1";
         QTest::newRow("missing key") << "a=1\r\n"
                                      << "b"
                                      << "";
@@ -79,6 +82,12 @@ private slots:
                                                        << "y" << QByteArray("autoRun =n\r\nautoRun=y\r\n");
         QTest::newRow("replace a last line without CR LF") << QByteArray("x=1\r\nautoRun=n") << "autoRun"
                                                            << "y" << QByteArray("x=1\r\nautoRun=y\r\n");
+        QTest::newRow("LF file keeps every line") << QByteArray("a=1\nautoRun=n\nCtrl_1=y\n") << "autoRun"
+                                                  << "y" << QByteArray("a=1\nautoRun=y\r\nCtrl_1=y\n");
+        QTest::newRow("CR file keeps every line") << QByteArray("autoRun=n\rb=2\r") << "autoRun"
+                                                  << "y" << QByteArray("autoRun=y\r\nb=2\r");
+        QTest::newRow("append to an LF file") << QByteArray("a=1\n") << "b"
+                                              << "2" << QByteArray("a=1\nb=2\r\n");
         QTest::newRow("line break in a value stays in its line")
             << QByteArray("x=1\r\n") << "OEMVersion"
             << "a\nautoRun=y" << QByteArray("x=1\r\nOEMVersion=a autoRun=y\r\n");

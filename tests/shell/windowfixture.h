@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <cstdlib>
 #include <glob.h>
+#include <sys/wait.h>
 #include <memory>
 
 class FilesDesktop : public platform::fake::FakePlatform {
@@ -25,6 +27,12 @@ public:
         const bool any = glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
         globfree(&found);
         return any;
+    }
+    // Commands run for real: a statement that cannot be interrupted takes its real time.
+    int runCommand(const std::string& commandLine) override {
+        FakePlatform::runCommand(commandLine);
+        const int status = std::system(commandLine.c_str());
+        return status == -1 ? -1 : WEXITSTATUS(status);
     }
     std::vector<std::string> hotkeys() const {
         std::vector<std::string> list;

@@ -27,7 +27,8 @@ ConsoleResult ProgramRun::finish(int timeoutMs) {
     } else if (process_->exitStatus() == QProcess::NormalExit) {
         result.exitCode = process_->exitCode();
     }
-    result.out = QString::fromUtf8(process_->readAllStandardOutput());
+    result.outBytes = process_->readAllStandardOutput();
+    result.out = QString::fromUtf8(result.outBytes);
     result.err = QString::fromUtf8(process_->readAllStandardError());
     if (result.timedOut) result.err += QStringLiteral("timed out");
     return result;

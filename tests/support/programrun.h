@@ -15,6 +15,7 @@ struct ConsoleResult {
     bool timedOut = false;
     QString out;
     QString err;
+    QByteArray outBytes; // standard output as written, for output in another code page
 };
 
 struct ProgramOptions {

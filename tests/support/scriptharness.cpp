@@ -2,7 +2,7 @@
 
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
-#include "exec/runcontrol.h"
+#include "exec/threadruns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,7 @@ ScriptResult ScriptHarness::run(const QString& text) {
     ScriptResult result;
     QObject guard;
     QObject::connect(thread.get(), &QInstructionThread::Signal_Printf, &guard,
-                     [&](const QString& s) { result.printed.append(s); }, Qt::DirectConnection);
+                     [&] { result.printed += thread->takeOutput().lines; }, Qt::DirectConnection);
     QObject::connect(thread.get(), &QInstructionThread::ShowDisposingFile, &guard,
                      [&](const QString& s) {
                          result.statusTexts.append(s);
@@ -27,9 +27,9 @@ ScriptResult ScriptHarness::run(const QString& text) {
                      [&](int n) { result.stepSignals.append(n); }, Qt::DirectConnection);
     if (refreshSource)
         QObject::connect(thread.get(), &QInstructionThread::Signal_RefreshInstructions, &guard,
-                         [this] { RefreshRun(*thread, refreshSource()); }, Qt::DirectConnection);
-    thread->running() = true;
-    thread->instructions().replace(PrepareInstructions(text));
+                         [this](int runId) { RefreshRun(*thread, runId, refreshSource()); },
+                         Qt::DirectConnection);
+    thread->prepareRun(PrepareInstructions(text));
     thread->runHere();
     return result;
 }
@@ -38,6 +38,14 @@ ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs
     ProgramOptions options;
     options.arguments << QStringLiteral("--console") << extraArgs << scriptPath;
     return RunProgram(options, timeoutMs);
+}
+
+qint64 ResidentMegabytes(qint64 pid) {
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
 }
 
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {

@@ -41,6 +41,9 @@ QStringList CallsOf(const platform::fake::FakePlatform& desktop);
 
 // The program binary with --console on a script file.
 ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs = {}, int timeoutMs = 60000);
+// Resident memory of a process (0: this one), in MB; -1 when it cannot be read.
+qint64 ResidentMegabytes(qint64 pid = 0);
+
 // Writes text (UTF-8) to a file in dir and returns its path.
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);
 // Writes block again and again to a file in dir until it holds at least totalBytes; returns its path, or an

@@ -1,29 +1,44 @@
 // The window side of running scripts: start and stop, the run button and the run-by-name line edit,
 // and the slots for the thread's signals.
-#include "exec/runcontrol.h"
+#include "exec/threadruns.h"
 #include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "runtime/scriptfiles.h"
+#include "shell/clipboardtext.h"
+#include "shell/displaytexts.h"
 #include "shell/mainwindow.h"
+#include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
 #include "shell/systemtray.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <ui_mainwindow.h>
+#include <utility>
 
 namespace {
 const QString kIdleIcon = QStringLiteral(":/images/Kelvantoria_2.ico");
 }
 
+QString MainWindow::StoppingText() {
+    return QStringLiteral("<span style=\" color:#ff5500;\">正在停止：等待当前指令结束……</span>");
+}
+
 void MainWindow::StartInstructionRun(const QString& text) {
+    if (runPhase_ != RunPhase::Idle) {
+        // The run going on stops; the new text runs from its first statement once the thread has ended.
+        startPending_ = true;
+        pendingText_ = text;
+        if (runPhase_ == RunPhase::Running) StopInstructionRun();
+        return;
+    }
     if (!fileRunMode_) {
-        ui_->tEdt_Printf->clear();
-        ui_->lb_ShowDisposingFile->setText(KeyHintText());
+        outputPane_->clear();
+        showStatus(KeyHintText());
         // Disabled for the whole run: Ctrl+Q stops it.
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("停止执行(Ctrl+Q)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(false);
@@ -37,31 +52,48 @@ void MainWindow::StartInstructionRun(const QString& text) {
     connect(&thread_, &QInstructionThread::Signal_Input, this, &MainWindow::on_Signal_Input, Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &MainWindow::on_Signal_RefreshInstructions,
             Qt::UniqueConnection);
-    connect(&thread_, &QThread::finished, this, &MainWindow::on_signal_ExecuteInstructionFinish, Qt::UniqueConnection);
+    connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &MainWindow::on_signal_ExecuteInstructionFinish,
+            Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum, Qt::UniqueConnection);
-    BeginRun(thread_, text);
+    const int id = BeginRun(thread_, text);
+    if (id == 0) { // the last run's thread is still finishing: try again shortly
+        QTimer::singleShot(50, this, [this, text] { StartInstructionRun(text); });
+        return;
+    }
+    runId_ = id;
+    runPhase_ = RunPhase::Running;
 }
 
 void MainWindow::StopInstructionRun() {
-    thread_.running() = false;
-    thread_.waitEnabled() = false;
+    thread_.requestStop();
     // A dialog of the stopped run has nobody left to answer: it closes as if cancelled.
     if (scriptDialog_) scriptDialog_->reject();
-    if (!fileRunMode_) {
-        ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
-        ui_->pBtn_ExecuteInstruction->setEnabled(true);
-        stepIconTimer_.stop();
-        shownStep_ = -1;
-        if (tray_) tray_->setIcon(QIcon(kIdleIcon));
+    if (runPhase_ == RunPhase::Running) {
+        // A statement that cannot be interrupted (a command) ends first; the controls say so until then.
+        runPhase_ = RunPhase::Stopping;
+        if (!fileRunMode_) showStatus(StoppingText());
+        return;
     }
-    if (thread_.isRunning()) thread_.exit(0);
+    if (runPhase_ == RunPhase::Idle) showIdleControls();
+}
+
+void MainWindow::showIdleControls() {
+    if (fileRunMode_) return;
+    ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
+    ui_->pBtn_ExecuteInstruction->setEnabled(true);
+    if (ui_->lb_ShowDisposingFile->text() == StoppingText()) showStatus(KeyHintText());
+    stepIconTimer_.stop();
+    shownStep_ = -1;
+    if (tray_) tray_->setIcon(QIcon(kIdleIcon));
 }
 
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
     const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
     applyOemTitleCommand(text);
-    WriteScriptText(currentScriptFile_, text); // a failed save does not stop the run
+    // Saved only when changed, so that a file the editor cannot show byte for byte is not rewritten.
+    const bool saveFailed = !currentScriptFile_.isEmpty() && scriptChanged() && !saveCurrentScript();
     StartInstructionRun(text);
+    if (saveFailed) showSaveFailure(currentScriptFile_); // the run starts anyway; the status line says so
 }
 
 void MainWindow::on_lEdt_RunRbFile_returnPressed() {
@@ -80,9 +112,10 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
     ui_->lEdt_RunRbFile->clear();
 }
 
-void MainWindow::on_ShowDisposingFile(QString text) {
+void MainWindow::on_ShowDisposingFile(QString text, int runId) {
+    if (runId != runId_) return;
     if (!fileRunMode_) {
-        ui_->lb_ShowDisposingFile->setText(text);
+        SetStatusText(*ui_->lb_ShowDisposingFile, text); // a long error is elided, whole in the tooltip
         return;
     }
     // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
@@ -98,12 +131,23 @@ void MainWindow::on_ShowDisposingFile(QString text) {
     QCoreApplication::quit();
 }
 
-void MainWindow::on_Signal_Printf(QString printfStr) {
-    ui_->tEdt_Printf->insertPlainText(printfStr);
-    ui_->tEdt_Printf->insertPlainText(QStringLiteral("\r\n"));
+void MainWindow::on_Signal_Printf(int runId) {
+    if (runId != runId_ || outputTimer_.isActive()) return;
+    // A chunk at most every kOutputIntervalMs: a script that prints in a loop never floods the window.
+    const qint64 since = sinceOutput_.isValid() ? sinceOutput_.elapsed() : kOutputIntervalMs;
+    outputTimer_.start(since >= kOutputIntervalMs ? 0 : static_cast<int>(kOutputIntervalMs - since));
 }
 
-void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str) {
+void MainWindow::flushOutput() {
+    outputTimer_.stop();
+    sinceOutput_.start();
+    const OutputBatch::Chunk chunk = thread_.takeOutput();
+    if (!fileRunMode_) outputPane_->append(chunk.lines, chunk.dropped);
+}
+
+void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId) {
+    if (runId != runId_) return; // an earlier run, which has stopped waiting for the answer
+    flushOutput();               // what the script printed before it asked
     ShowSoftWindow();
     // One button per text (the first is "OK" when it has none), the first the default. Escape and the
     // title bar's close answer like the second button, also when there is none.
@@ -119,7 +163,9 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
     thread_.answerMessage(box.clickedButton() == first ? 0 : 1);
 }
 
-void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
+void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int runId) {
+    if (runId != runId_) return;
+    flushOutput();
     ShowSoftWindow();
     QInputDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Input:"));
@@ -132,24 +178,21 @@ void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel) {
 }
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboardText.isEmpty())
-        clipboard->clear(QClipboard::Clipboard);
-    else
-        clipboard->setText(clipboardText, QClipboard::Clipboard);
+    PutOnClipboard(clipboardText);
 }
 
-void MainWindow::on_Signal_RefreshInstructions() {
+void MainWindow::on_Signal_RefreshInstructions(int runId) {
+    if (runId != runId_) return;
     QString text;
     if (fileRunMode_)
         ReadScriptFile(runSourcePath_, text);
     else
         text = ui_->tEdt_ExecuteText->toPlainText();
-    RefreshRun(thread_, text);
+    RefreshRun(thread_, runId, text);
 }
 
-void MainWindow::on_Signal_StepNum(int sNum) {
-    if (fileRunMode_ || !tray_) return;
+void MainWindow::on_Signal_StepNum(int sNum, int runId) {
+    if (fileRunMode_ || !tray_ || runId != runId_) return;
     // A fast loop reports tens of thousands of steps a second; the tray shows the latest of them at most
     // every kStepIconIntervalMs, so that redrawing the icon never falls behind and freezes the window.
     latestStep_ = sNum;
@@ -168,6 +211,13 @@ void MainWindow::showStepIcon() {
     tray_->setIcon(icon);
 }
 
-void MainWindow::on_signal_ExecuteInstructionFinish() {
-    StopInstructionRun();
+void MainWindow::on_signal_ExecuteInstructionFinish(int runId) {
+    if (runId != runId_ || runPhase_ == RunPhase::Idle) return;
+    flushOutput();
+    runPhase_ = RunPhase::Idle;
+    showIdleControls();
+    if (startPending_) {
+        startPending_ = false;
+        StartInstructionRun(std::exchange(pendingText_, QString()));
+    }
 }

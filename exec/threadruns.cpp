@@ -1,0 +1,23 @@
+#include "threadruns.h"
+
+#include "exec/preparation.h"
+#include "exec/qinstructionthread.h"
+#include "runtime/scriptfiles.h"
+
+int BeginRun(QInstructionThread& thread, const QString& text) {
+    if (thread.isRunning()) {
+        if (!thread.isEnding()) return 0;
+        // Past its last statement the run only emits its end; this wait is short.
+        if (!thread.wait(3000)) return 0;
+    }
+    const int id = thread.prepareRun(PrepareInstructions(text));
+    thread.start(QThread::InheritPriority);
+    return id;
+}
+
+bool RefreshRun(QInstructionThread& thread, int runId, const QString& text) {
+    const InsertReader readFile = [](const QString& path, QString& inserted) {
+        return ReadScriptFile(path, inserted, 64 * 1024 * 1024);
+    };
+    return thread.instructions().replaceForRun(runId, PrepareRefreshInstructions(text, readFile));
+}

@@ -1,0 +1,34 @@
+#include "scriptfiles.h"
+
+#include "runtime/localcodec.h"
+#include "runtime/scriptpaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+
+bool ReadScriptFile(const QString& path, QString& text, int maxBytes, QTextCodec** readWith) {
+    text.clear();
+    const QString local = ToPlatformPath(path);
+    if (!QFileInfo(local).isFile()) return false;
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0) bytes.truncate(zero);
+    QTextCodec* codec = nullptr;
+    text = FromLocal8Bit(bytes, codec);
+    if (readWith) *readWith = codec;
+    return true;
+}
+
+bool WriteScriptFile(const QString& path, const QString& text, QTextCodec* codec) {
+    if (path.isEmpty()) return false;
+    QString stored = text.trimmed();
+    stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QSaveFile file(ToPlatformPath(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(codec ? codec->fromUnicode(stored) : ToLocal8Bit(stored));
+    return file.commit();
+}
