@@ -3,6 +3,7 @@
 #include "runtime/localcodec.h"
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 #include "expr/depthguard.h"
 #include "expr/stepforms.h"
 #include "expr/termvalues.h"
@@ -89,8 +90,10 @@ QString concatenate(RunContext& context, const QString& text) {
         }
         const QString term = text.mid(parts[j].start, parts[last].end - parts[j].start).trimmed();
         const QString value = controlText(StringValue(context, term));
-        if (ops.isEmpty() || ops[j] == '+')
+        if (ops.isEmpty() || ops[j] == '+') {
+            CheckTextSize(qint64(result.size()) + value.size());
             result += value;
+        }
         else if (!value.isEmpty())
             result.remove(value, Qt::CaseSensitive);
         j = last + 1;

@@ -1,6 +1,7 @@
 #include "termvalues.h"
 
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
 #include "runtime/language.h"
@@ -54,7 +55,12 @@ QString StringValue(RunContext& context, const QString& term) {
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
         return QString::number(it.value(), 'g', 6);
     const auto branch = findBranch(context, term, InText, &SpecialVariable::text, &ValueFunctionForm::text);
-    if (branch.handler) return branch.handler(context, term, branch.arguments);
+    if (branch.handler) {
+        // A function that grows its argument (encode doubles it) cannot grow a text past the limit in a loop.
+        QString value = branch.handler(context, term, branch.arguments);
+        CheckTextSize(value.size());
+        return value;
+    }
     if (branch.found) return QString();
     context.ReportLineError(term + QStringLiteral(" string参数不正确"));
     return term;

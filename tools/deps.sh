@@ -9,6 +9,7 @@ PACKAGES=(
     xvfb xauth openbox xdotool xclip x11-utils trayer
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
+    clang libclang-rt-14-dev
 )
 
 missing=()

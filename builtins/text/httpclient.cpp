@@ -163,7 +163,7 @@ int readHead(const ByteSource& source, QByteArray& head) {
 }
 
 // The body in chunks of up to 1023 bytes, each kept up to its first zero byte.
-int readBody(const ByteSource& source, qint64 length, QByteArray& response) {
+int readBody(const ByteSource& source, qint64 length, QByteArray& response, qint64 maxBody) {
     char chunk[kBodyChunkBytes];
     qint64 received = 0;
     while (length < 0 || received < length) {
@@ -175,11 +175,13 @@ int readBody(const ByteSource& source, qint64 length, QByteArray& response) {
         received += got;
         const void* zero = std::memchr(chunk, 0, static_cast<size_t>(got));
         response.append(chunk, zero ? static_cast<int>(static_cast<const char*>(zero) - chunk) : got);
+        if (response.size() > maxBody) return kTooLong;
     }
     return kOk;
 }
 
-int exchange(const QByteArray& host, const QByteArray& request, QByteArray& response, const Waiter& wait) {
+int exchange(const QByteArray& host, const QByteArray& request, QByteArray& response, const Waiter& wait,
+             qint64 maxBody) {
     response.clear();
     const Socket socket;
     if (socket.fd() < 0) return kNoSocket;
@@ -190,18 +192,19 @@ int exchange(const QByteArray& host, const QByteArray& request, QByteArray& resp
     if (result == kOk) result = connectTo(socket, address, endpoint.port, wait);
     if (result == kOk && !sendAll(socket, request, wait)) result = kStopped;
     if (result == kOk)
-        result = ReadResponse([&](char* into, int size) { return receive(socket, into, size, wait); }, response);
+        result = ReadResponse([&](char* into, int size) { return receive(socket, into, size, wait); }, response,
+                              maxBody);
     if (result != kOk) response.clear();
     return result;
 }
 
 } // namespace
 
-int ReadResponse(const ByteSource& source, QByteArray& response) {
+int ReadResponse(const ByteSource& source, QByteArray& response, qint64 maxBody) {
     response.clear();
     QByteArray head;
     int result = readHead(source, head);
-    if (result == kOk) result = readBody(source, announcedLength(head), response);
+    if (result == kOk) result = readBody(source, announcedLength(head), response, maxBody);
     return result;
 }
 
@@ -234,13 +237,14 @@ QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QBy
            "Connection: Keep-Alive\r\n" + "\r\n" + body;
 }
 
-int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait) {
-    return exchange(host, GetRequest(host, path), response, wait);
+int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait,
+           qint64 maxBody) {
+    return exchange(host, GetRequest(host, path), response, wait, maxBody);
 }
 
 int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
-            const Waiter& wait) {
-    return exchange(host, PostRequest(host, path, body), response, wait);
+            const Waiter& wait, qint64 maxBody) {
+    return exchange(host, PostRequest(host, path, body), response, wait, maxBody);
 }
 
 } // namespace http

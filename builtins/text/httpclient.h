@@ -17,6 +17,7 @@ enum Result : int {
     kNotResolved = -103,  // the host name could not be resolved
     kHeadTooLong = -104,  // the head never ended within its limit
     kStopped = -105,      // the waiter gave up (a stop request)
+    kTooLong = -106,      // the body is longer than maxBody bytes
 };
 
 // The longest response head read before the response is given up.
@@ -43,12 +44,13 @@ using ByteSource = std::function<int(char* into, int size)>;
 
 // Reads a response: the head a byte at a time, searched for "200" at every line feed and ended by an empty
 // line, then the body (as long as the head announces, or to the end) in chunks, each kept up to its first
-// zero byte. kOk with the body in response, or kNot200, kHeadTooLong or kStopped.
-int ReadResponse(const ByteSource& source, QByteArray& response);
+// zero byte. kOk with the body in response, or kNot200, kHeadTooLong, kTooLong or kStopped.
+int ReadResponse(const ByteSource& source, QByteArray& response, qint64 maxBody);
 
 // Sends the request and collects the response body into response (empty on every failure).
-int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait);
+int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait,
+           qint64 maxBody);
 int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
-            const Waiter& wait);
+            const Waiter& wait, qint64 maxBody);
 
 } // namespace http

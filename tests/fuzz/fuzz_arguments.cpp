@@ -3,13 +3,14 @@
 #include "expr/valuepatterns.h"
 #include "fuzzrun.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
-QString withoutBlanks(QString text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }), text.end());
-    return text;
+QString withoutBlanks(const QString& text) {
+    QString kept;
+    for (const QChar c : text)
+        if (!c.isSpace()) kept += c;
+    return kept;
 }
 } // namespace
 

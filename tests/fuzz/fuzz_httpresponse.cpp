@@ -17,7 +17,7 @@ struct Expected {
 
 // The head runs to the first line feed that ends a line of nothing but CR (or to the end); it passes when
 // "200" stands before its last line feed. Content-Length, in the first line that names it, bounds the body.
-Expected plainReading(const QByteArray& stream) {
+Expected plainReading(const QByteArray& stream, qint64 maxBody) {
     Expected expected;
     int headEnd = stream.size();
     int lineStart = 0;
@@ -51,6 +51,7 @@ Expected plainReading(const QByteArray& stream) {
     if (length >= 0 && length < body.size()) body.truncate(static_cast<int>(length));
     expected.bodyKnown = !body.contains('\0');
     expected.body = body;
+    if (expected.bodyKnown && body.size() > maxBody) expected.result = http::kTooLong;
     return expected;
 }
 
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Reader input(data, size);
     const int pieces = input.number(1, 2048); // the most bytes one read delivers
     const bool stopAtEnd = input.byte() & 1;  // the connection ends, or the wait for more is given up
+    const qint64 maxBody = input.byte() == 0 ? input.number(0, 64) : qint64(1) << 40;
     const QByteArray stream = input.rest();
     int at = 0;
     const http::ByteSource source = [&](char* into, int want) {
@@ -70,16 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return n;
     };
     QByteArray response;
-    const int result = http::ReadResponse(source, response);
+    const int result = http::ReadResponse(source, response, maxBody);
     if (response.contains('\0')) std::abort();
-    const Expected expected = plainReading(stream);
-    if (stopAtEnd) {
-        // Only a response whose end was announced, or whose head never ended, finishes without a stop.
-        if (result != expected.result && result != http::kStopped) std::abort();
-        return 0;
-    }
-    if (result != expected.result) std::abort();
+    const Expected expected = plainReading(stream, maxBody);
+    // A body cut at zero bytes may pass the limit or not, depending on the pieces; and a reader that gives up
+    // waiting stops any response whose end was not announced.
+    const bool tooLongUnseen = result == http::kTooLong && !expected.bodyKnown;
+    if (result != expected.result && !tooLongUnseen && !(stopAtEnd && result == http::kStopped)) std::abort();
     if (result == http::kOk && expected.bodyKnown && response != expected.body) std::abort();
-    if (result != http::kOk && !response.isEmpty()) std::abort();
+    if (result != http::kOk && result != http::kStopped && result != http::kTooLong && !response.isEmpty())
+        std::abort();
     return 0;
 }

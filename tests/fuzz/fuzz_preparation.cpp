@@ -5,6 +5,7 @@
 #include "exec/labels.h"
 #include "exec/preparation.h"
 #include "fuzzrun.h"
+#include "runtime/scriptfiles.h"
 
 #include <cstdlib>
 #include <map>

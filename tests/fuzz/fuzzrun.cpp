@@ -19,6 +19,7 @@
 #include <QDir>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace fuzz {
@@ -101,13 +102,13 @@ void setUpDesktop(platform::fake::FakePlatform& desktop) {
     desktop.processes = {"editor", "shell"};
 }
 
-// What every input leaves behind is dropped: files, recorded calls, posted events (opening files and
-// addresses is posted to the event loop, which never runs here).
+// What every input leaves behind is dropped: files, recorded calls, events posted to the event loop (which
+// never runs here).
 void cleanUp(platform::fake::FakePlatform& desktop) {
     desktop.clearCalls();
     desktop.pointerX = desktop.pointerY = 0;
     QCoreApplication::removePostedEvents(nullptr);
-    ClearSandbox();
+    ClearSandbox("BmpLibrary");
     QDir().mkpath(QStringLiteral("BmpLibrary"));
 }
 
@@ -136,26 +137,27 @@ public:
         setUpDesktop(desktop_);
         QObject::connect(
             &thread_, &QInstructionThread::Signal_StepNum, &thread_,
-            [this](int steps) {
+            [this](int steps, int) {
                 if (steps > kMaxSteps) thread_.requestStop();
             },
             Qt::DirectConnection);
         // refresh rebuilds the list from the input, as the window does from its editor.
         QObject::connect(
             &thread_, &QInstructionThread::Signal_RefreshInstructions, &thread_,
-            [this] {
+            [this](int runId) {
                 const InsertReader none = [](const QString&, QString&) { return false; };
-                thread_.instructions().replace(PrepareRefreshInstructions(source_, none));
+                thread_.instructions().replaceForRun(runId, PrepareRefreshInstructions(source_, none));
             },
             Qt::DirectConnection);
     }
 
     void run(Watchdog& watchdog, const QString& text) {
         source_ = text;
+        thread_.prepareRun(PrepareInstructions(text));
         watchdog.begin(thread_.context());
-        thread_.instructions().replace(PrepareInstructions(text));
         thread_.runHere();
         watchdog.end();
+        thread_.takeOutput();
         cleanUp(desktop_);
     }
 
@@ -194,7 +196,11 @@ public:
         for (const auto& evaluate : evaluators) {
             setVariables();
             watchdog.begin(context_);
-            evaluate();
+            try {
+                evaluate();
+            } catch (const std::bad_alloc&) {
+                // A value past its limit: the statement would end with its line error here.
+            }
             watchdog.end();
         }
         context_.clearVariables();

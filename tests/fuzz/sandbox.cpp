@@ -25,7 +25,8 @@
 namespace {
 
 std::atomic<bool> active{false};
-std::string root; // canonical, without a trailing slash
+// Canonical, without a trailing slash; never destroyed, as calls at the process's exit still ask.
+std::string& root = *new std::string;
 
 template <class F> F real(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -55,14 +56,15 @@ std::string resolved(const std::string& path) {
     }
 }
 
-bool inside(int dirfd, const char* path) {
+// Whether path names the sandbox or something in it; the sandbox itself only when mayBeRoot.
+bool inside(int dirfd, const char* path, bool mayBeRoot = true) {
     if (!active) return true;
     if (!path || !*path) return false;
     std::string full = path[0] == '/' ? std::string(path) : directoryOf(dirfd) + "/" + path;
     const std::string normal = std::filesystem::path(full).lexically_normal().string();
     const std::string where = resolved(normal);
     if (where.empty() || where.find("/../") != std::string::npos) return false;
-    return where == root || where.compare(0, root.size() + 1, root + "/") == 0;
+    return (mayBeRoot && where == root) || where.compare(0, root.size() + 1, root + "/") == 0;
 }
 
 int refuse() {
@@ -159,37 +161,37 @@ int mkdirat(int dirfd, const char* path, mode_t mode) {
 }
 
 int rmdir(const char* path) {
-    if (!inside(AT_FDCWD, path)) return refuse();
+    if (!inside(AT_FDCWD, path, false)) return refuse();
     return real<int (*)(const char*)>("rmdir")(path);
 }
 
 int unlink(const char* path) {
-    if (!inside(AT_FDCWD, path)) return refuse();
+    if (!inside(AT_FDCWD, path, false)) return refuse();
     return real<int (*)(const char*)>("unlink")(path);
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {
-    if (!inside(dirfd, path)) return refuse();
+    if (!inside(dirfd, path, false)) return refuse();
     return real<int (*)(int, const char*, int)>("unlinkat")(dirfd, path, flags);
 }
 
 int remove(const char* path) {
-    if (!inside(AT_FDCWD, path)) return refuse();
+    if (!inside(AT_FDCWD, path, false)) return refuse();
     return real<int (*)(const char*)>("remove")(path);
 }
 
 int rename(const char* from, const char* to) {
-    if (!inside(AT_FDCWD, from) || !inside(AT_FDCWD, to)) return refuse();
+    if (!inside(AT_FDCWD, from, false) || !inside(AT_FDCWD, to, false)) return refuse();
     return real<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 int renameat(int fromfd, const char* from, int tofd, const char* to) {
-    if (!inside(fromfd, from) || !inside(tofd, to)) return refuse();
+    if (!inside(fromfd, from, false) || !inside(tofd, to, false)) return refuse();
     return real<int (*)(int, const char*, int, const char*)>("renameat")(fromfd, from, tofd, to);
 }
 
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
-    if (!inside(fromfd, from) || !inside(tofd, to)) return refuse();
+    if (!inside(fromfd, from, false) || !inside(tofd, to, false)) return refuse();
     return real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(fromfd, from, tofd, to, flags);
 }
 
@@ -199,8 +201,8 @@ int link(const char* from, const char* to) {
 
 // A temporary file made with O_TMPFILE gets its name with linkat from its descriptor: allowed inside.
 int linkat(int fromfd, const char* from, int tofd, const char* to, int flags) {
-    const bool fromDescriptor = (flags & AT_EMPTY_PATH) && from && !*from;
-    const bool fromProcFd = from && std::strncmp(from, "/proc/self/fd/", 14) == 0;
+    const bool fromDescriptor = (flags & AT_EMPTY_PATH) && !*from;
+    const bool fromProcFd = std::strncmp(from, "/proc/self/fd/", 14) == 0;
     if (!(fromDescriptor || fromProcFd) || !inside(tofd, to)) return refuse();
     return real<int (*)(int, const char*, int, const char*, int)>("linkat")(fromfd, from, tofd, to, flags);
 }
@@ -233,8 +235,10 @@ int fchmodat(int dirfd, const char* path, mode_t mode, int flags) {
     return real<int (*)(int, const char*, mode_t, int)>("fchmodat")(dirfd, path, mode, flags);
 }
 
+// A null path (futimens) changes the times of an open descriptor.
 int utimensat(int dirfd, const char* path, const struct timespec times[2], int flags) {
-    if (path && !inside(dirfd, path)) return refuse();
+    const char* const name = path;
+    if (name != nullptr && !inside(dirfd, name)) return refuse();
     return real<int (*)(int, const char*, const struct timespec*, int)>("utimensat")(dirfd, path, times, flags);
 }
 
@@ -265,24 +269,32 @@ int getaddrinfo(const char*, const char*, const struct addrinfo*, struct addrinf
 namespace fuzz {
 
 std::string EnterSandbox() {
-    char pattern[] = "/tmp/rvx-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // In memory where there is such a file system: removing files on a disk can wait for the device.
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/rvx-fuzz-XXXXXX" : "/tmp/rvx-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
     char buffer[PATH_MAX];
     if (!realpath(made, buffer) || chdir(buffer) != 0) std::abort();
     root = buffer;
     active = true;
     std::atexit([] {
+        active = false;
         std::error_code error;
         std::filesystem::remove_all(root, error);
     });
     return root;
 }
 
-void ClearSandbox() {
+void ClearSandbox(const std::string& keep) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(root, error))
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        if (entry.path().filename() == keep && entry.is_directory(error) && !entry.is_symlink(error)) {
+            for (const auto& inner : std::filesystem::directory_iterator(entry.path(), error))
+                std::filesystem::remove_all(inner.path(), error);
+            continue;
+        }
         std::filesystem::remove_all(entry.path(), error);
+    }
 }
 
 } // namespace fuzz

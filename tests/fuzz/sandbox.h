@@ -10,7 +10,7 @@ namespace fuzz {
 // its path. Called once, before the first input.
 std::string EnterSandbox();
 
-// Removes everything the last input left in the folder.
-void ClearSandbox();
+// Removes everything the last input left in the folder, except the folder keep, which is only emptied.
+void ClearSandbox(const std::string& keep);
 
 } // namespace fuzz
