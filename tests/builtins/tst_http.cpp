@@ -149,6 +149,7 @@ private slots:
     void failuresGiveAnEmptyText();
     void utf8ModeChoosesTheRequestBytes();
     void endlessHeadIsGivenUp();
+    void endlessBodyEndsWithOutOfMemory();
     void keptAliveConnectionEndsWithTheAnnouncedBody();
     void stopEndsARequestOnASilentServer();
     void destroyingTheThreadDuringARequestDoesNotHang();
@@ -282,6 +283,22 @@ void Http::endlessHeadIsGivenUp() {
     QCOMPARE(result.printed, QStringList{QStringLiteral("[]")});
     QCOMPARE(result.errors, QStringList());
     QVERIFY(clock.elapsed() < 30000);
+}
+
+// A body longer than a text may be is given up as it arrives, before it fills the memory.
+void Http::endlessBodyEndsWithOutOfMemory() {
+    TestServer server([](int connection, const std::atomic<bool>& stopping) {
+        TestServer::send(connection, "HTTP/1.0 200 OK\r\n\r\n");
+        const QByteArray block(64 * 1024, 'x');
+        while (!stopping && ::send(connection, block.constData(), block.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    const qint64 before = ResidentMegabytes();
+    ScriptHarness harness;
+    const ScriptResult result = harness.run(QStringLiteral("string s = get(%1,\"/\")").arg(quoted(server.host())));
+    QCOMPARE(PlainErrors(result),
+             QStringList{QStringLiteral("第1行有误：string s = get(%1,\"/\") 内存不足").arg(quoted(server.host()))});
+    QVERIFY(ResidentMegabytes() - before < 1000);
 }
 
 // post asks for Keep-Alive: a server that keeps the connection open after the body it announced must not

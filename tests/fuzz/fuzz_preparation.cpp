@@ -1,11 +1,12 @@
 // Script preparation on any text: comments, #define, #insert (from files that the input itself holds, after
 // lines "#file NAME") and the brace check. Every statement comes out trimmed and not empty, and the brace check
-// finds what a plain scan of the rule finds.
+// finds what the plain scans of its rule find.
 #include "exec/bracecheck.h"
 #include "exec/labels.h"
 #include "exec/preparation.h"
 #include "fuzzrun.h"
 #include "runtime/scriptfiles.h"
+#include "support/plainbracecheck.h"
 
 #include <cstdlib>
 #include <map>
@@ -31,34 +32,6 @@ Parts partsOf(const QString& text) {
     return parts;
 }
 
-// The rule as written: from each "{" (label stripped) scan forward counting raw braces until its partner; the
-// first without one is the error. Then from each "}" scan backward, last first.
-QList<BraceError> plainBraceCheck(const QStringList& list) {
-    QList<BraceError> errors;
-    const int n = list.size();
-    for (int k = 0; k < n; ++k) {
-        if (StripLabelForBraceCheck(list[k]) != QLatin1String("{")) continue;
-        int depth = 1;
-        for (int j = k + 1; j < n && depth > 0; ++j)
-            depth += list[j] == QLatin1String("{") ? 1 : list[j] == QLatin1String("}") ? -1 : 0;
-        if (depth > 0) {
-            errors.append({k, QStringLiteral("{ 没有对应的 }")});
-            break;
-        }
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        if (StripLabelForBraceCheck(list[k]) != QLatin1String("}")) continue;
-        int depth = 1;
-        for (int j = k - 1; j >= 0 && depth > 0; --j)
-            depth += list[j] == QLatin1String("}") ? 1 : list[j] == QLatin1String("{") ? -1 : 0;
-        if (depth > 0) {
-            errors.append({k, QStringLiteral("} 没有对应的 {")});
-            break;
-        }
-    }
-    return errors;
-}
-
 // The plain scan takes a time that grows with the square of the count.
 constexpr int kPlainCheckLimit = 3000;
 
@@ -69,7 +42,7 @@ void check(const QStringList& list) {
     }
     const QList<BraceError> errors = CheckBraces(list);
     if (list.size() > kPlainCheckLimit) return;
-    const QList<BraceError> expected = plainBraceCheck(list);
+    const QList<BraceError> expected = PlainBraceCheck(list);
     if (errors.size() != expected.size()) std::abort();
     for (int i = 0; i < errors.size(); ++i)
         if (errors[i].statementIndex != expected[i].statementIndex || errors[i].text != expected[i].text) std::abort();
