@@ -10,6 +10,11 @@ PACKAGES=(
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
     clang libclang-rt-14-dev
+    # Spreadsheet forms: LibreOffice Calc with its desktop window (it replaces libreoffice-calc-nogui,
+    # which has no window for excelcall("visible")) and the SDK the build generates its UNO headers with.
+    libreoffice-calc libreoffice-dev libreoffice-dev-common
+    # The Windows backend, cross-built and tested under wine.
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -1,6 +1,5 @@
 #include "systemcommands.h"
 
-#include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
@@ -52,20 +51,20 @@ void HandleShutdown(RunContext& context, const StatementMatch& statement) {
     if (!textArgument(context, statement, arguments)) return;
     // Without arguments the Linux program would power off; the Windows one only prints its usage.
     if (arguments.trimmed().isEmpty()) return;
-    context.desktop.startShutdown(ToLocal8Bit(arguments).toStdString());
+    context.desktop.startShutdown(arguments.toStdString()); // the platform layer speaks UTF-8
 }
 
 void HandleCmd(RunContext& context, const StatementMatch& statement) {
     QString commandLine;
     if (!textArgument(context, statement, commandLine)) return;
-    context.desktop.runCommand(ToLocal8Bit(commandLine).toStdString()); // the exit code is not used
+    context.desktop.runCommand(commandLine.toStdString()); // UTF-8 to the platform; the exit code is not used
 }
 
 void HandleEndProcess(RunContext& context, const StatementMatch& statement) {
     QString name;
     if (!textArgument(context, statement, name)) return;
     // Never the program itself: ending the running instance would lose its run and the window's text.
-    context.desktop.terminateProcessByName(ToLocal8Bit(name).toStdString(), true);
+    context.desktop.terminateProcessByName(name.toStdString(), true);
 }
 
 // clang-format off

@@ -1,21 +1,12 @@
 #include "httpclient.h"
 
+#include "platform/platform.h"
+
 #include <QList>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <string>
-#include <sys/socket.h>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 
 namespace http {
 
@@ -23,103 +14,28 @@ namespace {
 
 constexpr int kBodyChunkBytes = 1023;
 
-class Socket {
-public:
-    Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
-    ~Socket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// True once the socket has one of events, has hung up or failed: the next call on it tells which.
-bool waitForSocket(int fd, short events, const Waiter& wait) {
-    return wait([fd, events] {
-        pollfd entry{fd, events, 0};
-        return ::poll(&entry, 1, 0) != 0;
+// Runs one step of the connection until it is no longer pending; false when the wait was given up.
+template <class Step> bool stepUntilSettled(const Waiter& wait, Step step, platform::NetStep& result) {
+    return wait([&] {
+        result = step();
+        return result != platform::NetStep::Pending;
     });
 }
 
-// The resolver may take long on a broken network; it runs on a helper thread of its own, which a stop
-// request leaves behind to finish alone.
-int resolve(const QByteArray& name, in_addr& address, const Waiter& wait) {
-    if (name.contains('\0')) return kNotResolved;
-    if (::inet_pton(AF_INET, name.constData(), &address) == 1) return kOk;
-    struct Lookup {
-        std::atomic<bool> done{false};
-        bool found = false;
-        in_addr address{};
-    };
-    const auto lookup = std::make_shared<Lookup>();
-    try {
-        std::thread([lookup, host = name.toStdString()] {
-            addrinfo hints{};
-            hints.ai_family = AF_INET; // the first IPv4 address, as scripts give dotted addresses
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* list = nullptr;
-            if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0 && list) {
-                lookup->address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr;
-                lookup->found = true;
-            }
-            if (list) ::freeaddrinfo(list);
-            lookup->done.store(true, std::memory_order_release);
-        }).detach();
-    } catch (const std::system_error&) {
-        return kNotResolved;
-    }
-    if (!wait([&lookup] { return lookup->done.load(std::memory_order_acquire); })) return kStopped;
-    if (!lookup->found) return kNotResolved;
-    address = lookup->address;
-    return kOk;
-}
-
-int connectTo(const Socket& socket, const in_addr& address, int port, const Waiter& wait) {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    target.sin_addr = address;
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) return kOk;
-    if (errno != EINPROGRESS) return kNoConnection;
-    if (!waitForSocket(socket.fd(), POLLOUT, wait)) return kStopped;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return kNoConnection;
-    return kOk;
+int connectTo(platform::TcpConnection& connection, const Waiter& wait) {
+    platform::NetStep step = platform::NetStep::Pending;
+    if (!stepUntilSettled(wait, [&] { return connection.connect(); }, step)) return kStopped;
+    if (step == platform::NetStep::Done) return kOk;
+    return connection.nameNotResolved() ? kNotResolved : kNoConnection;
 }
 
 // Sends every byte; a failed send ends the sending (the response, if any, is still read). False when stopped.
-bool sendAll(const Socket& socket, const QByteArray& bytes, const Waiter& wait) {
-    int sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(socket.fd(), bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<int>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitForSocket(socket.fd(), POLLOUT, wait)) return false;
-        } else {
-            return true;
-        }
-    }
-    return true;
-}
-
-// Up to size bytes: their count, 0 when the connection ended or failed, -1 when stopped.
-int receive(const Socket& socket, char* into, int size, const Waiter& wait) {
-    for (;;) {
-        const ssize_t n = ::recv(socket.fd(), into, static_cast<size_t>(size), 0);
-        if (n >= 0) return static_cast<int>(n);
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
-        if (!waitForSocket(socket.fd(), POLLIN, wait)) return -1;
-    }
+bool sendAll(platform::TcpConnection& connection, const QByteArray& bytes, const Waiter& wait) {
+    std::size_t sent = 0;
+    platform::NetStep step = platform::NetStep::Pending;
+    return stepUntilSettled(
+        wait, [&] { return connection.send(bytes.constData(), static_cast<std::size_t>(bytes.size()), sent); },
+        step);
 }
 
 // The body length a head announces, or -1. Read so that a server keeping the connection open after the
@@ -180,31 +96,35 @@ int readBody(const ByteSource& source, qint64 length, QByteArray& response, qint
     return kOk;
 }
 
-int exchange(const QByteArray& host, const QByteArray& request, QByteArray& response, const Waiter& wait,
-             qint64 maxBody) {
+int exchange(platform::Platform& desktop, const QByteArray& host, const QByteArray& request, QByteArray& response,
+             const Waiter& wait, qint64 maxBody) {
     response.clear();
-    const Socket socket;
-    if (socket.fd() < 0) return kNoSocket;
     const Endpoint endpoint = SplitHost(host);
     if (!endpoint.valid) return kNotResolved;
-    in_addr address{};
-    int result = resolve(endpoint.name, address, wait);
-    if (result == kOk) result = connectTo(socket, address, endpoint.port, wait);
-    if (result == kOk && !sendAll(socket, request, wait)) result = kStopped;
-    if (result == kOk)
-        result = ReadResponse([&](char* into, int size) { return receive(socket, into, size, wait); }, response,
-                              maxBody);
-    if (result != kOk) response.clear();
-    return result;
+    const std::unique_ptr<platform::TcpConnection> connection =
+        desktop.openTcpConnection(endpoint.name.toStdString(), endpoint.port);
+    if (!connection) return kNoConnection;
+    int result = connectTo(*connection, wait);
+    if (result == kOk && !sendAll(*connection, request, wait)) result = kStopped;
+    if (result != kOk) return result;
+    const ByteSource source = [&](char* buffer, int size) {
+        std::size_t received = 0;
+        platform::NetStep step = platform::NetStep::Pending;
+        const bool settled = stepUntilSettled(
+            wait, [&] { return connection->receive(buffer, static_cast<std::size_t>(size), received); }, step);
+        return settled ? static_cast<int>(received) : -1;
+    };
+    return ReadResponse(source, response, maxBody);
 }
 
 } // namespace
 
-int ReadResponse(const ByteSource& source, QByteArray& response, qint64 maxBody) {
-    response.clear();
+int ReadResponse(const ByteSource& source, QByteArray& body, qint64 maxBody) {
+    body.clear();
     QByteArray head;
     int result = readHead(source, head);
-    if (result == kOk) result = readBody(source, announcedLength(head), response, maxBody);
+    if (result == kOk) result = readBody(source, announcedLength(head), body, maxBody);
+    if (result != kOk) body.clear();
     return result;
 }
 
@@ -237,14 +157,14 @@ QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QBy
            "Connection: Keep-Alive\r\n" + "\r\n" + body;
 }
 
-int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait,
-           qint64 maxBody) {
-    return exchange(host, GetRequest(host, path), response, wait, maxBody);
+int WebGet(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, QByteArray& response,
+           const Waiter& wait, qint64 maxBody) {
+    return exchange(desktop, host, GetRequest(host, path), response, wait, maxBody);
 }
 
-int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
-            const Waiter& wait, qint64 maxBody) {
-    return exchange(host, PostRequest(host, path, body), response, wait, maxBody);
+int WebPost(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, const QByteArray& body,
+            QByteArray& response, const Waiter& wait, qint64 maxBody) {
+    return exchange(desktop, host, PostRequest(host, path, body), response, wait, maxBody);
 }
 
 } // namespace http

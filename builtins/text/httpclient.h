@@ -6,12 +6,15 @@
 #include <QByteArray>
 #include <functional>
 
+namespace platform {
+class Platform;
+}
+
 namespace http {
 
 // What WebGet and WebPost return.
 enum Result : int {
     kOk = 0,
-    kNoSocket = -100,     // the socket could not be created
     kNoConnection = -101, // the connection could not be established
     kNot200 = -102,       // the response head holds no "200"
     kNotResolved = -103,  // the host name could not be resolved
@@ -38,19 +41,21 @@ Endpoint SplitHost(const QByteArray& host);
 QByteArray GetRequest(const QByteArray& host, const QByteArray& path);
 QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QByteArray& body);
 
-// Where a response's bytes come from: up to size bytes into `into`; their count, 0 when the connection ended
-// or failed, -1 when the wait for them was given up.
-using ByteSource = std::function<int(char* into, int size)>;
+// Where a response's bytes come from: up to size bytes into buffer; their count, 0 at the end of the
+// response (or a failed connection), -1 when the wait for them was given up.
+using ByteSource = std::function<int(char* buffer, int size)>;
 
-// Reads a response: the head a byte at a time, searched for "200" at every line feed and ended by an empty
-// line, then the body (as long as the head announces, or to the end) in chunks, each kept up to its first
-// zero byte. kOk with the body in response, or kNot200, kHeadTooLong, kTooLong or kStopped.
-int ReadResponse(const ByteSource& source, QByteArray& response, qint64 maxBody);
+// Reads a response: the head byte by byte, searched for "200" at every line end, up to its empty line;
+// then the body in chunks of up to 1023 bytes, each kept up to its first zero byte, to the announced
+// length or the end. kOk, kNot200, kHeadTooLong, kTooLong (more than maxBody bytes) or kStopped; body is
+// empty unless kOk.
+int ReadResponse(const ByteSource& source, QByteArray& body, qint64 maxBody);
 
-// Sends the request and collects the response body into response (empty on every failure).
-int WebGet(const QByteArray& host, const QByteArray& path, QByteArray& response, const Waiter& wait,
-           qint64 maxBody);
-int WebPost(const QByteArray& host, const QByteArray& path, const QByteArray& body, QByteArray& response,
-            const Waiter& wait, qint64 maxBody);
+// Sends the request over the platform's network and collects the response body into response (empty on
+// every failure, and on a body longer than maxBody bytes).
+int WebGet(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, QByteArray& response,
+           const Waiter& wait, qint64 maxBody);
+int WebPost(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, const QByteArray& body,
+            QByteArray& response, const Waiter& wait, qint64 maxBody);
 
 } // namespace http

@@ -1,5 +1,7 @@
 #include "fakeplatform.h"
 
+#include "platform/posix/posixtcpconnection.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -191,6 +193,12 @@ bool FakePlatform::inputIsTerminal() {
 Status FakePlatform::setTerminalEcho(bool on) {
     record(std::string("setTerminalEcho ") + (on ? "on" : "off"));
     return terminalInput ? Status::Ok : Status::NotAvailable;
+}
+
+// Real connections: the tests that use the network run a real server on 127.0.0.1.
+std::unique_ptr<TcpConnection> FakePlatform::openTcpConnection(const std::string& host, int port) {
+    record("openTcpConnection " + host + " " + std::to_string(port));
+    return posix::OpenTcpConnection(host, port);
 }
 
 Status FakePlatform::openExternally(const std::string& addressOrPath) {

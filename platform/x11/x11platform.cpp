@@ -1,5 +1,7 @@
 #include "x11platform.h"
 
+#include "platform/posix/posixtcpconnection.h"
+
 #include "desktopopener.h"
 #include "hotkeygrabber.h"
 #include "instancelock.h"
@@ -190,6 +192,10 @@ bool X11Platform::inputIsTerminal() {
 
 Status X11Platform::setTerminalEcho(bool on) {
     return x11::setTerminalEcho(on) ? Status::Ok : Status::NotAvailable;
+}
+
+std::unique_ptr<TcpConnection> X11Platform::openTcpConnection(const std::string& host, int port) {
+    return posix::OpenTcpConnection(host, port);
 }
 
 Status X11Platform::openExternally(const std::string& addressOrPath) {

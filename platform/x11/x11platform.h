@@ -42,6 +42,7 @@ public:
     bool inputIsTerminal() override;
     Status setTerminalEcho(bool on) override;
     Status openExternally(const std::string& addressOrPath) override;
+    std::unique_ptr<TcpConnection> openTcpConnection(const std::string& host, int port) override;
     int claimWindowInstance() override;
     bool clipboardOutlivesProgram() override;
     Status setAutostart(bool enabled, const std::string& programPath) override;

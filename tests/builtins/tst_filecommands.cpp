@@ -152,13 +152,14 @@ void FileCommands::write() {
     QCOMPARE(ReadFile(path), bytes);
 }
 
-// With the local code page set to GBK, "GBK" writes GBK; "UTF8" still writes UTF-8.
+// With the local code page set to GBK, "GBK" writes GBK; "UTF8" still writes UTF-8; and a command line,
+// which names files, reaches the system in its own encoding (UTF-8), not in the code page.
 void FileCommands::writeInTheLocalCodePage() {
     QTemporaryDir dir;
     const QString script =
         WriteFile(dir.path(), "w.rvx",
                   QString("filewrite(\"g.txt\",\"中文\",\"gbk\")\nfilewrite(\"u.txt\",\"中文\",\"utf8\")\n"
-                          "filewrite(\"ro.txt\",\"new\",\"utf8\")")
+                          "filewrite(\"ro.txt\",\"new\",\"utf8\")\ncmd(\"mkdir 中文\")")
                       .toUtf8()
                       .replace("中文", QTextCodec::codecForName("GBK")->fromUnicode("中文")));
     WriteFile(dir.path(), "ro.txt", "old");
@@ -174,6 +175,7 @@ void FileCommands::writeInTheLocalCodePage() {
     QCOMPARE(ReadFile(dir.path() + "/g.txt"), QTextCodec::codecForName("GBK")->fromUnicode("中文"));
     QCOMPARE(ReadFile(dir.path() + "/u.txt"), QString("中文").toUtf8());
     QCOMPARE(ReadFile(dir.path() + "/ro.txt"), QByteArray("old")); // a read-only file is not written
+    QVERIFY(QFileInfo(dir.path() + QString("/中文")).isDir());
 }
 
 void FileCommands::errors_data() {

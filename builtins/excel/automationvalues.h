@@ -1,0 +1,23 @@
+// How script values become automation values: the typed, text and colour-or-integer conversions of the
+// set forms and the argument list of a method call.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+class RunContext;
+struct ValueFunctionForm;
+
+// An integer if the text is an integer literal, a double if it is a decimal literal, otherwise the text.
+QVariant TypedValue(const QString& value);
+
+// For the property "color" (any letter case): "r,g,b" as a colour (missing parts 0, parts beyond the third
+// ignored; a part outside 0..255 gives an invalid colour); for any other property the value as an integer.
+QVariant ColourOrInteger(const QString& property, const QString& value);
+
+// The extra arguments of a method call, each a trimmed raw text: an accepted object form or a variant
+// variable gives its object, an integer or decimal literal a number, anything else its text.
+QVariantList MethodArguments(RunContext& context, const QStringList& rawArguments,
+                             std::initializer_list<const ValueFunctionForm*> objectForms);

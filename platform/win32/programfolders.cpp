@@ -1,0 +1,78 @@
+#include "programfolders.h"
+
+#include "widetext.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <vector>
+
+namespace platform::win32 {
+
+namespace {
+
+// A path in the code page; a name the code page cannot write is tried in its short (8.3) form.
+std::string systemPath(const std::wstring& path) {
+    std::string bytes = toSystemCodePage(path);
+    if (!bytes.empty() || path.empty()) return bytes;
+    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0) return {};
+    std::vector<wchar_t> shortPath(needed);
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+    return length > 0 && length < needed ? toSystemCodePage(std::wstring(shortPath.data(), length)) : std::string();
+}
+
+std::wstring withoutTrailingSeparator(std::wstring path) {
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string executablePath() {
+    // Paths may be longer than MAX_PATH: grow the buffer until the name fits.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) return systemPath(std::wstring(buffer.data(), length));
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string runtimeFolder() {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return {};
+    return systemPath(withoutTrailingSeparator(std::wstring(buffer, length)));
+}
+
+std::string dataFolder() {
+    wchar_t buffer[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+        return {};
+    const std::wstring folder = withoutTrailingSeparator(buffer) + L"\\Rendavoxil";
+    CreateDirectoryW(folder.c_str(), nullptr); // there already, or reported by those who use it
+    return systemPath(folder);
+}
+
+bool inputIsTerminal() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    // NUL is a character device too; only a console has a console mode.
+    return input && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_CHAR &&
+           GetConsoleMode(input, &mode);
+}
+
+Status setConsoleEcho(bool on) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!inputIsTerminal() || !GetConsoleMode(input, &mode)) return Status::NotAvailable;
+    mode = on ? (mode | ENABLE_ECHO_INPUT) : (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    return SetConsoleMode(input, mode) ? Status::Ok : Status::Failed;
+}
+
+} // namespace platform::win32

@@ -1,0 +1,21 @@
+// The program's own path, the user's folders for its files, and the console that feeds its input. Paths come
+// in the ANSI code page, as Windows names files in 8-bit strings; empty when the path cannot be written there.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+
+namespace platform::win32 {
+
+std::string executablePath();
+// The user's temporary folder: private to the user, emptied from time to time by the system.
+std::string runtimeFolder();
+// "Rendavoxil" in the user's application-data folder, created when missing.
+std::string dataFolder();
+// A console, not a file, a pipe or the NUL device.
+bool inputIsTerminal();
+// Switches the console's echo of typed characters; NotAvailable when input is no console.
+Status setConsoleEcho(bool on);
+
+} // namespace platform::win32

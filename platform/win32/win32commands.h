@@ -1,0 +1,15 @@
+// Commands and files: a command line through cmd.exe, the system's shutdown program, and the existence test by
+// directory search (FindFirstFile, wildcards * and ?).
+#pragma once
+
+#include <string>
+
+namespace platform::win32 {
+
+// "cmd.exe /c commandLine" from the system folder; waits, returns the exit code, -1 when it cannot start.
+int runCommandLine(const std::string& commandLine);
+// shutdown.exe from the system folder with these arguments; does not wait. False when it cannot start.
+bool startShutdownProgram(const std::string& arguments);
+bool pathMatches(const std::string& pathPattern);
+
+} // namespace platform::win32

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs Windows test programs under wine, each on a private X server (Xvfb + openbox), in a wine prefix of
+# the test run's own:
+#   wine-test.sh init PREFIX           makes a fresh prefix (the slow part, about 10 s)
+#   wine-test.sh run PREFIX PROGRAM ARGS...
+#   wine-test.sh clean PREFIX          removes the prefix
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+find_wine_program() {
+    for candidate in "/usr/lib/wine/$1" "$(command -v "$1" 2>/dev/null || true)"; do
+        [ -n "$candidate" ] && [ -x "$candidate" ] && { echo "$candidate"; return; }
+    done
+    echo "wine-test.sh: $1 not found (Debian package wine64)" >&2
+    exit 2
+}
+
+action="${1:?action: init, run or clean}"
+prefix="${2:?wine prefix folder}"
+shift 2
+case "$prefix" in /*) ;; *) prefix="$(pwd)/$prefix" ;; esac
+
+wine="$(find_wine_program wine64)"
+wineserver="$(find_wine_program wineserver)"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
+# No desktop entries or MIME types in the user's home for what the tests write into wine's registry, no offers
+# to download Mono or Gecko, and a shutdown.exe put into the prefix by a test runs instead of wine's own.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml=;shutdown.exe=n,b"
+export XDG_DATA_HOME="$prefix.xdg/data" XDG_CONFIG_HOME="$prefix.xdg/config" XDG_CACHE_HOME="$prefix.xdg/cache"
+
+case "$action" in
+init)
+    rm -rf "$prefix" "$prefix.xdg"
+    mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+    "$root/tools/with-desktop.sh" bash -c '"$1" wineboot --init && "$2" -w' _ "$wine" "$wineserver"
+    ;;
+run)
+    program="${1:?program}"
+    shift
+    [ -f "$prefix/system.reg" ] || { echo "wine-test.sh: no wine prefix at $prefix (run init first)" >&2; exit 2; }
+    [ -f "$program" ] || { echo "wine-test.sh: $program is missing (build the cross-built tests first)" >&2; exit 2; }
+    # The wine session ends with the program: nothing of it may outlive this X server.
+    "$root/tools/with-desktop.sh" bash -c 'status=0; "$1" "${@:3}" || status=$?; "$2" -k || true; exit $status' \
+        _ "$wine" "$wineserver" "$program" "$@"
+    ;;
+clean)
+    WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
+    rm -rf "$prefix" "$prefix.xdg"
+    ;;
+*)
+    echo "wine-test.sh: unknown action $action" >&2
+    exit 2
+    ;;
+esac
