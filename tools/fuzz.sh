@@ -17,7 +17,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for binary in "$build"/tests/fuzz/fuzz_*; do
         name="$(basename "$binary")"
-        [ "$name" = fuzz_dictionary ] || [ ! -x "$binary" ] || targets+=("${name#fuzz_}")
+        [ "$name" = fuzz_dictionary ] || [ ! -f "$binary" ] || [ ! -x "$binary" ] || targets+=("${name#fuzz_}")
     done
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "No fuzz targets: run tools/sanitize.sh first." >&2; exit 2; }

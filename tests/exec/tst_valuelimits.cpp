@@ -29,7 +29,8 @@ void ValueLimits::growthEndsEarly_data() {
         << "string s = \"abcdefgh\"\nloop(40)\n{\ns = strreplace(s, \"[a-h]\", \"abcdefgh\", \"reg\")\n}"
         << "第4行有误：s = strreplace(s, \"[a-h]\", \"abcdefgh\", \"reg\") 内存不足";
     QTest::newRow("enciphered again and again")
-        << "string s = \"0123456789abcdef\"\nloop(40)\n{\ns = encode(s)\n}" << "第4行有误：s = encode(s) 内存不足";
+        << "string s = \"0123456789abcdef\"\nloop(40)\n{\ns = encode(s, \"\")\n}"
+        << "第4行有误：s = encode(s, \"\") 内存不足";
     // Long distinct texts: the list's characters add up long before its count of entries does.
     QTest::newRow("list of long texts")
         << "string s = \"0123456789abcdef\"\nloop(14)\n{\ns = s + s\n}\nstrlist l = NULL\nint i = 0\n"
@@ -60,7 +61,7 @@ void ValueLimits::textsUpToTheLimitStillWork() {
     const QString fits = WriteRepeatedFile(dir_.path(), QStringLiteral("fits.txt"), "abcd", qint64(1) << 20);
     ScriptHarness harness;
     ScriptResult result =
-        harness.run(QStringLiteral("string t = fileread(\"%1\")\nprintf(strlen(t))").arg(fits));
+        harness.run(QStringLiteral("string t = fileread(\"%1\")\nint n = strlen(t)\nprintf(n)").arg(fits));
     QCOMPARE(PlainErrors(result), QStringList());
     QCOMPARE(result.printed, QStringList{QString::number(1 << 20)});
     result = harness.run(QStringLiteral("string t = fileread(\"%1\")").arg(big));
