@@ -27,7 +27,8 @@ qint64 regularReplacementBound(const QString& text, QRegExp& expression, const Q
     for (int at = 0; at <= text.size();) {
         const int found = expression.indexIn(text, at);
         if (found < 0) break;
-        ++matches;
+        // Given up as soon as the bound is past the limit: a long text has many matches to count.
+        CheckTextSize(text.size() + ++matches * perMatch);
         at = found + qMax(expression.matchedLength(), 1);
     }
     return text.size() + matches * perMatch;
@@ -48,8 +49,19 @@ QString ReplaceText(const QString& text, const QString& find, const QString& wit
                           : find == QLatin1String("\\r")    ? QStringLiteral("\r")
                           : find == QLatin1String("\\n")    ? QStringLiteral("\n")
                                                               : find;
-    CheckTextSize(text.size() + qint64(text.count(plain, Qt::CaseSensitive)) * (with.size() - plain.size()));
-    return result.replace(plain, with, Qt::CaseSensitive);
+    if (plain.isEmpty()) return result.replace(plain, with, Qt::CaseSensitive);
+    const qint64 length = text.size() + qint64(text.count(plain, Qt::CaseSensitive)) * (with.size() - plain.size());
+    CheckTextSize(length);
+    // Built in one pass: replacing in place moves the rest of a long text again for every few matches.
+    result.clear();
+    result.reserve(static_cast<int>(length));
+    int from = 0;
+    for (int at; (at = text.indexOf(plain, from, Qt::CaseSensitive)) >= 0; from = at + plain.size()) {
+        result.append(text.midRef(from, at - from));
+        result.append(with);
+    }
+    result.append(text.midRef(from));
+    return result;
 }
 
 int IndexOfText(const QString& text, const QString& find, int from, bool regular) {

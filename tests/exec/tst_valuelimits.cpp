@@ -26,8 +26,9 @@ void ValueLimits::growthEndsEarly_data() {
         << "string s = \"aaaaaaaaaaaaaaaa\"\nloop(40)\n{\ns = strreplace(s, \"a\", \"aaaa\")\n}"
         << "第4行有误：s = strreplace(s, \"a\", \"aaaa\") 内存不足";
     QTest::newRow("regular replacement that grows")
-        << "string s = \"abcdefgh\"\nloop(40)\n{\ns = strreplace(s, \"[a-h]\", \"abcdefgh\", \"reg\")\n}"
-        << "第4行有误：s = strreplace(s, \"[a-h]\", \"abcdefgh\", \"reg\") 内存不足";
+        << "string s = \"abcdefgh\"\nstring w = s + s + s + s + s + s + s + s\nloop(40)\n{\n"
+           "s = strreplace(s, \"[a-h]\", w, \"reg\")\n}"
+        << "第5行有误：s = strreplace(s, \"[a-h]\", w, \"reg\") 内存不足";
     QTest::newRow("enciphered again and again")
         << "string s = \"0123456789abcdef\"\nloop(40)\n{\ns = encode(s, \"\")\n}"
         << "第4行有误：s = encode(s, \"\") 内存不足";
