@@ -59,7 +59,7 @@ void ResourceBounds::thousandRunsLeakNothing() {
     const QStringList scripts{
         QStringLiteral("captrue(0, 0, 99, 99, \"%1/c.bmp\")\nint r = recognise(\"%1/p.png\")").arg(d),
         QStringLiteral("string s = get(\"%1\", \"/\")\nprintf(s)").arg(server.host()),
-        QStringLiteral("filewrite(\"%1/f.txt\", \"a,1\")\nint n = csvdelete(\"%1/f.txt\", 1, \"a\")\n"
+        QStringLiteral("filewrite(\"%1/f.txt\", \"a,1\", \"utf8\")\nint n = csvdelete(\"%1/f.txt\", 1, \"a\")\n"
                        "string t = fileread(\"%1/f.txt\")").arg(d),
         QStringLiteral("cmd(\"true\")"),
         QStringLiteral("int x = 1 / 0"),
