@@ -14,6 +14,7 @@
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
 #include "sandbox.h"
+#include "support/silentemitter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,17 +166,6 @@ private:
     platform::fake::FakePlatform desktop_;
     QInstructionThread thread_;
     QString source_;
-};
-
-class SilentEmitter : public RunEmitter {
-public:
-    void showDisposingFile(const QString&) override {}
-    void printText(const QString&) override {}
-    void message(const QString&, const QString&, const QString&) override {}
-    void input(const QString&, const QString&) override {}
-    void refreshInstructions() override {}
-    void clipboardSetText(const QString&) override {}
-    void stepNum(int) override {}
 };
 
 class Evaluator {
