@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// 64 Mi characters (128 MiB): a text doubled in a loop stops at a few hundred megabytes of memory in all.
-constexpr qint64 kMaxTextChars = qint64(1) << 26;
+// 128 Mi characters (256 MiB): a file of 100 MB is still read as one text, and a text doubled in a loop
+// stops at well under two gigabytes of memory in all.
+constexpr qint64 kMaxTextChars = qint64(1) << 27;
 // 4 Mi entries, and as many characters in all as the longest text.
 constexpr qint64 kMaxListEntries = qint64(1) << 22;
 constexpr qint64 kMaxListChars = kMaxTextChars;

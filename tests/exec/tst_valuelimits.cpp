@@ -1,5 +1,6 @@
 // Runs that allocate without end: texts doubled, replacements that grow, lists that grow, files too large
 // to be a text. Each ends with the out-of-memory line error long before the memory runs short.
+#include "runtime/valuelimits.h"
 #include "support/scriptharness.h"
 
 #include <QFile>
@@ -46,9 +47,9 @@ void ValueLimits::growthEndsEarly() {
     ScriptHarness harness;
     const ScriptResult result = harness.run(script);
     QCOMPARE(PlainErrors(result), QStringList{error});
-    // The limits allow a few texts of 128 MiB at once; without them these runs take gigabytes.
+    // The limits allow a few texts of 256 MiB at once; without them these runs take all the memory there is.
     const qint64 grown = ResidentMegabytes() - before;
-    QVERIFY2(grown < 1500, qPrintable(QStringLiteral("resident memory grew by %1 MB").arg(grown)));
+    QVERIFY2(grown < 2500, qPrintable(QStringLiteral("resident memory grew by %1 MB").arg(grown)));
 }
 
 // Files as large as a text may be are read; larger ones are refused before they are read whole.
@@ -57,7 +58,7 @@ void ValueLimits::textsUpToTheLimitStillWork() {
     const QString big = dir_.filePath(QStringLiteral("big.txt"));
     QFile file(big);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize((qint64(1) << 26) + 1)); // sparse: zero bytes end the text, so it reads empty
+    QVERIFY(file.resize(kMaxTextChars + 1)); // sparse: zero bytes end the text, so it reads empty
     file.close();
     const QString fits = WriteRepeatedFile(dir_.path(), QStringLiteral("fits.txt"), "abcd", qint64(1) << 20);
     ScriptHarness harness;
