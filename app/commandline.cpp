@@ -1,5 +1,8 @@
 #include "commandline.h"
 
+#include "buildinfo.h"
+#include "helptext.h"
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine line;
     QStringList rest;
@@ -22,16 +25,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 QString HelpText() {
-    return QStringLiteral(
-        "Usage: rendavoxil [--console] [-autorun | FILE.rvx]\n"
-        "\n"
-        "  (no argument)   open the window (a running instance is replaced)\n"
-        "  -autorun        start hidden in the notification area\n"
-        "  FILE.rvx        run the script without a window and quit at its end\n"
-        "  --console       with FILE.rvx: print to standard output, errors to standard error,\n"
-        "                  ask message and input on the terminal; exit status 1 after an error\n"
-        "  --help          show this text\n"
-        "  --version       show the version\n");
+    return QString::fromUtf8(kHelpText);
 }
 
-QString VersionText() { return QStringLiteral("rendavoxil 1.0\n"); }
+QString VersionText() {
+    return QStringLiteral("rendavoxil " RENDAVOXIL_VERSION "\n");
+}

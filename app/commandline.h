@@ -15,5 +15,6 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The help made from resources/help.txt, as the manual page is; the version is the project's.
 QString HelpText();
 QString VersionText();

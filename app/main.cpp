@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "runtime/filenames.h"
 #include "runtime/localcodec.h"
+#include "runtime/shippedfiles.h"
 #include "runtime/startupvalues.h"
 #include "shell/chineseinterface.h"
 #include "shell/mainwindow.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     start.programPath = executablePath(*desktop, line.programPath);
     start.programDirectory =
         ProgramDirectoryFor(start.programPath, FileNameFromSystem(QByteArray::fromStdString(desktop->dataFolder())));
+    start.shippedFolder = ShippedFilesFolder(start.programPath);
     start.console = line.console;
 
     // A plain or autorun start replaces the user's window instance; script runs are never counted or ended.

@@ -1,32 +1,58 @@
 // Statements per second of a for loop around an integer assignment with arithmetic, a string assignment
-// and an if with a comparison, beside CPython on the same loop; the cost per statement of a 1 000-statement
+// and an if with a comparison, with the interpreter's text caches and without them (every statement decided
+// anew, as before the caches), beside CPython on the same loop; the caches' size on that loop, on a 40 KB
+// script and on a loop whose values keep making new texts; the cost per statement of a 1 000-statement
 // script against the same script padded with 10 000 statements that its jumps pass over (the cost must not
 // grow with the length); and the jump tables' block ends against the plain brace scan they replace.
 #include "exec/blockmap.h"
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
+#include "expr/evaluatorcache.h"
 #include "platform/fake/fakeplatform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
+#include <vector>
 
 namespace {
 
 struct Timing {
     int statements = 0; // completed statements, to the last step signal (every eleventh)
     double seconds = 0;
+    size_t cacheBytes = 0;   // the most the evaluators' cache held (its own count), sampled
+    size_t cacheEntries = 0; // entries at that moment
+    size_t heapGrowth = 0;   // the most the heap grew during the run, sampled likewise
     double perSecond() const { return statements / seconds; }
 };
 
-Timing run(const QString& script) {
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// With measure, the cache's size and the heap are sampled every 1 100 statements (not for timed runs: reading
+// the heap's size takes long).
+Timing run(const QString& script, bool caches, bool measure = false) {
     platform::fake::FakePlatform desktop;
     QInstructionThread thread(desktop);
     thread.setStartDelay(0);
+    thread.context().textCaches = caches;
     Timing timing;
-    QObject::connect(&thread, &QInstructionThread::Signal_StepNum,
-                     [&](int steps) { timing.statements = qMax(timing.statements, steps); });
+    const size_t heapBefore = heapInUse();
+    QObject::connect(&thread, &QInstructionThread::Signal_StepNum, [&](int steps) {
+        timing.statements = qMax(timing.statements, steps);
+        if (!measure || steps % 1100 != 0) return;
+        const size_t bytes = EvaluatorCacheBytes(thread.context());
+        if (bytes > timing.cacheBytes) {
+            timing.cacheBytes = bytes;
+            timing.cacheEntries = EvaluatorCacheEntries(thread.context());
+        }
+        const size_t heap = heapInUse();
+        timing.heapGrowth = std::max(timing.heapGrowth, heap > heapBefore ? heap - heapBefore : 0);
+    });
     QObject::connect(&thread, &QInstructionThread::ShowDisposingFile,
                      [](const QString& text) { std::printf("error: %s\n", qPrintable(text)); });
     thread.running() = true;
@@ -36,6 +62,31 @@ Timing run(const QString& script) {
     thread.runHere();
     timing.seconds = timer.nsecsElapsed() / 1e9;
     return timing;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double megabytes(size_t bytes) {
+    return bytes / 1048576.0;
+}
+
+// About 40 KB of script: distinct statements of every evaluator (arithmetic with groups, products and
+// negative intermediate values, floating point, strings, conditions with sub-conditions), run in a loop.
+QString fortyKilobyteScript() {
+    QString script =
+        QStringLiteral("int a=3\nint b=-4\ndouble h=1.5\nstring s=\"x\"\nint r=0\ndouble q=0\nstring t=\"\"\n"
+                       "for(int i=0;i<20;i++)\n{\n");
+    for (int k = 0; script.size() < 40000; ++k) {
+        script += QStringLiteral("r=(a+%1)*(b-i)-%2/(a+1)\n").arg(k).arg(k % 7 + 1);
+        script += QStringLiteral("q=h*%1.5+(i-%2)/3\n").arg(k % 13).arg(k);
+        script += QStringLiteral("t=s+\"%1-\"+r\n").arg(k);
+        script += QStringLiteral("if((r>%1)||(i==%2)&&a<b)\nt=t-\"1\"\n").arg(k).arg(k % 20);
+    }
+    script += QStringLiteral("}\n");
+    return script;
 }
 
 // About 1 000 statements run per pass; padding goes into the block of an if that is never entered, so
@@ -114,20 +165,54 @@ int main(int argc, char** argv) {
 
     const QString loop = QStringLiteral("int a=0\nstring s=\"\"\nfor(int i=0;i<100000;i++)\n{\n"
                                         "a=i*2+1\ns=\"x\"+a\nif(a>0)\n}\n");
-    run(loop); // warm-up
-    const Timing forLoop = run(loop);
-    std::printf("for loop: %d statements in %.3f s: %.0f statements/s\n", forLoop.statements, forLoop.seconds,
-                forLoop.perSecond());
+    // The machine is shared: the two ways take turns, and each figure is the median of its rounds.
+    constexpr int kRounds = 3;
+    run(loop, true); // warm-up
+    std::vector<double> cached, uncached;
+    for (int round = 0; round < kRounds; ++round) {
+        cached.push_back(run(loop, true).perSecond());
+        uncached.push_back(run(loop, false).perSecond());
+    }
+    const Timing kept = run(loop, true, true);
+    const double withCaches = median(cached), withoutCaches = median(uncached);
+    std::printf("for loop (%d statements a run, median of %d runs each way):\n", kept.statements, kRounds);
+    std::printf("  with text caches:    %.0f statements/s\n", withCaches);
+    std::printf("  without (each statement decided anew, as before the caches): %.0f statements/s\n",
+                withoutCaches);
+    std::printf("  speed-up: %.1fx\n", withCaches / withoutCaches);
+    std::printf("  cache: %.2f MB in %zu entries (heap grew by at most %.2f MB during the run)\n",
+                megabytes(kept.cacheBytes), kept.cacheEntries, megabytes(kept.heapGrowth));
     const double python = cpythonStatementsPerSecond(1000000);
     if (python > 0)
-        std::printf("the same loop in CPython: %.0f statements/s; CPython / Rendavoxil: %.1fx\n", python,
-                    python / forLoop.perSecond());
+        std::printf("the same loop in CPython: %.0f statements/s; CPython / Rendavoxil: %.1fx with caches, "
+                    "%.1fx without\n",
+                    python, python / withCaches, python / withoutCaches);
     else
         std::printf("the same loop in CPython: python3 not found\n");
 
-    run(passScript(0));
-    const Timing plain = run(passScript(0));
-    const Timing padded = run(passScript(10000));
+    const QString large = fortyKilobyteScript();
+    const Timing largeRun = run(large, true, true);
+    std::printf("%d KB script, %d statements run: cache %.2f MB in %zu entries (heap grew by at most %.2f MB)\n",
+                int(large.toUtf8().size() / 1024), largeRun.statements, megabytes(largeRun.cacheBytes),
+                largeRun.cacheEntries, megabytes(largeRun.heapGrowth));
+    // Values of a million and more are written back with an exponent ("2e+06"), a text the templates do not
+    // hold: each new value makes a new text to decide. The cache is emptied when it passes its bound.
+    const QString growing = QStringLiteral("double x=0\nfor(int i=0;i<300000;i++)\n{\nx=(i*1000000.0)*1+1\n}\n");
+    const Timing growingRun = run(growing, true, true);
+    std::printf("loop making new texts, %d statements: cache at most %.2f MB in %zu entries (bound %.0f MB; heap "
+                "grew by at most %.2f MB)\n",
+                growingRun.statements, megabytes(growingRun.cacheBytes), growingRun.cacheEntries,
+                megabytes(kEvaluatorCacheBound), megabytes(growingRun.heapGrowth));
+    // A value that grows is no new text to decide: the cache stays as it was.
+    const QString appending = QStringLiteral(
+        "string s=\"\"\nfor(int i=0;i<20000;i++)\n{\ns=s+i\nif(s>=\"99\")\n{\n}\n}\n");
+    const Timing appendingRun = run(appending, true, true);
+    std::printf("loop appending to a string, %d statements: cache at most %.3f MB in %zu entries\n",
+                appendingRun.statements, megabytes(appendingRun.cacheBytes), appendingRun.cacheEntries);
+
+    run(passScript(0), true);
+    const Timing plain = run(passScript(0), true);
+    const Timing padded = run(passScript(10000), true);
     std::printf("1000-statement script: %.0f statements/s; padded with 10000: %.0f statements/s; "
                 "cost ratio padded/plain %.2f\n",
                 plain.perSecond(), padded.perSecond(), plain.perSecond() / padded.perSecond());

@@ -1,7 +1,8 @@
 // Desktop latency on a real X server: from a keyboard statement to the key arriving in another
-// process's window, and from a hotkey press to the run starting. Run under an X server, for example
-// tools/with-desktop.sh build/bench/bench_desktop (the 50 ms pause after a keyboard statement comes
-// after its events and is not part of the first figure).
+// process's window, and from a hotkey press to the run starting. Each is printed beside its floor, the
+// same path without the program (a bare platform key; a bare hotkey delivery), with the ratio. Run under an
+// X server, for example tools/with-desktop.sh build/bench/bench_desktop (the 50 ms pause after a keyboard
+// statement comes after its events and is not part of the first figure).
 #include "runtime/startupvalues.h"
 #include "exec/qinstructionthread.h"
 #include "exec/dispatch.h"
@@ -17,11 +18,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <ui_mainwindow.h>
 #include <vector>
 
 // Xlib last: its macros (Status, None) would otherwise rename the platform layer's names above.
 #include <X11/Xlib.h>
+#undef Status // the platform layer's result type is meant below, never Xlib's
 
 namespace {
 
@@ -87,25 +90,70 @@ void keyboardToWindow(platform::Platform& desktop, int rounds) {
     RunContext& context = thread.context();
     context.running = true;
     DispatchStatement(context, QStringLiteral("showwindow(\"rvx bench receiver\")"));
-    std::vector<double> latencies;
-    for (int i = 0; i < rounds; ++i) {
+    // One key into the receiver, sent by `send`; the milliseconds until it arrived, or a negative value.
+    const auto keyLatency = [&](const std::function<void()>& send) {
         const long long start = monotonicNs();
-        DispatchStatement(context, QStringLiteral("keyboard(\"a\")")); // includes the 50 ms pause after it
-        if (!readLine(receiver, line, 2000) || !line.startsWith("key ")) {
+        send();
+        if (!readLine(receiver, line, 2000) || !line.startsWith("key ")) return -1.0;
+        return (line.mid(4).toLongLong() - start) / 1e6;
+    };
+    const int letterA = 0x41;
+    std::vector<double> bare, latencies;
+    for (int i = 0; i < rounds; ++i) {
+        const double floor = keyLatency([&] {
+            desktop.key(letterA, true);
+            desktop.key(letterA, false);
+        });
+        const double statement = keyLatency([&] {
+            DispatchStatement(context, QStringLiteral("keyboard(\"a\")")); // includes the 50 ms pause after it
+        });
+        if (floor < 0 || statement < 0) {
             std::printf("keyboard: key %d did not arrive\n", i);
             break;
         }
-        latencies.push_back((line.mid(4).toLongLong() - start) / 1e6);
+        bare.push_back(floor);
+        latencies.push_back(statement);
     }
     receiver.kill();
     receiver.waitForFinished();
     if (latencies.empty()) return;
-    const Figures f = figuresOf(latencies);
+    const Figures f = figuresOf(latencies), reference = figuresOf(bare);
     std::printf("keyboard statement -> key in another process's window: median %.2f ms, p95 %.2f ms (%zu keys)\n",
                 f.median, f.p95, latencies.size());
+    std::printf("  bare platform key -> same window: median %.2f ms, p95 %.2f ms; ratio of medians %.1f\n",
+                reference.median, reference.p95, f.median / std::max(reference.median, 0.001));
+}
+
+// The floor of the hotkey figure: a press of the same chord delivered to a bare handler, no window, no run.
+Figures bareHotkey(platform::Platform& desktop, int rounds, int control, int letter) {
+    long long delivered = 0;
+    desktop.setHotkeyHandler([&](int) { delivered = monotonicNs(); });
+    std::vector<double> latencies;
+    if (desktop.registerHotkey(1, letter) == platform::Status::Ok) {
+        for (int i = 0; i < rounds; ++i) {
+            delivered = 0;
+            desktop.key(control, true);
+            const long long pressed = monotonicNs();
+            desktop.key(letter, true);
+            QElapsedTimer timer;
+            timer.start();
+            while (!delivered && timer.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            desktop.key(letter, false);
+            desktop.key(control, false);
+            if (!delivered) break;
+            latencies.push_back((delivered - pressed) / 1e6);
+        }
+        desktop.unregisterHotkey(1);
+    }
+    desktop.setHotkeyHandler(nullptr);
+    if (latencies.empty()) return {-1, -1};
+    return figuresOf(latencies);
 }
 
 void hotkeyToRun(platform::Platform& desktop, int rounds) {
+    const int control = 0x11, letterE = 0x45;
+    const Figures reference = bareHotkey(desktop, rounds, control, letterE);
     QTemporaryDir dir;
     StartupValues start;
     start.programPath = dir.path() + "/rendavoxil";
@@ -120,7 +168,6 @@ void hotkeyToRun(platform::Platform& desktop, int rounds) {
     long long started = 0;
     QObject::connect(&thread, &QThread::started, [&] { started = monotonicNs(); });
     std::vector<double> latencies;
-    const int control = 0x11, letterE = 0x45;
     for (int i = 0; i < rounds; ++i) {
         started = 0;
         desktop.key(control, true);
@@ -145,6 +192,11 @@ void hotkeyToRun(platform::Platform& desktop, int rounds) {
     const Figures f = figuresOf(latencies);
     std::printf("hotkey Ctrl+E -> run starting: median %.2f ms, p95 %.2f ms (%zu presses)\n", f.median, f.p95,
                 latencies.size());
+    if (reference.median < 0)
+        std::printf("  bare hotkey delivery: not measured (the chord could not be registered)\n");
+    else
+        std::printf("  bare hotkey delivery: median %.2f ms, p95 %.2f ms; ratio of medians %.1f\n", reference.median,
+                    reference.p95, f.median / std::max(reference.median, 0.001));
 }
 
 } // namespace

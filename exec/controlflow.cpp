@@ -6,6 +6,7 @@
 #include "expr/conditions.h"
 #include "expr/stepforms.h"
 #include "expr/stringexpression.h"
+#include "expr/textmemo.h"
 #include "runtime/wholetextpattern.h"
 
 #include <QElapsedTimer>
@@ -20,11 +21,71 @@ void continueAt(RunContext& context, int target) {
     context.state.currentStatement = target - 1;
 }
 
-// The jump tables of the running list and the busy-wait counter, kept for the length of a run.
+// What a for statement's header says, from its text alone: its three parts, the declared variable and its
+// start, and how the step changes the variable.
+struct ForHeader {
+    bool threeParts = false;
+    QString init, condition, step; // trimmed
+    bool declared = false;         // init declares an integer variable
+    QString name, start;           // the declared variable and its start expression
+    // How the step changes the variable: x++ and the like, x = ..., or not at all.
+    enum class Step { Counting, Assigned, Invalid } stepKind = Step::Invalid;
+    bool stepNamesVariable = false; // the step changes the declared variable
+    QString assignedValue;          // Assigned: the expression after "="
+    size_t bytes = 0;
+};
+
+ForHeader decideForHeader(const QString& inside) {
+    static const QRegularExpression declaration =
+        CompileWholeTextPattern(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
+    static const QRegularExpression assignment = CompileWholeTextPattern(R"(([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
+    ForHeader header;
+    header.bytes = sizeof(ForHeader) + TextBytes(inside) * 3; // every part is a piece of the text
+    QStringList parts = inside.split(QLatin1Char(';'));
+    header.threeParts = parts.size() == 3;
+    if (!header.threeParts) return header;
+    header.init = parts[0].trimmed();
+    header.condition = parts[1].trimmed();
+    header.step = parts[2].trimmed();
+    const QRegularExpressionMatch declared = declaration.match(header.init);
+    header.declared = declared.hasMatch();
+    if (!header.declared) return header;
+    header.name = declared.captured(1).trimmed();
+    header.start = declared.captured(2).trimmed();
+    if (MatchStep(header.step) != 0) {
+        header.stepKind = ForHeader::Step::Counting;
+        QString stepped = header.step;
+        stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
+        header.stepNamesVariable = stepped.trimmed() == header.name;
+    } else if (const QRegularExpressionMatch assigned = assignment.match(header.step); assigned.hasMatch()) {
+        header.stepKind = ForHeader::Step::Assigned;
+        header.stepNamesVariable = assigned.captured(1).trimmed() == header.name;
+        header.assignedValue = assigned.captured(2).trimmed();
+    }
+    return header;
+}
+
+// The jump tables of the running list, the busy-wait counter and the for headers met, kept for the length
+// of a run.
 struct ControlFlowState : RunExtension {
     JumpTables jumpTables;
     QElapsedTimer busySince; // since the last pause of a while statement without a block
+    size_t headerBytes = 0;
+    TextMemo<ForHeader> forHeaders{headerBytes};
 };
+
+// The for header of a statement's text; kept while the context's text caches are on.
+const ForHeader& forHeaderOf(RunContext& context, const QString& inside, ForHeader& scratch) {
+    if (!context.textCaches) return scratch = decideForHeader(inside);
+    ControlFlowState& state = context.extension<ControlFlowState>();
+    // The headers come from the statements of the lists run, but refresh can bring ever new lists.
+    constexpr size_t kBound = size_t(4) << 20;
+    if (state.headerBytes > kBound) {
+        state.forHeaders.clear();
+        state.headerBytes = 0;
+    }
+    return state.forHeaders.get(inside, decideForHeader);
+}
 
 const BlockMap& blocks(RunContext& context) {
     return context.extension<ControlFlowState>().jumpTables.current(context.instructions);
@@ -145,47 +206,34 @@ void HandleLoop(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleFor(RunContext& context, const StatementMatch& statement) {
-    static const QRegularExpression declaration =
-        CompileWholeTextPattern(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
-    static const QRegularExpression assignment = CompileWholeTextPattern(R"(([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
-
     const int i = context.state.currentStatement;
-    QStringList parts = statement.cap(1).split(QLatin1Char(';'));
-    if (parts.size() != 3) {
+    ForHeader scratch;
+    const ForHeader& header = forHeaderOf(context, statement.cap(1), scratch);
+    if (!header.threeParts) {
         context.ReportLineError(statement.text + QStringLiteral(" for参数不正确"));
         return;
     }
-    for (QString& part : parts)
-        part = part.trimmed();
-    const QString &init = parts[0], &condition = parts[1], &step = parts[2];
-    const QRegularExpressionMatch declared = declaration.match(init);
-    if (!declared.hasMatch()) {
+    const QString &init = header.init, &condition = header.condition, &step = header.step, &name = header.name;
+    if (!header.declared) {
         context.ReportLineError(init + QStringLiteral(" 初始化不正确"));
         return;
     }
-    const QString name = declared.captured(1).trimmed();
 
     // A loop variable that exists already means the closing brace brought the run back: a later pass. A part
     // that fails reports its error and the statement does nothing more (no jump).
     const ArgumentCheck check(context);
     if (!context.intVars.contains(name)) {
-        const int start = EvalIntExpression(context, declared.captured(2).trimmed());
+        const int start = EvalIntExpression(context, header.start);
         if (check.failed()) return;
         context.intVars.insert(name, start);
-    } else if (MatchStep(step) != 0) {
-        QString stepped = step;
-        stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
-        if (stepped.trimmed() == name)
-            EvalIntExpression(context, step);
-        else
-            context.ReportLineError(init + QStringLiteral("变量需与") + step + QStringLiteral("一致"));
-    } else if (const QRegularExpressionMatch assigned = assignment.match(step); assigned.hasMatch()) {
-        if (assigned.captured(1).trimmed() == name)
-            context.intVars.insert(name, EvalIntExpression(context, assigned.captured(2).trimmed()));
-        else
-            context.ReportLineError(init + QStringLiteral("变量需与") + step + QStringLiteral("一致"));
-    } else {
+    } else if (header.stepKind == ForHeader::Step::Invalid) {
         context.ReportLineError(step + QStringLiteral("表达式不正确"));
+    } else if (!header.stepNamesVariable) {
+        context.ReportLineError(init + QStringLiteral("变量需与") + step + QStringLiteral("一致"));
+    } else if (header.stepKind == ForHeader::Step::Counting) {
+        EvalIntExpression(context, step);
+    } else {
+        context.intVars.insert(name, EvalIntExpression(context, header.assignedValue));
     }
     if (check.failed()) return;
 

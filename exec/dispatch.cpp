@@ -1,5 +1,7 @@
 #include "dispatch.h"
 
+#include "exec/labels.h"
+#include "expr/evaluatorcache.h"
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
 
@@ -14,21 +16,63 @@ void ReportUnrecognisedStatement(RunContext& context, const QString& text) {
         context.ReportLineError(text + QStringLiteral(" 不存在该指令模式"));
 }
 
-void DispatchStatement(RunContext& context, const QString& text) {
-    StatementMatch statement;
-    const StatementForm* form = context.language.matchStatement(text, statement);
+namespace {
+
+void runForm(RunContext& context, const StatementForm* form, const StatementMatch& statement) {
+    // Between statements nothing the evaluators kept is in use: the time to bound their cache.
+    TrimEvaluatorCache(context);
     if (!form) {
-        ReportUnrecognisedStatement(context, text);
+        ReportUnrecognisedStatement(context, statement.text);
         return;
     }
     if (!form->handler) {
-        context.ReportLineError(NotBuiltMessage(text));
+        context.ReportLineError(NotBuiltMessage(statement.text));
         return;
     }
     try {
         form->handler(context, statement);
     } catch (const std::bad_alloc&) {
         // A text or list that outgrows memory ends the run; the program and its window go on.
-        context.ReportLineError(text + QStringLiteral(" 内存不足"));
+        context.ReportLineError(statement.text + QStringLiteral(" 内存不足"));
     }
+}
+
+} // namespace
+
+void DispatchStatement(RunContext& context, const QString& text) {
+    StatementMatch statement;
+    const StatementForm* form = context.language.matchStatement(text, statement);
+    runForm(context, form, statement);
+}
+
+bool ListDispatcher::fetch(RunContext& context, int index) {
+    kept_ = context.textCaches;
+    index_ = index;
+    if (!kept_) return context.instructions.at(index, text_);
+    if (context.instructions.generation() != generation_) {
+        list_ = context.instructions.snapshot(generation_);
+        statements_.assign(static_cast<size_t>(list_.size()), Prepared());
+    }
+    return index >= 0 && index < list_.size();
+}
+
+void ListDispatcher::dispatch(RunContext& context) {
+    if (!kept_) {
+        DispatchStatement(context, StripLabel(text_));
+        return;
+    }
+    Prepared& prepared = statements_[static_cast<size_t>(index_)];
+    if (!prepared.ready) {
+        prepared.form = context.language.matchStatement(StripLabel(list_[index_]), prepared.match);
+        prepared.match.keepCaptures();
+        prepared.ready = true;
+    }
+    runForm(context, prepared.form, prepared.match);
+}
+
+int ListDispatcher::preparedCount() const {
+    int count = 0;
+    for (const Prepared& prepared : statements_)
+        count += prepared.ready;
+    return count;
 }

@@ -2,7 +2,6 @@
 
 #include "builtins/desktop/keycodes.h"
 #include "exec/bracecheck.h"
-#include "exec/labels.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
 
@@ -87,14 +86,14 @@ void QInstructionThread::checkBraces() {
 
 void QInstructionThread::runStatements() {
     RunState& state = context_.state;
-    QString statement;
-    while (context_.running && context_.instructions.at(state.currentStatement, statement)) {
+    ListDispatcher dispatcher;
+    while (context_.running && dispatcher.fetch(context_, state.currentStatement)) {
         if (state.currentStatement == 0 && !state.startDelayDone)
             context_.pause(context_.startDelayMs);
         state.startDelayDone = true;
         if (!context_.running)
             break;
-        DispatchStatement(context_, StripLabel(statement));
+        dispatcher.dispatch(context_);
         if (state.endRunNow)
             break;
         ++state.currentStatement;

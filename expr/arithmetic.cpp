@@ -1,17 +1,31 @@
 #include "arithmetic.h"
 
+#include "expr/arithmeticplan.h"
+#include "expr/depthguard.h"
+#include "expr/evaluatorcache.h"
+#include "expr/stepforms.h"
+#include "expr/termplan.h"
+#include "expr/termvalues.h"
+#include "expr/textscan.h"
+#include "expr/valuepatterns.h"
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
-#include "expr/depthguard.h"
-#include "expr/stepforms.h"
-#include "expr/termvalues.h"
-#include "expr/valuepatterns.h"
 
-#include <QVector>
+#include <QVarLengthArray>
 #include <climits>
 #include <cstdint>
 
 namespace {
+
+// A value written back into the text, as the kept templates see it: digits, maybe behind a "-".
+template <class Value> struct WrittenValue {
+    Value value = 0;
+    bool negative = false;
+    bool opaque = false; // its text holds a sign the templates cannot place (an exponent): written out
+    bool literal = true; // its digits read back as a literal; otherwise they go through the term chain
+    Value operand = 0;   // the digits' value as a literal
+    QString digits;      // the text after the "-" (made on demand for integers)
+};
 
 // The two evaluators are twins: the same steps over a different value type.
 struct IntRules {
@@ -20,9 +34,24 @@ struct IntRules {
     static Value literal(const QString& text, bool decimal) {
         return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10);
     }
+    static Value literal(const ArithmeticPlan& plan) { return plan.literalInt; }
     static Value term(RunContext& context, const QString& text) { return IntValue(context, text); }
+    static Value term(RunContext& context, const TermPlan& plan) { return IntValue(context, plan); }
     static Value evaluate(RunContext& context, const QString& text) { return EvalIntExpression(context, text); }
     static QString write(Value value) { return QString::number(value, 10); }
+    static WrittenValue<Value> writeBack(Value value) {
+        WrittenValue<Value> written;
+        written.value = value;
+        written.negative = value < 0;
+        // The digits of the smallest integer are beyond 32 bits: read back as a literal they give 0.
+        written.operand = value >= 0 ? value : value == INT_MIN ? 0 : -value;
+        return written;
+    }
+    static const QString& digits(WrittenValue<Value>& written) {
+        if (written.digits.isEmpty())
+            written.digits = QString::number(written.negative ? -static_cast<qint64>(written.value) : written.value);
+        return written.digits;
+    }
     // 32-bit wrap-around, computed without signed overflow.
     static Value add(Value a, Value b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
     static Value subtract(Value a, Value b) {
@@ -31,9 +60,10 @@ struct IntRules {
     static Value multiply(Value a, Value b) {
         return static_cast<int>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
     }
-    static Value divide(RunContext& context, const QString& term, Value a, Value b) {
+    // term() gives the term's text, for the message.
+    template <class TermText> static Value divide(RunContext& context, const TermText& term, Value a, Value b) {
         if (b == 0) {
-            context.ReportLineError(term + QStringLiteral(" 除数不能为零"));
+            context.ReportLineError(term() + QStringLiteral(" 除数不能为零"));
             return 0;
         }
         if (a == INT_MIN && b == -1) // the one quotient beyond 32 bits wraps like the others
@@ -46,56 +76,45 @@ struct DoubleRules {
     using Value = double;
     static QMap<QString, double>& store(RunContext& context) { return context.doubleVars; }
     static Value literal(const QString& text, bool) { return text.toDouble(); }
+    static Value literal(const ArithmeticPlan& plan) { return plan.literalDouble; }
     static Value term(RunContext& context, const QString& text) { return DoubleValue(context, text); }
+    static Value term(RunContext& context, const TermPlan& plan) { return DoubleValue(context, plan); }
     static Value evaluate(RunContext& context, const QString& text) { return EvalDoubleExpression(context, text); }
     static QString write(Value value) { return QString::number(value, 'g', 6); }
+    static WrittenValue<Value> writeBack(Value value) {
+        WrittenValue<Value> written;
+        written.value = value;
+        const QString text = write(value);
+        written.opaque = text.contains(QLatin1Char('e'));
+        written.negative = text.startsWith(QLatin1Char('-'));
+        written.digits = written.negative ? text.mid(1) : text;
+        written.literal = MatchValuePattern(ValuePattern::IntLiteral, written.digits) ||
+                          MatchValuePattern(ValuePattern::DecimalLiteral, written.digits);
+        written.operand = written.literal ? written.digits.toDouble() : 0.0;
+        return written;
+    }
+    static const QString& digits(WrittenValue<Value>& written) { return written.digits; }
     static Value add(Value a, Value b) { return a + b; }
     static Value subtract(Value a, Value b) { return a - b; }
     static Value multiply(Value a, Value b) { return a * b; }
-    static Value divide(RunContext&, const QString&, Value a, Value b) { return a / b; } // IEEE 754 infinities
+    template <class TermText> static Value divide(RunContext&, const TermText&, Value a, Value b) {
+        return a / b; // IEEE 754 infinities
+    }
 };
 
-// "[+\-\*/]\s*(\(.+\)).*" found anywhere, or "^(\(.+\)).*" for the whole text: a "(" at the start or after
-// an operator and blanks, with a ")" at least two characters after it.
-bool hasGroupToReduce(const QString& text) {
-    const int lastClose = text.lastIndexOf(')');
-    if (lastClose < 2) return false;
-    if (text[0] == '(') return true;
-    for (int i = 0; i < lastClose; ++i) {
-        const QChar c = text[i];
-        if (c != '+' && c != '-' && c != '*' && c != '/') continue;
-        int j = i + 1;
-        while (j < text.size() && text[j].isSpace())
-            ++j;
-        if (j < text.size() && text[j] == '(' && lastClose >= j + 2) return true;
-    }
-    return false;
-}
-
-// "^.+[\*/].+": a "*" or "/" with at least one character on each side.
-bool hasProduct(const QString& text) {
-    for (int i = 1; i + 1 < text.size(); ++i)
-        if (text[i] == '*' || text[i] == '/') return true;
-    return false;
-}
-
 // Increment or decrement of a variable of the evaluator's own store: the new value, or 0 and a line error.
-template <typename Rules> bool stepVariable(RunContext& context, const QString& l, typename Rules::Value& result) {
-    QString name;
-    const int delta = MatchStep(l, &name);
-    if (delta == 0) return false;
+template <typename Rules> typename Rules::Value stepVariable(RunContext& context, const QString& name, int delta) {
     auto& store = Rules::store(context);
     auto it = store.find(name);
     if (it == store.end()) {
         context.ReportLineError(name + QStringLiteral(" 变量未定义"));
-        result = 0;
-        return true;
+        return 0;
     }
     it.value() = delta > 0 ? Rules::add(it.value(), 1) : Rules::subtract(it.value(), 1);
-    result = it.value();
-    return true;
+    return it.value();
 }
 
+// The evaluation as the language defines it, deciding everything from the text each time.
 template <typename Rules> typename Rules::Value evaluate(RunContext& context, const QString& text) {
     using Value = typename Rules::Value;
     DepthGuard guard(context);
@@ -104,27 +123,29 @@ template <typename Rules> typename Rules::Value evaluate(RunContext& context, co
     if (l.isEmpty()) return 0;
     if (MatchValuePattern(ValuePattern::IntLiteral, l)) return Rules::literal(l, false);
     if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) return Rules::literal(l, true);
-    Value stepped = 0;
-    if (stepVariable<Rules>(context, l, stepped)) return stepped;
+    QString name;
+    if (const int delta = MatchStep(l, &name)) return stepVariable<Rules>(context, name, delta);
     const Language& language = context.language;
     if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l))
         return Rules::term(context, l);
 
-    while (hasGroupToReduce(l)) {
+    while (HasGroupToReduce(TextCodes{l})) {
         const QString group = FirstParenGroup(l);
         if (group.isEmpty()) break;
         const Value value = Rules::evaluate(context, group.mid(1, group.size() - 2));
         l.replace(group, Rules::write(value));
     }
 
-    while (hasProduct(l)) {
+    while (HasProduct(TextCodes{l})) {
         const QString term = FirstProductTerm(l);
         if (term.isEmpty()) break;
         const bool product = term.contains('*');
         const int op = term.indexOf(product ? '*' : '/');
         const Value left = Rules::term(context, term.left(op).trimmed());
         const Value right = Rules::term(context, term.mid(op + 1).trimmed());
-        const Value value = product ? Rules::multiply(left, right) : Rules::divide(context, term, left, right);
+        const Value value = product ? Rules::multiply(left, right)
+                                    : Rules::divide(
+                                          context, [&] { return term; }, left, right);
         const int at = l.indexOf(term);
         if (at < 0) break;
         l.replace(at, term.size(), Rules::write(value));
@@ -148,58 +169,139 @@ template <typename Rules> typename Rules::Value evaluate(RunContext& context, co
     return sum;
 }
 
+// --- the same evaluation on kept decisions -----------------------------------------------------------
+
+template <typename Rules> typename Rules::Value evaluateKept(RunContext&, EvaluatorCache&, const ArithmeticPlan&);
+
+template <typename Rules> class KeptRewriting {
+public:
+    using Value = typename Rules::Value;
+    KeptRewriting(RunContext& context, EvaluatorCache& cache) : context_(context), cache_(cache) {}
+
+    Value run(const ReduceStep* step) {
+        for (;;) {
+            Value value = 0;
+            switch (step->kind) {
+            case ReduceStep::Kind::Sum:
+                return sum(*step);
+            case ReduceStep::Kind::Rewrite:
+                return carryOn(writeOut(step->after), step->nextStage);
+            case ReduceStep::Kind::Group:
+                if (!step->innerPlan) step->innerPlan = &cache_.arithmetic(step->inner);
+                value = evaluateKept<Rules>(context_, cache_, *step->innerPlan);
+                break;
+            case ReduceStep::Kind::Product: {
+                const Value left = operand(step->left);
+                const Value right = operand(step->right);
+                value = step->multiply ? Rules::multiply(left, right)
+                                       : Rules::divide(
+                                             context_, [&] { return writeOut(step->term); }, left, right);
+                break;
+            }
+            }
+            values_.append(Rules::writeBack(value));
+            if (values_.back().opaque) return carryOn(writeOut(step->after), step->nextStage);
+            step = &step->next(values_.back().negative, cache_.bytes);
+        }
+    }
+
+private:
+    Value sum(const ReduceStep& step) {
+        Value sum = 0;
+        for (size_t i = 0; i < step.parts.size(); ++i) {
+            const Value v = operand(step.parts[i]);
+            sum = (step.signs.isEmpty() || step.signs[static_cast<int>(i)] == '+') ? Rules::add(sum, v)
+                                                                                   : Rules::subtract(sum, v);
+        }
+        return sum;
+    }
+
+    // A term's value as the term chain gives it.
+    Value operand(const ArithmeticOperand& operand) {
+        switch (operand.kind) {
+        case ArithmeticOperand::Kind::Text:
+            if (!operand.term) operand.term = &cache_.term(operand.text);
+            return Rules::term(context_, *operand.term);
+        case ArithmeticOperand::Kind::Placeholder: {
+            WrittenValue<Value>& written = values_[operand.placeholder];
+            if (!written.literal) return Rules::term(context_, Rules::digits(written));
+            // The chain on a literal: its nesting guard, then the literal's value.
+            DepthGuard guard(context_);
+            return guard.tooDeep() ? 0 : written.operand;
+        }
+        case ArithmeticOperand::Kind::Mixed:
+            return Rules::term(context_, writeOut(operand.cells));
+        }
+        return 0;
+    }
+
+    QString writeOut(const Cells& cells) {
+        return WriteOut(cells, [this](int k) { return Rules::digits(values_[k]); });
+    }
+
+    // The text written out: the evaluation carries on from it at the stage it had reached.
+    Value carryOn(const QString& text, ReduceStage stage) {
+        return KeptRewriting(context_, cache_).run(&cache_.rewritten(text, stage));
+    }
+
+    RunContext& context_;
+    EvaluatorCache& cache_;
+    QVarLengthArray<WrittenValue<Value>, 8> values_;
+};
+
+template <typename Rules>
+typename Rules::Value evaluateKept(RunContext& context, EvaluatorCache& cache, const ArithmeticPlan& plan) {
+    DepthGuard guard(context);
+    if (guard.tooDeep()) return 0;
+    switch (plan.kind) {
+    case ArithmeticPlan::Kind::Empty:
+        return 0;
+    case ArithmeticPlan::Kind::IntegerLiteral:
+    case ArithmeticPlan::Kind::DecimalLiteral:
+        return Rules::literal(plan);
+    case ArithmeticPlan::Kind::Step:
+        return stepVariable<Rules>(context, plan.name, plan.delta);
+    case ArithmeticPlan::Kind::Call:
+        if (!plan.term) plan.term = &cache.term(plan.trimmed);
+        return Rules::term(context, *plan.term);
+    case ArithmeticPlan::Kind::Reduce:
+        return KeptRewriting<Rules>(context, cache).run(plan.reduce.get());
+    }
+    return 0;
+}
+
+template <typename Rules> typename Rules::Value evaluateEither(RunContext& context, const QString& text) {
+    if (!context.textCaches) return evaluate<Rules>(context, text);
+    EvaluatorCache& cache = CacheOf(context);
+    return evaluateKept<Rules>(context, cache, cache.arithmetic(text));
+}
+
 } // namespace
 
 int EvalIntExpression(RunContext& context, const QString& text) {
-    return evaluate<IntRules>(context, text);
+    return evaluateEither<IntRules>(context, text);
 }
 
 double EvalDoubleExpression(RunContext& context, const QString& text) {
-    return evaluate<DoubleRules>(context, text);
+    return evaluateEither<DoubleRules>(context, text);
+}
+
+int EvalIntExpression(RunContext& context, const ArithmeticPlan& plan) {
+    return evaluateKept<IntRules>(context, CacheOf(context), plan);
+}
+
+double EvalDoubleExpression(RunContext& context, const ArithmeticPlan& plan) {
+    return evaluateKept<DoubleRules>(context, CacheOf(context), plan);
 }
 
 QString FirstParenGroup(const QString& text) {
-    const QString t = text.trimmed();
-    // Every "(" pairs with the ")" that a depth count started at it reaches first; the group wanted is the
-    // pair with the leftmost "(". One pass with a stack finds all pairs.
-    QVector<int> open;
-    int bestOpen = -1;
-    int bestClose = -1;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t[i] == '(') {
-            open.append(i);
-        } else if (t[i] == ')' && !open.isEmpty()) {
-            const int start = open.takeLast();
-            if (bestOpen < 0 || start < bestOpen) {
-                bestOpen = start;
-                bestClose = i;
-            }
-        }
-    }
-    return bestOpen < 0 ? QString() : t.mid(bestOpen, bestClose - bestOpen + 1);
+    const Span group = FirstParenGroupSpan(TextCodes{text});
+    return group.isEmpty() ? QString() : text.mid(group.begin, group.size());
 }
 
 QString FirstProductTerm(const QString& text) {
-    const QString t = text.trimmed();
-    int k = -1;
-    for (int i = 0; i < t.size(); ++i)
-        if (t[i] == '*' || t[i] == '/') {
-            k = i;
-            break;
-        }
-    if (k < 0) return QString();
-    int start = 0;
-    for (int i = k - 1; i >= 0; --i)
-        if (t[i] == '+' || t[i] == '-' || t[i] == '=') {
-            start = i + 1;
-            break;
-        }
-    if (k == t.size() - 1) return QString();
-    for (int i = k + 1; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == '+' || c == '-' || c == '*' || c == '/' || c == ';') return t.mid(start, i - start);
-    }
-    return t.mid(start);
+    const Span term = FirstProductTermSpan(TextCodes{text});
+    return term.isEmpty() ? QString() : text.mid(term.begin, term.size());
 }
 
 int TruncateToInt(double value) {

@@ -5,9 +5,14 @@
 #include <QString>
 
 class RunContext;
+struct ArithmeticPlan;
 
 int EvalIntExpression(RunContext& context, const QString& text);
 double EvalDoubleExpression(RunContext& context, const QString& text);
+
+// The same on an expression whose decisions are kept (expr/arithmeticplan.h).
+int EvalIntExpression(RunContext& context, const ArithmeticPlan& plan);
+double EvalDoubleExpression(RunContext& context, const ArithmeticPlan& plan);
 
 // The first balanced parenthesised group, parentheses included, or an empty text.
 QString FirstParenGroup(const QString& text);

@@ -1,64 +1,18 @@
 #include "conditions.h"
 
+#include "expr/arithmetic.h"
+#include "expr/arithmeticplan.h"
+#include "expr/conditionplan.h"
+#include "expr/depthguard.h"
+#include "expr/evaluatorcache.h"
+#include "expr/stringexpression.h"
+#include "expr/stringplan.h"
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
-#include "expr/arithmetic.h"
-#include "expr/depthguard.h"
-#include "expr/stringexpression.h"
-#include "expr/valuepatterns.h"
 
 namespace {
 
-enum class Op { Equal, NotEqual, GreaterOrEqual, LessOrEqual, Greater, Less };
-
-// Where a comparison operator stands, leftmost first; at one position the two-character operators win.
-struct OperatorSplit {
-    int separators = 0; // how many operators the text holds
-    int position = -1;  // of the first one
-    int length = 0;
-    Op op = Op::Equal;
-};
-
-OperatorSplit splitAtOperators(const QString& text) {
-    OperatorSplit split;
-    const int n = text.size();
-    for (int i = 0; i < n;) {
-        const QChar c = text[i];
-        const bool twoChars =
-            i + 1 < n && text[i + 1] == QLatin1Char('=') &&
-            (c == QLatin1Char('=') || c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<'));
-        Op op;
-        int length = 0;
-        if (twoChars) {
-            length = 2;
-            op = c == QLatin1Char('=')   ? Op::Equal
-                 : c == QLatin1Char('!') ? Op::NotEqual
-                 : c == QLatin1Char('>') ? Op::GreaterOrEqual
-                                         : Op::LessOrEqual;
-        } else if (c == QLatin1Char('>') || c == QLatin1Char('<')) {
-            length = 1;
-            op = c == QLatin1Char('>') ? Op::Greater : Op::Less;
-        }
-        if (length == 0) {
-            ++i;
-            continue;
-        }
-        if (split.separators++ == 0) {
-            split.position = i;
-            split.length = length;
-            split.op = op;
-        }
-        i += length;
-    }
-    return split;
-}
-
-bool isIntegerLiteral(const QString& text) {
-    return MatchValuePattern(ValuePattern::IntLiteral, text);
-}
-bool isDecimalLiteral(const QString& text) {
-    return MatchValuePattern(ValuePattern::DecimalLiteral, text);
-}
+using Op = ComparisonOperator;
 
 template <typename T> bool compareNumbers(Op op, T left, T right) {
     switch (op) {
@@ -97,66 +51,95 @@ bool compareTexts(Op op, const QString& left, const QString& right) {
     return false;
 }
 
-bool compare(RunContext& context, Op op, const QString& left, const QString& right) {
-    // The left side is evaluated before the right, as everywhere else in the language: x++==x reads the
-    // incremented x on the right.
-    if (context.intVars.contains(left) || context.intVars.contains(right) || isIntegerLiteral(left) ||
-        isIntegerLiteral(right) || IsIntFunctionCall(context.language, left)) {
-        const int l = EvalIntExpression(context, left);
-        return compareNumbers(op, l, EvalIntExpression(context, right));
+// How a side is evaluated: from its text, or through its kept decisions.
+struct LiveSides {
+    static constexpr bool kept = false;
+    RunContext& context;
+    int integer(const QString& side, const ArithmeticPlan*&) const { return EvalIntExpression(context, side); }
+    double floating(const QString& side, const ArithmeticPlan*&) const { return EvalDoubleExpression(context, side); }
+    QString text(const QString& side, const StringPlan*&) const { return EvalStringExpression(context, side); }
+};
+
+struct KeptSides {
+    static constexpr bool kept = true;
+    RunContext& context;
+    EvaluatorCache& cache;
+    int integer(const QString& side, const ArithmeticPlan*& kept) const {
+        if (!kept) kept = &cache.arithmetic(side);
+        return EvalIntExpression(context, *kept);
     }
-    if (context.doubleVars.contains(left) || context.doubleVars.contains(right) || isDecimalLiteral(left) ||
-        isDecimalLiteral(right)) {
-        const double l = EvalDoubleExpression(context, left);
-        return compareNumbers(op, l, EvalDoubleExpression(context, right));
+    double floating(const QString& side, const ArithmeticPlan*& kept) const {
+        if (!kept) kept = &cache.arithmetic(side);
+        return EvalDoubleExpression(context, *kept);
     }
-    const QString l = EvalStringExpression(context, left);
-    return compareTexts(op, l, EvalStringExpression(context, right));
-}
+    QString text(const QString& side, const StringPlan*& kept) const {
+        if (!kept) kept = &cache.string(side);
+        return EvalStringExpression(context, side, *kept);
+    }
+};
 
 // A bare value: true above zero, or with "!" exactly at zero; a negative value is false either way.
-bool truthTest(RunContext& context, const QString& text, bool negated) {
-    const auto decide = [negated](auto value) { return negated ? value == 0 : value > 0; };
-    const auto integer = context.intVars.constFind(text);
+template <class Sides> bool truthTest(RunContext& context, const ComparisonPlan& plan, const Sides& sides) {
+    const auto decide = [&plan](auto value) { return plan.negated ? value == 0 : value > 0; };
+    const auto integer = context.intVars.constFind(plan.tested);
     if (integer != context.intVars.constEnd()) return decide(*integer);
-    const auto real = context.doubleVars.constFind(text);
+    const auto real = context.doubleVars.constFind(plan.tested);
     if (real != context.doubleVars.constEnd()) return decide(*real);
-    return decide(EvalIntExpression(context, text));
+    return decide(sides.integer(plan.tested, plan.testedPlan));
 }
 
-// A parenthesis pair with no "(" between its two ends: some "(" stands before some ")".
-bool holdsGroup(const QString& text) {
-    const int open = text.indexOf(QLatin1Char('('));
-    return open >= 0 && text.lastIndexOf(QLatin1Char(')')) > open;
-}
-
-} // namespace
-
-bool EvalComparison(RunContext& context, const QString& text) {
-    QString comparison = text;
-    bool negated = false;
-    if (comparison.startsWith(QLatin1Char('!'))) {
-        comparison = comparison.mid(1).trimmed();
-        negated = true;
+template <class Sides> bool evaluateComparison(RunContext& context, const ComparisonPlan& plan, const Sides& sides) {
+    switch (plan.kind) {
+    case ComparisonPlan::Kind::Truth:
+        return truthTest(context, plan, sides);
+    case ComparisonPlan::Kind::Never:
+        return false;
+    case ComparisonPlan::Kind::Compare:
+        break;
     }
-    const OperatorSplit split = splitAtOperators(comparison);
-    if (split.separators == 0) return truthTest(context, comparison, negated);
-    if (split.separators > 1) return false;
-    const QString left = comparison.left(split.position).trimmed();
-    const QString right = comparison.mid(split.position + split.length).trimmed();
-    const bool result = compare(context, split.op, left, right); // both sides are evaluated, errors and all
-    if (split.position == 0) return false;                       // an operator in front decides nothing
-    return result != negated;
+    // The left side is evaluated before the right, as everywhere else in the language: x++==x reads the
+    // incremented x on the right. Both sides are evaluated, errors and all, also when the result is false.
+    // The typing tests have no effects, so their order is free: kept decisions are cheaper to ask first,
+    // the variable stores cheaper than deciding the texts anew.
+    const auto byVariable = [&](const auto& store) { return store.contains(plan.left) || store.contains(plan.right); };
+    bool result = false;
+    if (Sides::kept ? plan.integerByText(context.language) || byVariable(context.intVars)
+                    : byVariable(context.intVars) || plan.integerByText(context.language)) {
+        const int l = sides.integer(plan.left, plan.leftArithmetic);
+        result = compareNumbers(plan.op, l, sides.integer(plan.right, plan.rightArithmetic));
+    } else if (Sides::kept ? plan.doubleByText() || byVariable(context.doubleVars)
+                           : byVariable(context.doubleVars) || plan.doubleByText()) {
+        const double l = sides.floating(plan.left, plan.leftArithmetic);
+        result = compareNumbers(plan.op, l, sides.floating(plan.right, plan.rightArithmetic));
+    } else {
+        const QString l = sides.text(plan.left, plan.leftString);
+        result = compareTexts(plan.op, l, sides.text(plan.right, plan.rightString));
+    }
+    if (plan.operatorFirst) return false; // an operator in front decides nothing
+    return result != plan.negated;
 }
 
-bool EvalCondition(RunContext& context, const QString& text) {
-    // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
-    const DepthGuard guard(context);
-    if (guard.tooDeep()) return false;
+// The "||" and "&&" parts from left to right, stopping at the first that decides. part(i) evaluates part i.
+template <class Part> bool evaluateParts(int count, bool andFlag, bool orMode, Part&& part) {
+    if (count == 0) return false;
+    const bool single = count == 1;
+    bool allTrue = true;
+    for (int i = 0; i < count; ++i) {
+        const bool value = part(i);
+        if (!value && andFlag) return false;
+        if (value && (orMode || single)) return true;
+        if (!value && single) return false;
+        allTrue = allTrue && value;
+    }
+    return allTrue && andFlag;
+}
+
+// The condition from its text as it stands: groups reduced to 1 or 0 in the text, then split.
+bool evaluateCondition(RunContext& context, const QString& text) {
     QString reduced = text;
     const QLatin1String orOp("||"), andOp("&&");
     if (reduced.contains(orOp) || reduced.contains(andOp)) {
-        while (holdsGroup(reduced)) {
+        while (HoldsGroup(TextCodes{reduced})) {
             const QString group = FirstParenGroup(reduced);
             if (group.isEmpty()) break; // cannot happen while a pair exists; never loop without progress
             const bool value = EvalCondition(context, group.mid(1, group.size() - 2));
@@ -174,15 +157,50 @@ bool EvalCondition(RunContext& context, const QString& text) {
     } else {
         parts.append(reduced);
     }
-    if (parts.isEmpty()) return false;
-    const bool single = parts.size() == 1;
-    bool allTrue = true;
-    for (const QString& part : parts) {
-        const bool value = EvalComparison(context, part.trimmed());
-        if (!value && andFlag) return false;
-        if (value && (orMode || single)) return true;
-        if (!value && single) return false;
-        allTrue = allTrue && value;
+    return evaluateParts(parts.size(), andFlag, orMode,
+                         [&](int i) { return EvalComparison(context, parts[i].trimmed()); });
+}
+
+bool evaluateKeptCondition(RunContext& context, EvaluatorCache& cache, const ConditionPlan& plan, const QString& text) {
+    if (plan.unkept) return evaluateCondition(context, text);
+    std::vector<char> values(plan.groups.size());
+    for (size_t k = 0; k < plan.groups.size(); ++k) {
+        if (!plan.groupPlans[k]) plan.groupPlans[k] = &cache.condition(plan.groups[k]);
+        values[k] = EvalCondition(context, plan.groups[k], *plan.groupPlans[k]);
     }
-    return allTrue && andFlag;
+    const KeptSides sides{context, cache};
+    return evaluateParts(static_cast<int>(plan.parts.size()), plan.andFlag, plan.orMode, [&](int i) {
+        const ConditionPart& part = plan.parts[static_cast<size_t>(i)];
+        if (part.withValues) {
+            const QString written =
+                WriteOut(part.cells, [&](int k) { return values[k] ? QStringLiteral("1") : QStringLiteral("0"); });
+            return evaluateComparison(context, cache.comparison(written), sides);
+        }
+        if (!part.comparison) part.comparison = &cache.comparison(part.text);
+        return evaluateComparison(context, *part.comparison, sides);
+    });
+}
+
+} // namespace
+
+bool EvalComparison(RunContext& context, const QString& text) {
+    if (!context.textCaches) return evaluateComparison(context, DecideComparison(text), LiveSides{context});
+    EvaluatorCache& cache = CacheOf(context);
+    return evaluateComparison(context, cache.comparison(text), KeptSides{context, cache});
+}
+
+bool EvalCondition(RunContext& context, const QString& text) {
+    if (!context.textCaches) {
+        // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
+        const DepthGuard guard(context);
+        if (guard.tooDeep()) return false;
+        return evaluateCondition(context, text);
+    }
+    return EvalCondition(context, text, CacheOf(context).condition(text));
+}
+
+bool EvalCondition(RunContext& context, const QString& text, const ConditionPlan& plan) {
+    const DepthGuard guard(context);
+    if (guard.tooDeep()) return false;
+    return evaluateKeptCondition(context, CacheOf(context), plan, text);
 }

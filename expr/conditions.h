@@ -5,9 +5,12 @@
 #include <QString>
 
 class RunContext;
+struct ConditionPlan;
 
 // A whole condition (the inside of the statement's parentheses).
 bool EvalCondition(RunContext& context, const QString& text);
+// The same on a condition whose decisions are kept (the plan made from text).
+bool EvalCondition(RunContext& context, const QString& text, const ConditionPlan& plan);
 
 // One comparison or truth test; the caller trims the text.
 bool EvalComparison(RunContext& context, const QString& text);

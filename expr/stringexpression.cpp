@@ -1,22 +1,15 @@
 #include "stringexpression.h"
 
+#include "expr/depthguard.h"
+#include "expr/evaluatorcache.h"
+#include "expr/stringplan.h"
+#include "expr/termplan.h"
+#include "expr/termvalues.h"
 #include "runtime/localcodec.h"
-#include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "runtime/valuelimits.h"
-#include "expr/depthguard.h"
-#include "expr/stepforms.h"
-#include "expr/termvalues.h"
-#include "expr/valuepatterns.h"
-
-#include <QVector>
 
 namespace {
-
-// "^\"[^\"]*\"$": one pair of quotes around the whole text.
-bool isSingleLiteral(const QString& text) {
-    return text.size() >= 2 && text.startsWith('"') && text.endsWith('"') && text.count('"') == 2;
-}
 
 // Moves the first character of a string variable one step up or down in the local code page: its first
 // byte changes (modulo 256) and the rest of the value is dropped.
@@ -50,53 +43,36 @@ QString controlText(const QString& value) {
     return value;
 }
 
-struct Part {
-    int start;
-    int end; // one past the last character
-};
+// The term chain on a text, through the kept decisions when there is a cache.
+QString termValue(RunContext& context, EvaluatorCache* cache, const QString& text, const TermPlan*& kept) {
+    if (!cache) return StringValue(context, text);
+    if (!kept) kept = &cache->term(text);
+    return StringValue(context, *kept);
+}
 
-QString concatenate(RunContext& context, const QString& text) {
-    // One sign for every "+" and "-", and a leading "+"; the non-empty parts between them. Where signs
-    // stand side by side (or the text starts with one), the signs shift against the terms.
-    QString ops;
-    QVector<Part> parts;
-    int partStart = 0;
-    for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !IsSumSign(text[i])) continue;
-        if (i > partStart) parts.append({partStart, i});
-        if (i < text.size()) ops += text[i];
-        partStart = i + 1;
+QString evaluate(RunContext& context, const StringPlan& plan, const QString& text, EvaluatorCache* cache) {
+    switch (plan.kind) {
+    case StringPlan::Kind::Empty:
+        return QString();
+    case StringPlan::Kind::Literal:
+    case StringPlan::Kind::Number:
+        return plan.value;
+    case StringPlan::Kind::Step:
+        return stepCharacter(context, plan.name, plan.delta);
+    case StringPlan::Kind::Call:
+        return termValue(context, cache, text, plan.term);
+    case StringPlan::Kind::Concatenation:
+        break;
     }
-    if (!ops.isEmpty()) ops.prepend('+');
-
-    auto quoteCount = [&](const Part& part) {
-        int count = 0;
-        for (int i = part.start; i < part.end; ++i)
-            if (text[i] == '"') ++count;
-        return count;
-    };
-
     QString result;
-    int j = 0;
-    while (j < parts.size()) {
-        // A part with one quote opens a literal that a sign inside the quotes has cut: the term runs to the
-        // next part with one quote, or to the end. It is taken from the text itself, signs and all.
-        int last = j;
-        if (quoteCount(parts[j]) == 1) {
-            for (int i = j + 1; i < parts.size(); ++i) {
-                last = i;
-                if (quoteCount(parts[i]) == 1) break;
-            }
-        }
-        const QString term = text.mid(parts[j].start, parts[last].end - parts[j].start).trimmed();
-        const QString value = controlText(StringValue(context, term));
-        if (ops.isEmpty() || ops[j] == '+') {
+    for (const ConcatenationTerm& term : plan.terms) {
+        const QString value = controlText(termValue(context, cache, term.text, term.term));
+        if (term.append) {
             CheckTextSize(qint64(result.size()) + value.size());
             result += value;
-        }
-        else if (!value.isEmpty())
+        } else if (!value.isEmpty()) {
             result.remove(value, Qt::CaseSensitive);
-        j = last + 1;
+        }
     }
     return result;
 }
@@ -106,16 +82,13 @@ QString concatenate(RunContext& context, const QString& text) {
 QString EvalStringExpression(RunContext& context, const QString& text) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return QString();
-    if (text.isEmpty()) return QString();
-    if (isSingleLiteral(text)) return text.mid(1, text.size() - 2);
-    if (MatchValuePattern(ValuePattern::IntLiteral, text) || MatchValuePattern(ValuePattern::DecimalLiteral, text))
-        return text;
-    QString name;
-    if (const int delta = MatchStep(text, &name)) return stepCharacter(context, name, delta);
-    // recognisechar is one of the string calls; no increment form ends with ")", so testing it here instead
-    // of before the increments changes nothing.
-    const Language& language = context.language;
-    if (IsStringFunctionCall(language, text) || IsSpreadsheetCall(language, text) || IsCsvCall(language, text))
-        return StringValue(context, text);
-    return concatenate(context, text);
+    if (!context.textCaches) return evaluate(context, DecideString(context.language, text), text, nullptr);
+    EvaluatorCache& cache = CacheOf(context);
+    return evaluate(context, cache.string(text), text, &cache);
+}
+
+QString EvalStringExpression(RunContext& context, const QString& text, const StringPlan& plan) {
+    DepthGuard guard(context);
+    if (guard.tooDeep()) return QString();
+    return evaluate(context, plan, text, &CacheOf(context));
 }

@@ -5,5 +5,8 @@
 #include <QString>
 
 class RunContext;
+struct StringPlan;
 
 QString EvalStringExpression(RunContext& context, const QString& text);
+// The same on an expression whose decisions are kept (the plan made from text).
+QString EvalStringExpression(RunContext& context, const QString& text, const StringPlan& plan);

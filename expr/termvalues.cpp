@@ -1,12 +1,13 @@
 #include "termvalues.h"
 
-#include "runtime/runcontext.h"
-#include "runtime/valuelimits.h"
 #include "expr/arithmetic.h"
 #include "expr/depthguard.h"
-#include "runtime/language.h"
+#include "expr/evaluatorcache.h"
+#include "expr/termplan.h"
 #include "expr/valuepatterns.h"
-
+#include "runtime/language.h"
+#include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 
 // Each chain first tests the literal forms and the variable stores in its own order (code below), then the
 // special variables and the value functions that have a branch in its context, as the features declared
@@ -17,80 +18,129 @@ namespace {
 
 using P = ValuePattern;
 
-// The special variable or value function that term names in context, with the call's argument text; the
-// descriptor's handler for that context may be missing (not built).
-template <class Handler> struct Branch {
-    Handler handler = nullptr;
-    bool found = false;
-    QString arguments;
+// What a chain asks about the term's text, answered from the text at the moment it asks.
+struct LiveFacts {
+    const Language& language;
+    const QString& text;
+    bool quoted(QString* inside) const { return MatchValuePattern(P::Quoted, text, inside); }
+    bool integerLiteral() const { return MatchValuePattern(P::IntLiteral, text); }
+    bool decimalLiteral() const { return MatchValuePattern(P::DecimalLiteral, text); }
+    int literalInt(bool decimal) const { return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10); }
+    double literalDouble() const { return text.toDouble(); }
+    int convertedInt() const { return text.toInt(nullptr, 10); }
+    double convertedDouble() const { return text.toDouble(); }
+    TermBranch branch(ValueContext context) const { return FindTermBranch(language, text, context); }
 };
 
-template <class Handler>
-Branch<Handler> findBranch(RunContext& context, const QString& term, unsigned valueContext,
-                           Handler SpecialVariable::*specialHandler, Handler ValueFunctionForm::*functionHandler) {
-    Branch<Handler> branch;
-    if (const SpecialVariable* variable = context.language.special(term, valueContext)) {
-        branch.found = true;
-        branch.handler = variable->*specialHandler;
-    } else if (const ValueFunctionForm* function =
-                   context.language.matchFunction(term, valueContext, &branch.arguments)) {
-        branch.found = true;
-        branch.handler = function->*functionHandler;
+// The same answers, kept from the first time.
+struct KeptFacts {
+    const Language& language;
+    const TermPlan& plan;
+    bool quoted(QString* inside) const {
+        if (plan.literal != TermPlan::Literal::Quoted) return false;
+        *inside = plan.quotedInside;
+        return true;
     }
-    if (branch.found && !branch.handler) context.ReportLineError(NotBuiltMessage(term));
-    return branch;
+    bool integerLiteral() const { return plan.literal == TermPlan::Literal::Integer; }
+    bool decimalLiteral() const { return plan.literal == TermPlan::Literal::Decimal; }
+    int literalInt(bool) const { return plan.literalInt; }
+    double literalDouble() const { return plan.literalDouble; }
+    int convertedInt() const { return plan.convertedInt; }
+    double convertedDouble() const { return plan.convertedDouble; }
+    const TermBranch& branch(ValueContext context) const { return plan.branch(language, context); }
+};
+
+// The handler of the special variable or value function found for the context; a branch without its
+// handler (not built) is reported here.
+template <class Handler>
+Handler handlerOf(RunContext& context, const QString& term, const TermBranch& branch,
+                  Handler SpecialVariable::*specialHandler, Handler ValueFunctionForm::*functionHandler) {
+    const Handler handler = branch.special    ? branch.special->*specialHandler
+                            : branch.function ? branch.function->*functionHandler
+                                              : nullptr;
+    if (branch.found() && !handler) context.ReportLineError(NotBuiltMessage(term));
+    return handler;
 }
 
-} // namespace
-
-QString StringValue(RunContext& context, const QString& term) {
+template <class Facts> QString stringChain(RunContext& context, const QString& term, const Facts& facts) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return QString();
     QString inside;
-    if (MatchValuePattern(P::Quoted, term, &inside)) return inside;
-    if (MatchValuePattern(P::IntLiteral, term) || MatchValuePattern(P::DecimalLiteral, term)) return term;
+    if (facts.quoted(&inside)) return inside;
+    if (facts.integerLiteral() || facts.decimalLiteral()) return term;
     if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd()) return it.value();
     if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd())
         return QString::number(it.value(), 10);
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
         return QString::number(it.value(), 'g', 6);
-    const auto branch = findBranch(context, term, InText, &SpecialVariable::text, &ValueFunctionForm::text);
-    if (branch.handler) {
+    const auto& branch = facts.branch(InText);
+    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::text, &ValueFunctionForm::text)) {
         // A function that grows its argument (encode doubles it) cannot grow a text past the limit in a loop.
-        QString value = branch.handler(context, term, branch.arguments);
+        QString value = handler(context, term, branch.arguments);
         CheckTextSize(value.size());
         return value;
     }
-    if (branch.found) return QString();
+    if (branch.found()) return QString();
     context.ReportLineError(term + QStringLiteral(" string参数不正确"));
     return term;
 }
 
-int IntValue(RunContext& context, const QString& term) {
+template <class Facts> int intChain(RunContext& context, const QString& term, const Facts& facts) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return 0;
-    if (MatchValuePattern(P::IntLiteral, term)) return term.toInt(nullptr, 10); // beyond 32 bits: 0
-    if (MatchValuePattern(P::DecimalLiteral, term)) return TruncateToInt(term.toDouble());
+    if (facts.integerLiteral()) return facts.literalInt(false); // beyond 32 bits: 0
+    if (facts.decimalLiteral()) return facts.literalInt(true);
     if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd()) return it.value();
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
         return TruncateToInt(it.value());
     if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd())
         return it.value().toInt(nullptr, 10);
-    const auto branch = findBranch(context, term, InInteger, &SpecialVariable::integer, &ValueFunctionForm::integer);
-    if (branch.handler) return branch.handler(context, term, branch.arguments);
-    if (branch.found) return 0;
-    return term.toInt(nullptr, 10);
+    const auto& branch = facts.branch(InInteger);
+    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::integer, &ValueFunctionForm::integer))
+        return handler(context, term, branch.arguments);
+    if (branch.found()) return 0;
+    return facts.convertedInt();
 }
 
-double DoubleValue(RunContext& context, const QString& term) {
+template <class Facts> double doubleChain(RunContext& context, const QString& term, const Facts& facts) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return 0.0;
-    if (MatchValuePattern(P::IntLiteral, term) || MatchValuePattern(P::DecimalLiteral, term)) return term.toDouble();
+    if (facts.integerLiteral() || facts.decimalLiteral()) return facts.literalDouble();
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd()) return it.value();
     if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd()) return it.value();
     if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd()) return it.value().toDouble();
-    const auto branch = findBranch(context, term, InDouble, &SpecialVariable::floating, &ValueFunctionForm::floating);
-    if (branch.handler) return branch.handler(context, term, branch.arguments);
-    if (branch.found) return 0.0;
-    return term.toDouble();
+    const auto& branch = facts.branch(InDouble);
+    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::floating, &ValueFunctionForm::floating))
+        return handler(context, term, branch.arguments);
+    if (branch.found()) return 0.0;
+    return facts.convertedDouble();
+}
+
+} // namespace
+
+QString StringValue(RunContext& context, const QString& term) {
+    if (context.textCaches) return StringValue(context, CacheOf(context).term(term));
+    return stringChain(context, term, LiveFacts{context.language, term});
+}
+
+int IntValue(RunContext& context, const QString& term) {
+    if (context.textCaches) return IntValue(context, CacheOf(context).term(term));
+    return intChain(context, term, LiveFacts{context.language, term});
+}
+
+double DoubleValue(RunContext& context, const QString& term) {
+    if (context.textCaches) return DoubleValue(context, CacheOf(context).term(term));
+    return doubleChain(context, term, LiveFacts{context.language, term});
+}
+
+QString StringValue(RunContext& context, const TermPlan& term) {
+    return stringChain(context, term.text, KeptFacts{context.language, term});
+}
+
+int IntValue(RunContext& context, const TermPlan& term) {
+    return intChain(context, term.text, KeptFacts{context.language, term});
+}
+
+double DoubleValue(RunContext& context, const TermPlan& term) {
+    return doubleChain(context, term.text, KeptFacts{context.language, term});
 }

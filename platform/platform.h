@@ -32,6 +32,30 @@ using WindowId = std::uint64_t;
 // Called on the GUI thread with the id given to registerHotkey.
 using HotkeyHandler = std::function<void(int id)>;
 
+// One input event seen on the whole desktop while recording. Keys carry their Windows virtual-key code; every
+// event carries the pointer's screen position and a time in milliseconds from a steady clock.
+struct InputEvent {
+    enum class Kind { ButtonDown, ButtonUp, KeyDown, KeyUp };
+    Kind kind = Kind::ButtonDown;
+    int x = 0;
+    int y = 0;
+    MouseButton button = MouseButton::Left;
+    int virtualKey = 0;
+    std::int64_t timeMs = 0;
+};
+
+// Called on a thread of the backend's own while a recording runs; must not block for long.
+using InputEventHandler = std::function<void(const InputEvent& event)>;
+
+// The top-level window at a point of the screen, as the window search knows it.
+struct WindowInfo {
+    WindowId id = 0;
+    std::string windowClass; // what findWindow takes first
+    std::string title;
+    int clientX = 0; // screen position of the client area's top-left corner
+    int clientY = 0;
+};
+
 // What one step of a network connection did: it is done, it cannot go on yet (try again after a short
 // wait), or it failed.
 enum class NetStep { Done, Pending, Failed };
@@ -92,6 +116,17 @@ public:
     virtual Status showWindow(WindowId window) = 0;
     // Screen position of the top-left corner of the window's client area.
     virtual Status clientOrigin(WindowId window, int& x, int& y) = 0;
+
+    // The topmost top-level window that holds the screen point; Failed when none does (the bare desktop).
+    virtual Status windowAt(int x, int y, WindowInfo& out) = 0;
+
+    // --- recording the user's input --------------------------------------------------------
+    // Delivers every button and key event of the whole desktop to handler until stopInputRecording; pointer
+    // motion is not delivered (the position rides on each event). Failed when a recording already runs or the
+    // system refuses; NotAvailable without a desktop.
+    virtual Status startInputRecording(InputEventHandler handler) = 0;
+    // Ends the recording; when it returns, the handler is called no more. Harmless when none runs.
+    virtual Status stopInputRecording() = 0;
 
     // --- commands --------------------------------------------------------------------------
     // Runs a command line through the system's command interpreter and waits; returns its exit code,

@@ -3,11 +3,17 @@
 void InstructionList::replace(QStringList statements) {
     std::lock_guard<std::mutex> lock(mutex_);
     statements_.swap(statements);
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 QStringList InstructionList::snapshot() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return statements_;
+}
+
+QStringList InstructionList::snapshot(int& generation) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation = generation_.load(std::memory_order_relaxed);
     return statements_;
 }
 
@@ -25,14 +31,13 @@ bool InstructionList::at(int index, QString& statement) const {
 }
 
 int InstructionList::generation() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return generation_;
+    return generation_.load(std::memory_order_acquire);
 }
 
 void InstructionList::beginRun(int runId, QStringList statements) {
     std::lock_guard<std::mutex> lock(mutex_);
     statements_.swap(statements);
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
     owner_ = runId;
 }
 
@@ -41,7 +46,7 @@ bool InstructionList::replaceForRun(int runId, QStringList statements) {
     if (runId == 0 || runId != owner_)
         return false;
     statements_.swap(statements);
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
     return true;
 }
 

@@ -3,16 +3,20 @@
 #pragma once
 
 #include <QStringList>
+#include <atomic>
 #include <mutex>
 
 class InstructionList {
 public:
     void replace(QStringList statements);
     QStringList snapshot() const;
+    // The list with its generation, read together.
+    QStringList snapshot(int& generation) const;
     int count() const;
     // The statement at index, or false when the index is outside the list.
     bool at(int index, QString& statement) const;
-    // Bumped by every replace, so that a waiting reader can tell that a new list has arrived.
+    // Bumped by every replace, so that a waiting reader can tell that a new list has arrived, and a reader
+    // that keeps a copy that its copy is still the list. Read without the lock.
     int generation() const;
 
     // A run takes the list with its id; a rebuilt list is taken only for the run that holds it, and not
@@ -24,6 +28,6 @@ public:
 private:
     mutable std::mutex mutex_;
     QStringList statements_;
-    int generation_ = 0;
+    std::atomic<int> generation_{0};
     int owner_ = 0; // the run that holds the list; 0 when none does
 };

@@ -17,7 +17,11 @@ struct StatementMatch {
     QString text;
     QRegularExpressionMatch match; // invalid for forms matched by exact text or by a family test
     int patternIndex = 0;          // which of the form's patterns matched (keyboard, keyboarddown, ...)
-    QString cap(int n) const { return match.captured(n); }
+    // The captures taken out of the match once, for a statement that is run again and again (capture 0, the
+    // whole text, first); empty while they are read from the match.
+    QStringList captures;
+    QString cap(int n) const { return captures.isEmpty() ? match.captured(n) : captures.value(n); }
+    void keepCaptures() { captures = match.capturedTexts(); }
 };
 
 using StatementHandler = void (*)(RunContext& context, const StatementMatch& statement);

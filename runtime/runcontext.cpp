@@ -63,8 +63,19 @@ void RunContext::endExtensions() {
     // Moved out first, so that an extension's end may not find itself (or make a new one) in the list.
     auto ending = std::move(extensions_);
     extensions_.clear();
+    lastExtensionType_ = nullptr;
+    lastExtension_ = nullptr;
     for (auto& entry : ending)
         entry.second->endRun(*this);
+    evaluatorCache.reset();
+}
+
+bool RunContext::TextCachesByDefault() {
+    static const bool on = [] {
+        const QByteArray setting = qgetenv("RENDAVOXIL_TEXT_CACHES").trimmed().toLower();
+        return setting != "off" && setting != "0";
+    }();
+    return on;
 }
 
 namespace {

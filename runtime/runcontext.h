@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     // time had passed, a wait for something that has not happened yet as if stopped.
     bool instantWaits = false;
     int expressionDepth = 0; // nesting of evaluator calls, capped so that nothing overflows the stack
+    // Whether what the interpreter decides from a text alone (which form a statement has, how an expression
+    // splits) is kept and reused. Off, every statement and expression is decided anew: the reference that
+    // tests and benchmarks compare with. RENDAVOXIL_TEXT_CACHES=off in the environment turns it off.
+    bool textCaches = TextCachesByDefault();
+    // The evaluators' kept decisions (made and read by expr/), dropped with the extensions at the end of a run.
+    std::unique_ptr<RunExtension> evaluatorCache;
     int lineErrorCount = 0;  // line errors of this run, so that a handler can tell its own from a stop
 
     platform::Platform& desktop;
@@ -108,17 +115,31 @@ public:
     // The run's instance of a feature's state, made on first use.
     template <class T> T& extension() {
         static_assert(std::is_base_of<RunExtension, T>::value, "run extensions derive from RunExtension");
+        // Statements ask for the same extension again and again: the last one found is answered first.
+        if (lastExtensionType_ == &typeid(T)) return static_cast<T&>(*lastExtension_);
         const std::type_index key(typeid(T));
+        RunExtension* found = nullptr;
         for (auto& entry : extensions_)
-            if (entry.first == key) return static_cast<T&>(*entry.second);
-        extensions_.emplace_back(key, std::make_unique<T>());
-        return static_cast<T&>(*extensions_.back().second);
+            if (entry.first == key) found = entry.second.get();
+        if (!found) {
+            extensions_.emplace_back(key, std::make_unique<T>());
+            found = extensions_.back().second.get();
+        }
+        lastExtensionType_ = &typeid(T);
+        lastExtension_ = found;
+        return static_cast<T&>(*found);
     }
-    // End of run: every extension is told, in the order they were made, then dropped.
+    // End of run: every extension is told, in the order they were made, then dropped; so is the evaluators'
+    // cache.
     void endExtensions();
+
+    // Off when the environment says RENDAVOXIL_TEXT_CACHES=off (or 0); read once per program.
+    static bool TextCachesByDefault();
 
 private:
     std::vector<std::pair<std::type_index, std::unique_ptr<RunExtension>>> extensions_;
+    const std::type_info* lastExtensionType_ = nullptr;
+    RunExtension* lastExtension_ = nullptr;
     mutable std::mutex inputAnswerLock_;
     QString inputAnswer_;
 };

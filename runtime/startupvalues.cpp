@@ -1,8 +1,9 @@
 #include "startupvalues.h"
 
+#include "platform/platform.h"
 #include "runtime/filenames.h"
 #include "runtime/scriptpaths.h"
-#include "platform/platform.h"
+#include "runtime/shippedfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,9 +40,11 @@ QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFo
         QDir().mkpath(overridden);
         return withTrailingSlash(QFileInfo(overridden).absoluteFilePath());
     }
+    // An installed program's folder is shared by every user (and writable for root): the user's files go
+    // to the user's own folder, whatever the permissions say.
     const QFileInfo exe(executablePath);
     const QFileInfo folder(exe.absolutePath());
-    if (!executablePath.isEmpty() && folder.isDir() && folder.isWritable())
+    if (!executablePath.isEmpty() && !IsInstalledProgram(executablePath) && folder.isDir() && folder.isWritable())
         return withTrailingSlash(folder.absoluteFilePath());
     QDir().mkpath(dataFolder);
     return withTrailingSlash(dataFolder);

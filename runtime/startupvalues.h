@@ -13,6 +13,7 @@ struct StartupValues {
     QString programPath;      // absolute path of the executable
     QString programDirectory; // ends with "/"; where the settings file and the script folders live
     QString settingsFilePath; // programDirectory + "Rendavoxil.rvs"
+    QString shippedFolder;    // the user guide and examples that came with the program; empty when not found
     int fileRunFlag = 0;      // 1 when the launch argument names an existing file
     bool console = false;     // --console: file runs talk to the terminal
 };
@@ -27,6 +28,7 @@ void setStartupValues(const StartupValues& values);
 // Existence test by directory search: wildcards that match something count.
 bool FileExists(platform::Platform& desktop, const QString& path);
 
-// The program directory: the executable's folder when it is writable, otherwise the per-user data
-// folder. RENDAVOXIL_HOME overrides both (tests and portable setups).
+// The program directory: the per-user data folder for an installed program; otherwise the executable's
+// folder when it is writable, else the per-user data folder. RENDAVOXIL_HOME overrides them all (tests and
+// portable setups).
 QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFolder);

@@ -6,6 +6,7 @@
 #include "exec/preparation.h"
 #include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "shell/desktophelpers.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
@@ -72,6 +73,10 @@ void MainWindow::onHotkey(int id) {
     case kHotkeyCtrlW:
         if (runPhase_ != RunPhase::Running)
             StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+        break;
+    case kHotkeyInspectorMouse:
+    case kHotkeyInspectorWindow:
+        if (helpers_) helpers_->inspectorHotkey(id);
         break;
     default:
         if (id >= kHotkeyCtrlDigit1 && id <= kHotkeyCtrlDigit0) runDigitHotkeyFile(id - kHotkeyCtrlDigit1);

@@ -5,6 +5,7 @@
 #include "exec/preparation.h"
 #include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -147,7 +149,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     // 19. First page; the other folders beside the program.
     ui_->tabWidget->setCurrentIndex(0);
     QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
-    EnsureUserGuide(start.programDirectory + QStringLiteral("Learn"));
+    EnsureLearnFolder(start.programDirectory + QStringLiteral("Learn"), start.shippedFolder);
     if (!folderReady)
         showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
@@ -159,6 +161,14 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     save->setShortcut(QKeySequence(QStringLiteral("ctrl+s")));
     addAction(save);
     connect(save, &QAction::triggered, this, &MainWindow::SaveRbFile);
+
+    // The recorder, capture and inspector beside the run button.
+    helpers_ = new DesktopHelpers(desktop_, *ui_->tEdt_ExecuteText, *ui_->hLayout_Tools, tray_, this);
+    connect(helpers_, &DesktopHelpers::status, this, &MainWindow::showStatus);
+    helpers_->setScriptFolder([this] {
+        // The folder of the script being edited, else the script folder.
+        return currentScriptFile_.isEmpty() ? scriptFolder() : QFileInfo(currentScriptFile_).absolutePath();
+    });
 }
 
 MainWindow::~MainWindow() {

@@ -27,6 +27,7 @@ class QTextCodec;
 class QLineEdit;
 class QTextEdit;
 class QPushButton;
+class DesktopHelpers;
 class OutputPane;
 class ScriptHighlighter;
 class SystemTray;
@@ -57,6 +58,7 @@ public:
     QPushButton* runButton() const;
     QTextEdit* editor() const;
     SystemTray* tray() const { return tray_; }
+    DesktopHelpers* helpers() const { return helpers_; } // null in a file run
     EditHistory& editHistory() { return history_; }
     QString currentScriptFile() const { return currentScriptFile_; }
     void setCurrentScriptFile(const QString& path) {
@@ -121,6 +123,7 @@ private:
     Ui::MainWindow* ui_ = nullptr;
     QInstructionThread thread_;
     SystemTray* tray_ = nullptr;
+    DesktopHelpers* helpers_ = nullptr;
     ScriptHighlighter* highlighter_ = nullptr;
     EditHistory history_;
     bool fileRunMode_ = false;

@@ -32,11 +32,30 @@ QString WithScriptExtension(const QString& chosenPath) {
     return QFileInfo(chosenPath).suffix().isEmpty() ? chosenPath + QStringLiteral(".rvx") : chosenPath;
 }
 
-void EnsureUserGuide(const QString& folder) {
-    const QString target = QDir(folder).filePath(QStringLiteral("user-guide.md"));
-    if (QFileInfo::exists(target) || !QDir().mkpath(folder)) return;
-    QFile::copy(QStringLiteral(":/guide/learn/user-guide.md"), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+namespace {
+
+// A copy the user may change, also when the shipped file is read-only.
+void copyIfMissing(const QString& from, const QString& to) {
+    if (QFileInfo::exists(to) || !QFile::copy(from, to)) return;
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+} // namespace
+
+void EnsureLearnFolder(const QString& folder, const QString& shippedFolder) {
+    if (!QDir().mkpath(folder) || shippedFolder.isEmpty()) return;
+    const QDir target(folder);
+    const QDir shipped(shippedFolder);
+    if (target.canonicalPath() == shipped.canonicalPath()) return;
+    copyIfMissing(shipped.filePath(QStringLiteral("user-guide.md")), target.filePath(QStringLiteral("user-guide.md")));
+    // The guide's pictures.
+    for (const QString& name : shipped.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        copyIfMissing(shipped.filePath(name), target.filePath(name));
+    const QDir examples(shipped.filePath(QStringLiteral("examples")));
+    const QStringList scripts = examples.entryList({QStringLiteral("*.rvx")}, QDir::Files, QDir::Name);
+    if (scripts.isEmpty() || !target.mkpath(QStringLiteral("examples"))) return;
+    for (const QString& name : scripts)
+        copyIfMissing(examples.filePath(name), target.filePath(QStringLiteral("examples/") + name));
 }
 
 // --- the window's library actions ----------------------------------------------------------------
@@ -160,7 +179,7 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
 
 void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
-    EnsureUserGuide(learn);
+    EnsureLearnFolder(learn, startupValues().shippedFolder);
     if (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
         showStatus(
             QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")

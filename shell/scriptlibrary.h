@@ -12,5 +12,7 @@ QStringList ScriptLibraryNames(const QString& folder);
 // The name Save as writes: ".rvx" is added to a name without an extension.
 QString WithScriptExtension(const QString& chosenPath);
 
-// Puts the user guide into folder when it has none.
-void EnsureUserGuide(const QString& folder);
+// Creates the "Learn" folder and puts into it the user guide with its pictures and the example scripts
+// (examples/) of the shipped folder that it lacks; what the user changed there stays. Nothing is copied when
+// the two are one.
+void EnsureLearnFolder(const QString& folder, const QString& shippedFolder);

@@ -10,6 +10,9 @@ PACKAGES=(
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
     clang libclang-rt-14-dev
+    # The Debian package and its checks: dpkg-shlibdeps (dpkg-dev) and file for the dependencies, lintian,
+    # groff for the manual page, desktop-file-validate for the menu entry.
+    dpkg-dev file lintian groff-base desktop-file-utils
     # Spreadsheet forms: LibreOffice Calc with its desktop window (it replaces libreoffice-calc-nogui,
     # which has no window for excelcall("visible")) and the SDK the build generates its UNO headers with.
     libreoffice-calc libreoffice-dev libreoffice-dev-common

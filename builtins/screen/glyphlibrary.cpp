@@ -61,3 +61,18 @@ bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph)
     const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
     return SavePictureFile(glyph, folder + separator + name + QStringLiteral(".bmp"), "BMP");
 }
+
+QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars) {
+    QStringList stored;
+    const bool numbered = chars == QLatin1String("0");
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        // Glyphs beyond the text's characters are cut (they keep the count) but not stored.
+        QString name;
+        if (numbered)
+            name = QString::number(k);
+        else if (k < static_cast<size_t>(chars.size()))
+            name = chars.mid(static_cast<int>(k), 1);
+        if (!name.isEmpty() && StoreGlyph(folder, name, glyphs[k])) stored << name;
+    }
+    return stored;
+}

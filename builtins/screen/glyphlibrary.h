@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct Glyph {
@@ -26,3 +27,8 @@ std::vector<Glyph> LoadGlyphLibrary(const QString& folder);
 // every system (a separator, one of : * ? " < > |, a control character, "." or "..") is not written, and
 // neither is anything whose save fails; false then.
 bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph);
+
+// Stores glyphs cut from one picture as getbmpchar names them: chars "0" names them by their running number,
+// otherwise glyph k is named by character k of chars and glyphs beyond its end are not stored. Returns the
+// names of the glyphs stored.
+QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars);

@@ -79,15 +79,7 @@ void HandleGetBmpChar(RunContext& context, const StatementMatch& statement) {
     const QString chars = EvalStringExpression(context, fields.captured(next + 3).trimmed());
     if (check.failed()) return;
     const std::vector<QImage> glyphs = CutGlyphs(image, minSpan, maxWidth, threshold);
-    const QString folder = DefaultGlyphFolder();
-    const bool numbered = chars == QLatin1String("0");
-    for (size_t k = 0; k < glyphs.size(); ++k) {
-        // Glyphs beyond the text's characters are cut (they keep the count) but not stored.
-        if (numbered)
-            StoreGlyph(folder, QString::number(k), glyphs[k]);
-        else if (k < static_cast<size_t>(chars.size()))
-            StoreGlyph(folder, chars.mid(static_cast<int>(k), 1), glyphs[k]);
-    }
+    StoreGlyphs(DefaultGlyphFolder(), glyphs, chars);
     context.pause(kPauseAfterMs);
 }
 

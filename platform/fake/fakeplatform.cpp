@@ -144,6 +144,45 @@ Status FakePlatform::clientOrigin(WindowId window, int& x, int& y) {
     return Status::Ok;
 }
 
+Status FakePlatform::windowAt(int x, int y, WindowInfo& out) {
+    record("windowAt " + std::to_string(x) + " " + std::to_string(y));
+    out = WindowInfo();
+    for (const auto& [id, window] : windows)
+        if (x >= window.clientX && x < window.clientX + window.width && y >= window.clientY &&
+            y < window.clientY + window.height) {
+            out = WindowInfo{id, window.windowClass, window.title, window.clientX, window.clientY};
+            return Status::Ok;
+        }
+    return Status::Failed;
+}
+
+Status FakePlatform::startInputRecording(InputEventHandler handler) {
+    record("startInputRecording");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inputHandler_) return Status::Failed;
+    inputHandler_ = std::move(handler);
+    return Status::Ok;
+}
+
+Status FakePlatform::stopInputRecording() {
+    record("stopInputRecording");
+    std::lock_guard<std::mutex> lock(mutex_);
+    inputHandler_ = nullptr;
+    return Status::Ok;
+}
+
+bool FakePlatform::feedInput(const std::vector<InputEvent>& events) {
+    InputEventHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handler = inputHandler_;
+    }
+    if (!handler) return false;
+    for (const InputEvent& event : events)
+        handler(event);
+    return true;
+}
+
 int FakePlatform::runCommand(const std::string& commandLine) {
     record("runCommand " + commandLine);
     return commandExitCode;

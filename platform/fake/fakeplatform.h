@@ -27,6 +27,9 @@ public:
     WindowId findWindow(const std::string& classOrTitle) override;
     Status showWindow(WindowId window) override;
     Status clientOrigin(WindowId window, int& x, int& y) override;
+    Status windowAt(int x, int y, WindowInfo& out) override;
+    Status startInputRecording(InputEventHandler handler) override;
+    Status stopInputRecording() override;
     int runCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
@@ -53,13 +56,15 @@ public:
         std::string title;
         int clientX = 0;
         int clientY = 0;
+        int width = 0; // the client area's size, for windowAt
+        int height = 0;
     };
     int pointerX = 0;
     int pointerY = 0;
     int screenWidth = 1920;
     int screenHeight = 1080;
     Image screen; // what grabs see; black where it does not reach, 0 beyond screenWidth x screenHeight
-    std::map<WindowId, FakeWindow> windows;        // searched in id order
+    std::map<WindowId, FakeWindow> windows;        // searched in id order (windowAt: the first is on top)
     std::vector<std::string> processes;            // executable names in listing order
     std::set<std::string> existingPaths;           // exact paths that pathExists accepts
     int commandExitCode = 0;
@@ -74,12 +79,16 @@ public:
 
     // Delivers a hotkey as if it had been pressed.
     void pressHotkey(int id);
+    // The scripted input source: hands each event to the recording handler, as the desktop would while a
+    // recording runs; returns false (and drops them) when none runs.
+    bool feedInput(const std::vector<InputEvent>& events);
 
 private:
     void record(const std::string& call);
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
     HotkeyHandler hotkeyHandler_;
+    InputEventHandler inputHandler_;
 };
 
 } // namespace platform::fake

@@ -2,6 +2,7 @@
 
 #include "desktopopener.h"
 #include "hotkeywindow.h"
+#include "inputhooks.h"
 #include "processes.h"
 #include "programfolders.h"
 #include "registryintegration.h"
@@ -24,7 +25,8 @@ std::unique_ptr<Platform> createPlatform() {
 namespace win32 {
 
 Win32Platform::Win32Platform()
-    : hotkeys_(std::make_unique<HotkeyWindow>()), instance_(std::make_unique<WindowInstance>()) {}
+    : hotkeys_(std::make_unique<HotkeyWindow>()), instance_(std::make_unique<WindowInstance>()),
+      recorder_(std::make_unique<InputHooks>()) {}
 Win32Platform::~Win32Platform() = default;
 
 bool Win32Platform::hasDesktop() {
@@ -93,6 +95,18 @@ Status Win32Platform::showWindow(WindowId window) {
 
 Status Win32Platform::clientOrigin(WindowId window, int& x, int& y) {
     return win32::clientOrigin(window, x, y);
+}
+
+Status Win32Platform::windowAt(int x, int y, WindowInfo& out) {
+    return windowAtPoint(x, y, out);
+}
+
+Status Win32Platform::startInputRecording(InputEventHandler handler) {
+    return recorder_->start(std::move(handler));
+}
+
+Status Win32Platform::stopInputRecording() {
+    return recorder_->stop();
 }
 
 int Win32Platform::runCommand(const std::string& commandLine) {

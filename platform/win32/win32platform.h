@@ -9,6 +9,7 @@
 namespace platform::win32 {
 
 class HotkeyWindow;
+class InputHooks;
 class WindowInstance;
 
 // Texts cross as UTF-8 and paths in the ANSI code page, the W functions get UTF-16; incoming bytes that are not
@@ -34,6 +35,9 @@ public:
     WindowId findWindow(const std::string& classOrTitle) override;
     Status showWindow(WindowId window) override;
     Status clientOrigin(WindowId window, int& x, int& y) override;
+    Status windowAt(int x, int y, WindowInfo& out) override;
+    Status startInputRecording(InputEventHandler handler) override;
+    Status stopInputRecording() override;
     int runCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
@@ -53,6 +57,7 @@ public:
 private:
     std::unique_ptr<HotkeyWindow> hotkeys_;
     std::unique_ptr<WindowInstance> instance_;
+    std::unique_ptr<InputHooks> recorder_;
 };
 
 } // namespace platform::win32

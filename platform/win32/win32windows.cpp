@@ -58,4 +58,19 @@ Status clientOrigin(WindowId id, int& x, int& y) {
     return Status::Ok;
 }
 
+Status windowAtPoint(int x, int y, WindowInfo& out) {
+    out = WindowInfo();
+    const HWND child = WindowFromPoint(POINT{x, y});
+    const HWND window = child ? GetAncestor(child, GA_ROOT) : nullptr;
+    if (!window) return Status::Failed;
+    wchar_t className[256] = {};
+    GetClassNameW(window, className, 256);
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    out.id = static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window));
+    out.windowClass = narrow(className);
+    out.title = narrow(title);
+    return clientOrigin(out.id, out.clientX, out.clientY);
+}
+
 } // namespace platform::win32

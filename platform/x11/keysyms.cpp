@@ -42,6 +42,13 @@ unsigned long KeySymForVirtualKey(int virtualKey) {
     return 0; // NoSymbol
 }
 
+int VirtualKeyForKeySym(unsigned long keySym) {
+    if (keySym >= XK_A && keySym <= XK_Z) return 0x41 + static_cast<int>(keySym - XK_A);
+    for (int virtualKey = 0x01; virtualKey <= 0xFE; ++virtualKey)
+        if (KeySymForVirtualKey(virtualKey) == keySym) return virtualKey;
+    return 0;
+}
+
 bool KeySymNeedsNumLock(unsigned long keySym) {
     return (keySym >= XK_KP_0 && keySym <= XK_KP_9) || keySym == XK_KP_Decimal;
 }

@@ -7,6 +7,9 @@ namespace platform::x11 {
 // The KeySym for a virtual-key code; 0 (NoSymbol) when the code has no key on X.
 unsigned long KeySymForVirtualKey(int virtualKey);
 
+// The virtual-key code of a KeySym (either letter case; the first code of a key with two); 0 when none.
+int VirtualKeyForKeySym(unsigned long keySym);
+
 // Keypad digits and the keypad decimal point produce their character only while NumLock is on.
 bool KeySymNeedsNumLock(unsigned long keySym);
 

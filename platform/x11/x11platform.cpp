@@ -4,6 +4,7 @@
 
 #include "desktopopener.h"
 #include "hotkeygrabber.h"
+#include "inputrecorder.h"
 #include "instancelock.h"
 #include "keysyms.h"
 #include "processlist.h"
@@ -60,7 +61,8 @@ Status statusOf(WindowResult result) {
 
 X11Platform::X11Platform()
     : connection_(std::make_unique<ScriptConnection>()), hotkeys_(std::make_unique<HotkeyGrabber>()),
-      screen_(std::make_unique<ScreenGrabber>(*connection_)), instanceLock_(std::make_unique<InstanceLock>()) {}
+      screen_(std::make_unique<ScreenGrabber>(*connection_)), instanceLock_(std::make_unique<InstanceLock>()),
+      recorder_(std::make_unique<InputRecorder>()) {}
 X11Platform::~X11Platform() = default;
 
 bool X11Platform::hasDesktop() {
@@ -144,6 +146,19 @@ Status X11Platform::showWindow(WindowId window) {
 
 Status X11Platform::clientOrigin(WindowId window, int& x, int& y) {
     return statusOf(x11::clientOrigin(*connection_, window, x, y));
+}
+
+Status X11Platform::windowAt(int x, int y, WindowInfo& out) {
+    out = WindowInfo();
+    return statusOf(x11::windowAt(*connection_, x, y, out.id, out.windowClass, out.title, out.clientX, out.clientY));
+}
+
+Status X11Platform::startInputRecording(InputEventHandler handler) {
+    return recorder_->start(std::move(handler));
+}
+
+Status X11Platform::stopInputRecording() {
+    return recorder_->stop();
 }
 
 int X11Platform::runCommand(const std::string& commandLine) {

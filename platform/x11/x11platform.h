@@ -9,6 +9,7 @@
 namespace platform::x11 {
 
 class HotkeyGrabber;
+class InputRecorder;
 class InstanceLock;
 class ScreenGrabber;
 class ScriptConnection;
@@ -33,6 +34,9 @@ public:
     WindowId findWindow(const std::string& classOrTitle) override;
     Status showWindow(WindowId window) override;
     Status clientOrigin(WindowId window, int& x, int& y) override;
+    Status windowAt(int x, int y, WindowInfo& out) override;
+    Status startInputRecording(InputEventHandler handler) override;
+    Status stopInputRecording() override;
     int runCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<HotkeyGrabber> hotkeys_;       // the GUI thread's, on Qt's connection
     std::unique_ptr<ScreenGrabber> screen_;        // on the script thread's connection
     std::unique_ptr<InstanceLock> instanceLock_;
+    std::unique_ptr<InputRecorder> recorder_; // connections of its own
 };
 
 } // namespace platform::x11

@@ -121,7 +121,54 @@ void sendToRoot(Display* display, Window window, Atom type, long l0, long l1 = 0
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The child of the root that holds window (its frame under a window manager).
+Window topLevelOf(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    for (int depth = 0; depth < 64 && window; ++depth) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root) return window;
+        window = parent;
+    }
+    return 0;
+}
+
+std::string className(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return std::string();
+    std::string name = hint.res_class ? hint.res_class : (hint.res_name ? hint.res_name : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return name;
+}
+
 } // namespace
+
+WindowResult windowAt(ScriptConnection& connection, int x, int y, std::uint64_t& id, std::string& windowClass,
+                      std::string& title, int& clientX, int& clientY) {
+    std::lock_guard<std::mutex> lock(connection.mutex());
+    id = 0;
+    Display* display = connection.display();
+    if (!display) return WindowResult::NoDisplay;
+    const Window root = DefaultRootWindow(display);
+    int childX = 0, childY = 0;
+    Window topLevel = 0;
+    if (!XTranslateCoordinates(display, root, root, x, y, &childX, &childY, &topLevel) || !topLevel)
+        return WindowResult::NoWindow;
+    for (Window window : clientWindows(display)) {
+        if (window != topLevel && topLevelOf(display, window) != topLevel) continue;
+        Window child = 0;
+        XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child);
+        id = window;
+        windowClass = className(display, window);
+        title = utf8Title(display, window);
+        return WindowResult::Ok;
+    }
+    return WindowResult::NoWindow;
+}
 
 std::uint64_t findWindow(ScriptConnection& connection, const std::string& name, WindowResult& result) {
     std::lock_guard<std::mutex> lock(connection.mutex());

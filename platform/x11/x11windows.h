@@ -17,6 +17,10 @@ std::uint64_t findWindow(ScriptConnection& connection, const std::string& name, 
 // Restores a minimised window, raises it and gives it the focus; waits briefly until the window manager
 // has done so, so that the next statement's input reaches it.
 WindowResult activateWindow(ScriptConnection& connection, std::uint64_t window);
+// The topmost client window holding the screen point, with its WM_CLASS class name, title and client origin;
+// NoWindow over the bare desktop.
+WindowResult windowAt(ScriptConnection& connection, int x, int y, std::uint64_t& window, std::string& windowClass,
+                      std::string& title, int& clientX, int& clientY);
 WindowResult clientOrigin(ScriptConnection& connection, std::uint64_t window, int& x, int& y);
 
 } // namespace platform::x11

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -19,7 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kEntryName = "rendavoxil.desktop";
+const char* const kAutostartName = "rendavoxil.desktop";
+// The entry that opens .rvx files with the program at the path the option was switched on with. It is not the
+// name of an installation's menu entry, which an entry of the user's under the same name would hide.
+const char* const kOpenerName = "rendavoxil-open-rvx.desktop";
+const char* const kInstalledEntryName = "rendavoxil.desktop";
 const char* const kMimeType = "text/x-rvx";
 
 std::string environmentOr(const char* name, const std::string& fallbackBelowHome) {
@@ -77,12 +82,15 @@ void runQuietly(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// The same text as the installation's share/mime/packages/rendavoxil.xml.
 std::string mimePackage() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"text/x-rvx\">\n"
            "    <comment>Rendavoxil script</comment>\n"
+           "    <comment xml:lang=\"zh_CN\">澜岫桌面编程脚本</comment>\n"
            "    <sub-class-of type=\"text/plain\"/>\n"
+           "    <icon name=\"rendavoxil\"/>\n"
            "    <glob pattern=\"*.rvx\"/>\n"
            "  </mime-type>\n"
            "</mime-info>\n";
@@ -111,7 +119,7 @@ std::string desktopExecQuoted(const std::string& path) {
 }
 
 bool setAutostartEntry(bool enabled, const std::string& programPath) {
-    const fs::path entry = fs::path(configHome()) / "autostart" / kEntryName;
+    const fs::path entry = fs::path(configHome()) / "autostart" / kAutostartName;
     if (!enabled) return removeIfPresent(entry);
     return writeWhole(entry, "[Desktop Entry]\n"
                              "Type=Application\n"
@@ -123,53 +131,89 @@ bool setAutostartEntry(bool enabled, const std::string& programPath) {
                                  "X-GNOME-Autostart-enabled=true\n");
 }
 
-bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& mimeType,
-                           const std::string& application) {
+namespace {
+
+// Rewrites the value of key in group of a mimeapps.list file through edit, which gets the current value (empty
+// when the key is missing) and returns the new one (empty: the key goes). Every line of the key in the group
+// goes; the new one takes the place of the first, or ends the group. Everything else in the file stays.
+bool editMimeAppsKey(const std::string& mimeAppsPath, const std::string& group, const std::string& key,
+                     const std::function<std::string(const std::string&)>& edit) {
     std::vector<std::string> lines;
     {
         std::ifstream in(mimeAppsPath);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
     }
-    const std::string group = "[Default Applications]";
-    const std::string key = mimeType + "=";
+    const std::string header = "[" + group + "]";
+    const std::string prefix = key + "=";
     const auto isGroupLine = [](const std::string& line) { return !line.empty() && line.front() == '['; };
-    size_t groupStart = static_cast<size_t>(std::find(lines.begin(), lines.end(), group) - lines.begin());
-    if (groupStart == lines.size()) {
-        if (application.empty()) return true;
-        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-        lines.push_back(group);
-        groupStart = lines.size() - 1;
-    }
-    // Every line of the key in the group goes; the new one takes the place of the first.
+    size_t groupStart = static_cast<size_t>(std::find(lines.begin(), lines.end(), header) - lines.begin());
+    const bool groupFound = groupStart < lines.size();
     size_t insertAt = 0;
+    std::string current;
     size_t line = groupStart + 1;
-    while (line < lines.size() && !isGroupLine(lines[line])) {
-        if (lines[line].compare(0, key.size(), key) == 0) {
-            if (!insertAt) insertAt = line;
+    while (groupFound && line < lines.size() && !isGroupLine(lines[line])) {
+        if (lines[line].compare(0, prefix.size(), prefix) == 0) {
+            if (!insertAt) {
+                insertAt = line;
+                current = lines[line].substr(prefix.size());
+            }
             lines.erase(lines.begin() + static_cast<long>(line));
         } else {
             ++line;
         }
     }
-    if (!application.empty()) {
+    const std::string value = edit(current);
+    if (!value.empty()) {
+        if (!groupFound) {
+            if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+            lines.push_back(header);
+            groupStart = lines.size() - 1;
+            line = lines.size();
+        }
         if (!insertAt) {
             insertAt = line; // the end of the group, before the blank lines that separate the next one
             while (insertAt - 1 > groupStart && lines[insertAt - 1].empty())
                 --insertAt;
         }
-        lines.insert(lines.begin() + static_cast<long>(insertAt), key + application);
+        lines.insert(lines.begin() + static_cast<long>(insertAt), prefix + value);
+    } else if (!groupFound) {
+        return true; // nothing to remove, nothing written
     }
     std::ostringstream text;
-    for (const std::string& line : lines)
-        text << line << '\n';
+    for (const std::string& each : lines)
+        text << each << '\n';
     return writeWhole(mimeAppsPath, text.str());
+}
+
+// A ";"-ended list of desktop entries with application added or taken out.
+std::string withListed(const std::string& list, const std::string& application, bool listed) {
+    std::string result;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ';');)
+        if (!item.empty() && item != application) result += item + ";";
+    if (listed) result += application + ";";
+    return result;
+}
+
+} // namespace
+
+bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& mimeType,
+                           const std::string& application) {
+    return editMimeAppsKey(mimeAppsPath, "Default Applications", mimeType,
+                           [&](const std::string&) { return application; });
+}
+
+bool setRemovedAssociation(const std::string& mimeAppsPath, const std::string& mimeType, const std::string& application,
+                           bool removed) {
+    return editMimeAppsKey(mimeAppsPath, "Removed Associations", mimeType,
+                           [&](const std::string& list) { return withListed(list, application, removed); });
 }
 
 bool setRvxAssociation(bool enabled, const std::string& programPath) {
     const fs::path data = dataHome();
-    const fs::path mimeApps = fs::path(configHome()) / "mimeapps.list";
-    const fs::path entry = data / "applications" / kEntryName;
+    const std::string mimeApps = (fs::path(configHome()) / "mimeapps.list").string();
+    const fs::path entry = data / "applications" / kOpenerName;
     // The type itself stays in both states, as the ".rvx" extension entry does on Windows.
     bool ok = writeWhole(data / "mime" / "packages" / "rendavoxil.xml", mimePackage());
     runQuietly({"update-mime-database", (data / "mime").string()});
@@ -184,11 +228,14 @@ bool setRvxAssociation(bool enabled, const std::string& programPath) {
                                    "NoDisplay=true\n"
                                    "Terminal=false\n") &&
              ok;
-        return setDefaultApplication(mimeApps.string(), kMimeType, kEntryName) && ok;
+        ok = setRemovedAssociation(mimeApps, kMimeType, kInstalledEntryName, false) && ok;
+        return setDefaultApplication(mimeApps, kMimeType, kOpenerName) && ok;
     }
-    // Without an entry of its own the type falls back to its parent, text/plain: the text editor.
+    // Without an entry for the type the desktop falls back to its parent, text/plain: the text editor. An
+    // installation's menu entry also names the type; for this user it stops doing so.
     ok = removeIfPresent(entry) && ok;
-    return setDefaultApplication(mimeApps.string(), kMimeType, "") && ok;
+    ok = setRemovedAssociation(mimeApps, kMimeType, kInstalledEntryName, true) && ok;
+    return setDefaultApplication(mimeApps, kMimeType, "") && ok;
 }
 
 } // namespace platform::x11

@@ -17,14 +17,20 @@ std::string desktopExecQuoted(const std::string& path);
 bool setAutostartEntry(bool enabled, const std::string& programPath);
 
 // Switched on: the MIME type text/x-rvx (a kind of plain text, glob *.rvx), the desktop entry
-// applications/rendavoxil.desktop opening such files with the program, and that entry as the type's
-// default in mimeapps.list. Switched off: the type stays, the program's entry and default go, so the
-// text editor opens .rvx files again. False when a file could not be written.
+// applications/rendavoxil-open-rvx.desktop opening such files with the program, and that entry as the type's
+// default in mimeapps.list. Switched off: the type stays, the program's entry and default go, and an installed
+// menu entry (rendavoxil.desktop) is listed as removed for the type, so the text editor opens .rvx files
+// again. False when a file could not be written.
 bool setRvxAssociation(bool enabled, const std::string& programPath);
 
 // Sets (or, with an empty application, removes) "mimeType=application" in the [Default Applications]
 // group of a mimeapps.list file, keeping everything else in it.
 bool setDefaultApplication(const std::string& mimeAppsPath, const std::string& mimeType,
                            const std::string& application);
+
+// Adds application to (or takes it out of) the list of "mimeType=" in the [Removed Associations] group of a
+// mimeapps.list file, keeping the rest of the list and of the file.
+bool setRemovedAssociation(const std::string& mimeAppsPath, const std::string& mimeType, const std::string& application,
+                           bool removed);
 
 } // namespace platform::x11

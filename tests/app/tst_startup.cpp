@@ -1,8 +1,9 @@
 // Start-up: the command line, the existence test by directory search, the program directory, and
 // whole-program starts in console mode (file runs with a window server: tests/shell/tst_filerun).
 #include "app/commandline.h"
-#include "runtime/startupvalues.h"
 #include "platform/x11/x11platform.h"
+#include "runtime/shippedfiles.h"
+#include "runtime/startupvalues.h"
 #include "support/programrun.h"
 #include "support/scriptharness.h"
 
@@ -21,6 +22,7 @@ private slots:
     void fileExists_data();
     void fileExists();
     void programDirectory();
+    void shippedFiles();
     void consoleRuns_data();
     void consoleRuns();
     void helpAndVersion();
@@ -84,10 +86,32 @@ void Startup::programDirectory() {
     qunsetenv("RENDAVOXIL_HOME");
     QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil", dir.path() + "/data"), dir.path() + "/");
     QCOMPARE(ProgramDirectoryFor("/nonexistent-folder/rendavoxil", dir.path() + "/data"), dir.path() + "/data/");
+    // An installation (bin/ beside share/rendavoxil/ with the guide): never its own folder, writable or not.
+    QDir(dir.path()).mkpath("share/rendavoxil");
+    QDir(dir.path()).mkdir("bin");
+    WriteFile(dir.path() + "/share/rendavoxil", "user-guide.md", "guide");
+    QCOMPARE(ProgramDirectoryFor(dir.path() + "/bin/rendavoxil", dir.path() + "/data"), dir.path() + "/data/");
     qputenv("RENDAVOXIL_HOME", (dir.path() + "/home").toLocal8Bit());
     QCOMPARE(ProgramDirectoryFor(dir.path() + "/rendavoxil", dir.path() + "/data"), dir.path() + "/home/");
     QVERIFY(QDir(dir.path() + "/home").exists());
     qunsetenv("RENDAVOXIL_HOME");
+}
+
+void Startup::shippedFiles() {
+    // The guide and the examples: an installation's shared folder first, else the Learn folder beside the program.
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/bin/rendavoxil";
+    QCOMPARE(ShippedFilesFolder(program), QString());
+    QCOMPARE(ShippedFilesFolder(QString()), QString());
+    QDir(dir.path()).mkpath("bin/Learn");
+    WriteFile(dir.path() + "/bin/Learn", "user-guide.md", "beside");
+    QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
+    QVERIFY(!IsInstalledProgram(program));
+    QDir(dir.path()).mkpath("share/rendavoxil/examples"); // without the guide it is no installation
+    QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
+    WriteFile(dir.path() + "/share/rendavoxil", "user-guide.md", "installed");
+    QCOMPARE(ShippedFilesFolder(program), dir.path() + "/share/rendavoxil/");
+    QVERIFY(IsInstalledProgram(program));
 }
 
 void Startup::consoleRuns_data() {

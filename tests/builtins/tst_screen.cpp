@@ -1,6 +1,7 @@
 // The screen statements and functions against the recording platform with a scripted screen: what captrue
 // writes, where recognise moves the pointer, recognisechange's baseline, the glyphs getbmpchar stores and
 // the text recognisechar reads, and their bad input.
+#include "support/platformimage.h"
 #include "support/scriptharness.h"
 
 #include <QDir>
@@ -13,17 +14,6 @@ namespace {
 
 QString lastErrorText(const ScriptResult& result) {
     return result.errors.isEmpty() ? QString() : LineErrorPlainText(result.errors.last());
-}
-
-platform::Image platformImage(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    platform::Image out;
-    out.width = image.width();
-    out.height = image.height();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            out.pixels.push_back(image.pixel(x, y));
-    return out;
 }
 
 // Rows of '#' (black), '.' (white) and 'g' (light grey, whitened by thresholds up to 200).
@@ -111,7 +101,7 @@ platform::Image onWhiteScreen(const QImage& content) {
     for (int y = 0; y < content.height(); ++y)
         for (int x = 0; x < content.width(); ++x)
             screen.setPixel(x, y, content.pixel(x, y));
-    return platformImage(screen);
+    return PlatformImage(screen);
 }
 
 QStringList moves(const platform::fake::FakePlatform& desktop) {
@@ -177,7 +167,7 @@ void ScreenBuiltins::clearLibrary() {
 ScriptResult ScreenBuiltins::run(ScriptHarness& harness, const QString& script) {
     harness.desktop.screenWidth = 200;
     harness.desktop.screenHeight = 150;
-    if (harness.desktop.screen.pixels.empty()) harness.desktop.screen = platformImage(screenImage());
+    if (harness.desktop.screen.pixels.empty()) harness.desktop.screen = PlatformImage(screenImage());
     return harness.run(QString(script).replace("DIR", dir_.path()));
 }
 
@@ -252,7 +242,7 @@ void ScreenBuiltins::captureWritesNothing() {
     ScriptHarness harness;
     QImage white(200, 150, QImage::Format_RGB32);
     white.fill(Qt::white);
-    harness.desktop.screen = platformImage(white);
+    harness.desktop.screen = PlatformImage(white);
     QElapsedTimer timer;
     timer.start();
     const ScriptResult result = run(harness, script);
@@ -315,7 +305,7 @@ void ScreenBuiltins::recognise() {
         screen.setPixel(125, 95, screen.pixel(125, 95) - 0x000600);
     }
     ScriptHarness harness;
-    harness.desktop.screen = platformImage(screen);
+    harness.desktop.screen = PlatformImage(screen);
     const ScriptResult result = run(harness, "int r = " + call + "\nprintf(r)");
     QCOMPARE(lastErrorText(result), QString());
     QCOMPARE(result.printed, QStringList{QString::number(found)});
@@ -385,7 +375,7 @@ void ScreenBuiltins::recogniseChangeKeepsItsBaselineAcrossRuns() {
     QCOMPARE(values({call}), QStringList{"0"}); // a new run keeps it
     QImage changed = screenImage();
     changed.setPixel(19, 19, qRgb(255, 0, 0));
-    harness.desktop.screen = platformImage(changed);
+    harness.desktop.screen = PlatformImage(changed);
     QCOMPARE(values({call, call}), (QStringList{"1", "0"}));
     // Another rectangle differs in size, and becomes the baseline.
     QCOMPARE(values({"recognisechange(0, 0, 9, 9, -5)", call}), (QStringList{"1", "1"}));

@@ -32,6 +32,8 @@ private slots:
     void association();
     void defaultApplicationEdit_data();
     void defaultApplicationEdit();
+    void removedAssociationEdit_data();
+    void removedAssociationEdit();
     void execQuoting_data();
     void execQuoting();
     void openingWithTheDesktop_data();
@@ -65,7 +67,7 @@ void XdgIntegration::autostartEntry() {
 
 void XdgIntegration::association() {
     const QString mimeApps = config_ + "/mimeapps.list";
-    const QString entry = data_ + "/applications/rendavoxil.desktop";
+    const QString entry = data_ + "/applications/rendavoxil-open-rvx.desktop";
     const QString package = data_ + "/mime/packages/rendavoxil.xml";
     QDir().mkpath(config_);
     writeAll(mimeApps, "[Default Applications]\ntext/plain=editor.desktop\n");
@@ -73,20 +75,26 @@ void XdgIntegration::association() {
     QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
     QVERIFY(readAll(entry).contains("\nExec=\"/opt/rvx/rendavoxil\" %f\n"));
     QVERIFY(readAll(entry).contains("\nMimeType=text/x-rvx;\n"));
-    const QString type = readAll(package);
-    QVERIFY(type.contains("<mime-type type=\"text/x-rvx\">"));
-    QVERIFY(type.contains("<glob pattern=\"*.rvx\"/>"));
-    QVERIFY(type.contains("<sub-class-of type=\"text/plain\"/>"));
+    // The type as an installation describes it: a kind of plain text named by *.rvx.
+    QCOMPARE(readAll(package), readAll(RENDAVOXIL_SOURCE_DIR "/resources/linux/rendavoxil-mime.xml"));
     QCOMPARE(readAll(mimeApps),
-             QString("[Default Applications]\ntext/plain=editor.desktop\ntext/x-rvx=rendavoxil.desktop\n"));
+             QString("[Default Applications]\ntext/plain=editor.desktop\ntext/x-rvx=rendavoxil-open-rvx.desktop\n"));
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) // the type is known to the desktop
         QVERIFY(readAll(data_ + "/mime/globs2").contains("text/x-rvx:*.rvx"));
 
-    // Switched off: the type stays, the program's entry and default go, plain text's editor takes over.
+    // Switched off: the type stays, the program's entry and default go, and an installation's menu entry no
+    // longer claims the type, so plain text's editor takes over.
     QCOMPARE(desktop_->setFileAssociation(false, "/opt/rvx/rendavoxil"), platform::Status::Ok);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(QFile::exists(package));
-    QCOMPARE(readAll(mimeApps), QString("[Default Applications]\ntext/plain=editor.desktop\n"));
+    QCOMPARE(readAll(mimeApps), QString("[Default Applications]\ntext/plain=editor.desktop\n\n"
+                                        "[Removed Associations]\ntext/x-rvx=rendavoxil.desktop;\n"));
+
+    // On again: the installation's entry may claim the type again, the program's entry is the default.
+    QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(readAll(mimeApps),
+             QString("[Default Applications]\ntext/plain=editor.desktop\ntext/x-rvx=rendavoxil-open-rvx.desktop\n\n"
+                     "[Removed Associations]\n"));
 }
 
 void XdgIntegration::defaultApplicationEdit_data() {
@@ -124,6 +132,32 @@ void XdgIntegration::defaultApplicationEdit() {
     const QString path = home_->path() + "/mimeapps.list";
     if (!before.isNull()) writeAll(path, before);
     QVERIFY(platform::x11::setDefaultApplication(path.toStdString(), "text/x-rvx", application.toStdString()));
+    QTEST(readAll(path), "after");
+}
+
+void XdgIntegration::removedAssociationEdit_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("nothing to take out, no file written") << QString() << false << QString();
+    QTest::newRow("added after the others")
+        << "[Default Applications]\ntext/x-rvx=a.desktop\n\n[Removed Associations]\ntext/x-rvx=b.desktop;\n"
+        << true
+        << "[Default Applications]\ntext/x-rvx=a.desktop\n\n[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;\n";
+    QTest::newRow("listed once") << "[Removed Associations]\ntext/x-rvx=r.desktop;b.desktop\n"
+                                 << true << "[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;\n";
+    QTest::newRow("taken out, the others stay") << "[Removed Associations]\ntext/x-rvx=b.desktop;r.desktop;c.desktop;\n"
+                                                << false << "[Removed Associations]\ntext/x-rvx=b.desktop;c.desktop;\n";
+    QTest::newRow("the last one out takes the key") << "[Removed Associations]\ntext/x-rvx=r.desktop;\nx/y=r.desktop;\n"
+                                                    << false << "[Removed Associations]\nx/y=r.desktop;\n";
+}
+
+void XdgIntegration::removedAssociationEdit() {
+    QFETCH(QString, before);
+    QFETCH(bool, removed);
+    const QString path = home_->path() + "/mimeapps.list";
+    if (!before.isNull()) writeAll(path, before);
+    QVERIFY(platform::x11::setRemovedAssociation(path.toStdString(), "text/x-rvx", "r.desktop", removed));
     QTEST(readAll(path), "after");
 }
 

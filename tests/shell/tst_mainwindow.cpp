@@ -8,6 +8,7 @@
 #include "shell/systemtray.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -128,6 +129,7 @@ private slots:
             QStringLiteral("<span style=\" color:#00aa00;\">Ctrl+E</span>执行下列指令,")));
         QVERIFY(QFileInfo(home.path(QStringLiteral("BmpLibrary"))).isDir());
         QVERIFY(QFileInfo::exists(home.path(QStringLiteral("Learn/user-guide.md"))));
+        QVERIFY(QFileInfo::exists(home.path(QStringLiteral("Learn/helper-recorder.png")))); // the guide's pictures
 
         if (qEnvironmentVariableIsSet("RVX_SCREENSHOT")) {
             QTest::qWait(500);
@@ -233,7 +235,10 @@ private slots:
         QVERIFY(!window->isVisible());
         window->tray()->menu()->actions().at(0)->trigger(); // "软件设置"
         QVERIFY(window->isVisible());
-        QCOMPARE(window->tray()->menu()->actions().at(1)->text(), QStringLiteral("退出程序"));
+        QStringList entries;
+        for (QAction* action : window->tray()->menu()->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"软件设置", "录制键鼠", "退出程序"})); // the recorder's entry before the exit
     }
 
     void positionWithoutSizeFallsToMinimum() {
@@ -721,6 +726,18 @@ private slots:
                                           QUrl::fromLocalFile(home.path(QStringLiteral("Learn/"))).toEncoded()));
         QVERIFY2(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("无法打开")),
                  qPrintable(window->form()->lb_ShowDisposingFile->text()));
+    }
+
+    void learnFolderKeepsTheUsersChanges() {
+        // The guide and the examples come from the program's shipped files; what the user changed stays.
+        ProgramHome home;
+        home.write(QStringLiteral("Learn/user-guide.md"), "my notes");
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QCOMPARE(home.read(QStringLiteral("Learn/user-guide.md")), QByteArray("my notes"));
+        QFile shipped(QStringLiteral(RENDAVOXIL_SOURCE_DIR "/examples/hello.rvx"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(home.read(QStringLiteral("Learn/examples/hello.rvx")), shipped.readAll());
     }
 
     void folderThatCannotBeCreated() {

@@ -4,9 +4,11 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
+    for (const QString& name : options.unset)
+        environment.remove(name);
     process_->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
-    process_->start(QStringLiteral(RENDAVOXIL_BINARY), options.arguments);
+    process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program, options.arguments);
     if (!options.standardInput.isEmpty() && process_->waitForStarted()) process_->write(options.standardInput);
     process_->closeWriteChannel();
 }

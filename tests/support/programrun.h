@@ -1,5 +1,5 @@
-// Starts the program's real binary for a test: arguments, added environment, working folder and standard
-// input, and collects its exit code and output within a time limit.
+// Starts the program's real binary (or another program) for a test: arguments, added and removed environment,
+// working folder and standard input, and collects its exit code and output within a time limit.
 #pragma once
 
 #include <QByteArray>
@@ -19,8 +19,10 @@ struct ConsoleResult {
 };
 
 struct ProgramOptions {
+    QString program; // empty: the program's binary of this build
     QStringList arguments;
     QMap<QString, QString> environment; // added to (or replacing in) the test's own environment
+    QStringList unset;                  // taken out of the test's own environment
     QString workingDirectory;           // empty: the test's own
     QByteArray standardInput;           // written, then the channel is closed
 };

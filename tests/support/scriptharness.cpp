@@ -90,6 +90,7 @@ void UseProgramDirectory(const QString& dir, const QString& programPath, const Q
     values.launchArgument = launchArgument;
     values.programDirectory = dir.endsWith('/') ? dir : dir + '/';
     values.settingsFilePath = values.programDirectory + QStringLiteral("Rendavoxil.rvs");
+    values.shippedFolder = QFileInfo(QStringLiteral(RENDAVOXIL_BINARY)).absolutePath() + QStringLiteral("/Learn/");
     values.fileRunFlag = !launchArgument.isEmpty() && QFileInfo::exists(launchArgument) ? 1 : 0;
     setStartupValues(values);
 }

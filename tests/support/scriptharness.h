@@ -31,8 +31,8 @@ public:
     ScriptResult run(const QString& text);
 };
 
-// Start-up values for a program whose directory is dir (settings file included); a launch argument that
-// names an existing file makes it a file run.
+// Start-up values for a program whose directory is dir (settings file included), with the guide and the
+// examples of the built program; a launch argument that names an existing file makes it a file run.
 void UseProgramDirectory(const QString& dir, const QString& programPath = QString(),
                          const QString& launchArgument = QString());
 

@@ -18,7 +18,7 @@ constexpr Case kCases[] = {
     {"pointer", wintest::testPointer},     {"keys", wintest::testKeys},         {"hotkeys", wintest::testHotkeys},
     {"grab", wintest::testGrab},           {"registry", wintest::testRegistry}, {"tray", wintest::testTray},
     {"shutdown", wintest::testShutdown},   {"folders", wintest::testFolders},   {"opener", wintest::testOpener},
-    {"instance", wintest::testInstance},   {"network", wintest::testNetwork},
+    {"instance", wintest::testInstance},   {"network", wintest::testNetwork},   {"recording", wintest::testRecording},
 };
 
 bool startedAsShutdown() {

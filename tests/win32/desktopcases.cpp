@@ -3,6 +3,8 @@
 
 #include "platform/win32/win32platform.h"
 
+#include <mutex>
+
 namespace wintest {
 
 namespace {
@@ -216,6 +218,52 @@ void testGrab(TestRun& run) {
     // Too large to hold: refused, not a crash.
     CHECK(run, desktop.grabScreen(0, 0, 100000, 100000, image) == platform::Status::Failed);
     CHECK(run, image.pixels.empty());
+}
+
+void testRecording(TestRun& run) {
+    platform::win32::Win32Platform desktop;
+    TestWindow target(L"RvxRecordWindow", L"recorded", kPopup, {200, 150, 400, 250});
+    if (!CHECK(run, target.focus())) return;
+
+    // The window under a point, as the inspector shows it.
+    platform::WindowInfo info;
+    CHECK(run, desktop.windowAt(250, 170, info) == platform::Status::Ok);
+    CHECK_EQ(run, info.id, target.id());
+    CHECK_EQ(run, info.windowClass, std::string("RvxRecordWindow"));
+    CHECK_EQ(run, info.title, std::string("recorded"));
+    CHECK(run, info.clientX == 200 && info.clientY == 150);
+
+    std::mutex mutex;
+    std::vector<platform::InputEvent> events;
+    auto seen = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    };
+    CHECK(run, desktop.startInputRecording([&](const platform::InputEvent& event) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+    }) == platform::Status::Ok);
+    CHECK(run, desktop.startInputRecording([](const platform::InputEvent&) {}) == platform::Status::Failed);
+    desktop.movePointer(250, 170);
+    press(desktop, 'A');
+    desktop.mouseButton(platform::MouseButton::Left, true);
+    desktop.mouseButton(platform::MouseButton::Left, false);
+    CHECK(run, pumpUntil([&] { return seen().size() >= 4; }));
+    CHECK(run, desktop.stopInputRecording() == platform::Status::Ok);
+    const std::vector<platform::InputEvent> got = seen();
+    if (!CHECK_EQ(run, got.size(), size_t(4))) return;
+    using Kind = platform::InputEvent::Kind;
+    CHECK(run, got[0].kind == Kind::KeyDown && got[0].virtualKey == 'A');
+    CHECK(run, got[1].kind == Kind::KeyUp && got[1].virtualKey == 'A');
+    CHECK(run, got[2].kind == Kind::ButtonDown && got[2].button == platform::MouseButton::Left);
+    CHECK(run, got[3].kind == Kind::ButtonUp && got[3].x == 250 && got[3].y == 170);
+
+    // Stopped: nothing more arrives, and a new recording can start.
+    press(desktop, 'B');
+    pumpFor(200);
+    CHECK_EQ(run, seen().size(), size_t(4));
+    CHECK(run, desktop.startInputRecording([](const platform::InputEvent&) {}) == platform::Status::Ok);
+    CHECK(run, desktop.stopInputRecording() == platform::Status::Ok);
 }
 
 void testTray(TestRun& run) {

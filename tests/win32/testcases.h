@@ -11,6 +11,7 @@ void testShutdown(TestRun& run);
 void testWindows(TestRun& run);
 void testPointer(TestRun& run);
 void testKeys(TestRun& run);
+void testRecording(TestRun& run);
 void testHotkeys(TestRun& run);
 void testGrab(TestRun& run);
 void testRegistry(TestRun& run);

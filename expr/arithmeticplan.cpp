@@ -1,0 +1,163 @@
+#include "arithmeticplan.h"
+
+#include "expr/arithmetic.h"
+#include "expr/stepforms.h"
+#include "expr/textmemo.h"
+#include "expr/valuepatterns.h"
+
+namespace {
+
+size_t cellBytes(const Cells& cells) {
+    return cells.capacity() * sizeof(char32_t);
+}
+
+// A span of the text as the evaluators take it: trimmed.
+ArithmeticOperand operandOf(const Cells& cells, Span span) {
+    span = TrimmedSpan(CellCodes{cells}, span);
+    ArithmeticOperand operand;
+    if (!HoldsPlaceholder(cells, span)) {
+        operand.text = PlainText(cells, span);
+    } else if (span.size() == 1) {
+        operand.kind = ArithmeticOperand::Kind::Placeholder;
+        operand.placeholder = PlaceholderIndex(cells[static_cast<size_t>(span.begin)]);
+    } else {
+        operand.kind = ArithmeticOperand::Kind::Mixed;
+        operand.cells = CellsIn(cells, span);
+    }
+    return operand;
+}
+
+size_t operandBytes(const ArithmeticOperand& operand) {
+    return TextBytes(operand.text) + cellBytes(operand.cells);
+}
+
+Cells replacedOnce(const Cells& cells, Span span, char32_t replacement) {
+    Cells result(cells.begin(), cells.begin() + span.begin);
+    result.push_back(replacement);
+    result.insert(result.end(), cells.begin() + span.end, cells.end());
+    return result;
+}
+
+// The value as "-" and digits: a "-" in front of every occurrence of the placeholder.
+Cells withSign(const Cells& cells, char32_t placeholder) {
+    Cells result;
+    result.reserve(cells.size() + 2);
+    for (const char32_t code : cells) {
+        if (code == placeholder) result.push_back('-');
+        result.push_back(code);
+    }
+    return result;
+}
+
+void compileSum(ReduceStep& step, const Cells& cells) {
+    step.kind = ReduceStep::Kind::Sum;
+    for (const char32_t code : cells)
+        if (IsSumSignCode(code)) step.signs += QChar(static_cast<ushort>(code));
+    if (!step.signs.isEmpty()) step.signs.prepend(QLatin1Char('+'));
+    int partStart = 0;
+    const int n = static_cast<int>(cells.size());
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && !IsSumSignCode(cells[static_cast<size_t>(i)])) continue;
+        step.parts.push_back(operandOf(cells, Span{partStart, i}));
+        partStart = i + 1;
+    }
+}
+
+bool compileGroup(ReduceStep& step, const Cells& cells, int placeholders) {
+    const CellCodes codes{cells};
+    if (!HasGroupToReduce(codes)) return false;
+    const Span group = FirstParenGroupSpan(codes);
+    if (group.isEmpty()) return false;
+    if (HoldsPlaceholder(cells, group)) {
+        // A value inside a group cannot arise (a group that holds a value would have been reduced before
+        // it); should it, the text is written out rather than the template trusted.
+        step.kind = ReduceStep::Kind::Rewrite;
+        step.after = cells;
+        step.nextStage = ReduceStage::Groups;
+        return true;
+    }
+    step.kind = ReduceStep::Kind::Group;
+    step.inner = PlainText(cells, Span{group.begin + 1, group.end - 1});
+    step.placeholder = placeholders;
+    step.after = ReplacedEverywhere(cells, group, kFirstPlaceholder + static_cast<char32_t>(placeholders));
+    step.nextStage = ReduceStage::Groups;
+    return true;
+}
+
+bool compileProduct(ReduceStep& step, const Cells& cells, int placeholders) {
+    const CellCodes codes{cells};
+    if (!HasProduct(codes)) return false;
+    const Span term = FirstProductTermSpan(codes);
+    if (term.isEmpty()) return false;
+    // The term holds exactly one operator: the first "*" or "/" of the text. Its first occurrence in the
+    // text is where it was found, so that is where its value goes.
+    int op = term.begin;
+    while (cells[static_cast<size_t>(op)] != '*' && cells[static_cast<size_t>(op)] != '/')
+        ++op;
+    step.kind = ReduceStep::Kind::Product;
+    step.multiply = cells[static_cast<size_t>(op)] == '*';
+    step.left = operandOf(cells, Span{term.begin, op});
+    step.right = operandOf(cells, Span{op + 1, term.end});
+    step.term = CellsIn(cells, term);
+    step.placeholder = placeholders;
+    step.after = replacedOnce(cells, term, kFirstPlaceholder + static_cast<char32_t>(placeholders));
+    step.nextStage = ReduceStage::Products;
+    return true;
+}
+
+size_t stepBytes(const ReduceStep& step) {
+    size_t bytes = sizeof(ReduceStep) + TextBytes(step.inner) + operandBytes(step.left) + operandBytes(step.right) +
+                   cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
+    for (const ArithmeticOperand& part : step.parts)
+        bytes += sizeof(ArithmeticOperand) + operandBytes(part);
+    return bytes;
+}
+
+} // namespace
+
+ReduceStep CompileReduceStep(const Cells& cells, ReduceStage stage, int placeholders) {
+    ReduceStep step;
+    if (!(stage == ReduceStage::Groups && compileGroup(step, cells, placeholders)) &&
+        !compileProduct(step, cells, placeholders))
+        compileSum(step, cells);
+    step.bytes = stepBytes(step);
+    return step;
+}
+
+const ReduceStep& ReduceStep::next(bool negative, size_t& cacheBytes) const {
+    std::unique_ptr<ReduceStep>& next = next_[negative ? 1 : 0];
+    if (!next) {
+        const char32_t value = kFirstPlaceholder + static_cast<char32_t>(placeholder);
+        next = std::make_unique<ReduceStep>(
+            CompileReduceStep(negative ? withSign(after, value) : after, nextStage, placeholder + 1));
+        cacheBytes += next->bytes;
+    }
+    return *next;
+}
+
+ArithmeticPlan CompileArithmetic(const Language& language, const QString& text) {
+    ArithmeticPlan plan;
+    plan.trimmed = text.trimmed();
+    const QString& l = plan.trimmed;
+    if (l.isEmpty()) {
+        plan.kind = ArithmeticPlan::Kind::Empty;
+    } else if (MatchValuePattern(ValuePattern::IntLiteral, l)) {
+        plan.kind = ArithmeticPlan::Kind::IntegerLiteral;
+        plan.literalInt = l.toInt(nullptr, 10);
+        plan.literalDouble = l.toDouble();
+    } else if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) {
+        plan.kind = ArithmeticPlan::Kind::DecimalLiteral;
+        plan.literalDouble = l.toDouble();
+        plan.literalInt = TruncateToInt(plan.literalDouble);
+    } else if ((plan.delta = MatchStep(l, &plan.name)) != 0) {
+        plan.kind = ArithmeticPlan::Kind::Step;
+    } else if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l)) {
+        plan.kind = ArithmeticPlan::Kind::Call;
+    } else {
+        plan.kind = ArithmeticPlan::Kind::Reduce;
+        plan.reduce = std::make_unique<ReduceStep>(CompileReduceStep(CellsOf(l), ReduceStage::Groups, 0));
+    }
+    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.trimmed) + TextBytes(plan.name) +
+                 (plan.reduce ? plan.reduce->bytes : 0);
+    return plan;
+}

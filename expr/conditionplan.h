@@ -1,0 +1,71 @@
+// What the condition evaluators decide from a text alone: for a comparison, its negation, where its
+// operator stands, its two sides and which typings their texts already decide; for a whole condition, the
+// parenthesised sub-conditions in the order they are reduced to 1 or 0, and the "||" or "&&" parts of the
+// reduced text (kept as templates in which each reduced group is a placeholder).
+#pragma once
+
+#include "expr/textscan.h"
+
+#include <QString>
+#include <vector>
+
+class Language;
+struct ArithmeticPlan;
+struct StringPlan;
+
+enum class ComparisonOperator { Equal, NotEqual, GreaterOrEqual, LessOrEqual, Greater, Less };
+
+struct ComparisonPlan {
+    enum class Kind {
+        Truth,   // no operator: a truth test of `tested`
+        Compare, // one operator between `left` and `right`
+        Never,   // two operators or more: false, nothing evaluated
+    };
+    Kind kind = Kind::Truth;
+    bool negated = false;
+    QString tested; // Truth: the text after any "!"
+    QString left, right;
+    ComparisonOperator op = ComparisonOperator::Equal;
+    bool operatorFirst = false; // the operator stands at the very start: false once both sides are evaluated
+    // The sides' kept decisions in the context the comparison takes, found on first use.
+    mutable const ArithmeticPlan* testedPlan = nullptr;
+    mutable const ArithmeticPlan* leftArithmetic = nullptr;
+    mutable const ArithmeticPlan* rightArithmetic = nullptr;
+    mutable const StringPlan* leftString = nullptr;
+    mutable const StringPlan* rightString = nullptr;
+    size_t bytes = 0;
+
+    // Whether the sides' texts alone make the comparison integer (a side an integer literal, or the left
+    // side an integer call) or floating point (a side a decimal literal). Asked after the variable stores,
+    // and worked out on first need.
+    bool integerByText(const Language& language) const;
+    bool doubleByText() const;
+
+private:
+    mutable signed char integerByText_ = -1;
+    mutable signed char doubleByText_ = -1;
+};
+
+// The text is trimmed by the caller.
+ComparisonPlan DecideComparison(const QString& text);
+
+// One "||" or "&&" part of the reduced condition, trimmed.
+struct ConditionPart {
+    bool withValues = false; // holds reduced groups: written out (1 or 0) before it is evaluated
+    QString text;            // without values
+    Cells cells;             // with values
+    mutable const ComparisonPlan* comparison = nullptr; // without values: found on first use
+};
+
+struct ConditionPlan {
+    // The insides of the groups reduced to 1 or 0, in order; group k is placeholder k in the parts.
+    std::vector<QString> groups;
+    mutable std::vector<const ConditionPlan*> groupPlans; // found on first use
+    std::vector<ConditionPart> parts;
+    bool andFlag = false; // the reduced text holds "&&"
+    bool orMode = false;  // the reduced text holds "||"
+    bool unkept = false;  // a case the templates do not carry: evaluated from the text as it stands
+    size_t bytes = 0;
+};
+
+ConditionPlan CompileCondition(const QString& text);

@@ -1,0 +1,88 @@
+#include "stringplan.h"
+
+#include "expr/stepforms.h"
+#include "expr/textmemo.h"
+#include "expr/valuepatterns.h"
+
+namespace {
+
+// "^\"[^\"]*\"$": one pair of quotes around the whole text.
+bool isSingleLiteral(const QString& text) {
+    return text.size() >= 2 && text.startsWith('"') && text.endsWith('"') && text.count('"') == 2;
+}
+
+struct Part {
+    int start;
+    int end; // one past the last character
+};
+
+// One sign for every "+" and "-", and a leading "+"; the non-empty parts between them. Where signs stand
+// side by side (or the text starts with one), the signs shift against the terms.
+std::vector<ConcatenationTerm> concatenationTerms(const QString& text) {
+    QString ops;
+    std::vector<Part> parts;
+    int partStart = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsSumSign(text[i])) continue;
+        if (i > partStart) parts.push_back({partStart, i});
+        if (i < text.size()) ops += text[i];
+        partStart = i + 1;
+    }
+    if (!ops.isEmpty()) ops.prepend('+');
+
+    auto quoteCount = [&](const Part& part) {
+        int count = 0;
+        for (int i = part.start; i < part.end; ++i)
+            if (text[i] == '"') ++count;
+        return count;
+    };
+
+    std::vector<ConcatenationTerm> terms;
+    size_t j = 0;
+    while (j < parts.size()) {
+        // A part with one quote opens a literal that a sign inside the quotes has cut: the term runs to the
+        // next part with one quote, or to the end. It is taken from the text itself, signs and all.
+        size_t last = j;
+        if (quoteCount(parts[j]) == 1) {
+            for (size_t i = j + 1; i < parts.size(); ++i) {
+                last = i;
+                if (quoteCount(parts[i]) == 1) break;
+            }
+        }
+        ConcatenationTerm term;
+        term.text = text.mid(parts[j].start, parts[last].end - parts[j].start).trimmed();
+        term.append = ops.isEmpty() || ops[static_cast<int>(j)] == '+';
+        terms.push_back(std::move(term));
+        j = last + 1;
+    }
+    return terms;
+}
+
+} // namespace
+
+StringPlan DecideString(const Language& language, const QString& text) {
+    StringPlan plan;
+    if (text.isEmpty()) {
+        plan.kind = StringPlan::Kind::Empty;
+    } else if (isSingleLiteral(text)) {
+        plan.kind = StringPlan::Kind::Literal;
+        plan.value = text.mid(1, text.size() - 2);
+    } else if (MatchValuePattern(ValuePattern::IntLiteral, text) ||
+               MatchValuePattern(ValuePattern::DecimalLiteral, text)) {
+        plan.kind = StringPlan::Kind::Number;
+        plan.value = text;
+    } else if ((plan.delta = MatchStep(text, &plan.name)) != 0) {
+        plan.kind = StringPlan::Kind::Step;
+    } else if (IsStringFunctionCall(language, text) || IsSpreadsheetCall(language, text) || IsCsvCall(language, text)) {
+        // recognisechar is one of the string calls; no increment form ends with ")", so testing it here
+        // instead of before the increments changes nothing.
+        plan.kind = StringPlan::Kind::Call;
+    } else {
+        plan.kind = StringPlan::Kind::Concatenation;
+        plan.terms = concatenationTerms(text);
+    }
+    plan.bytes = sizeof(StringPlan) + TextBytes(plan.value) + TextBytes(plan.name);
+    for (const ConcatenationTerm& term : plan.terms)
+        plan.bytes += sizeof(ConcatenationTerm) + TextBytes(term.text);
+    return plan;
+}
