@@ -47,7 +47,8 @@ QString settingValue(char letter) {
     return QString(100000, QLatin1Char(letter));
 }
 
-// What the rewriter does, for ever: the same rewrite with two contents in turn, or deletions from a table.
+// What the rewriter does, for ever: the same rewrite with two contents in turn, or deletions from a table. It
+// says "ready" once its first rewrite is done, so that every kill falls among rewrites, however slow the start.
 int rewriteForever(const QString& kind, const QString& path) {
     const auto ready = [] {
         std::fputs("ready\n", stdout);
@@ -55,14 +56,14 @@ int rewriteForever(const QString& kind, const QString& path) {
     };
     if (kind == QLatin1String("csv")) {
         ScriptHarness harness;
+        harness.run(QStringLiteral("int d = csvdelete(\"%1\", 1, \"r1\")").arg(path));
         ready();
-        harness.run(QStringLiteral("int i = 0\nloop(%1)\n{\ni++\nint d = csvdelete(\"%2\", 1, \"r\" + i)\n}")
-                        .arg(kCsvRows)
+        harness.run(QStringLiteral("int i = 1\nloop(%1)\n{\ni++\nint d = csvdelete(\"%2\", 1, \"r\" + i)\n}")
+                        .arg(kCsvRows - 1)
                         .arg(path));
         return 0;
     }
-    ready();
-    for (int turn = 0;; turn ^= 1) {
+    for (int turn = 0, done = 0;; turn ^= 1, ++done) {
         if (kind == QLatin1String("settings"))
             writeSetting(path, QStringLiteral("Key"), settingValue(turn ? 'b' : 'a'));
         else if (kind == QLatin1String("script"))
@@ -71,6 +72,7 @@ int rewriteForever(const QString& kind, const QString& path) {
             StoreGlyph(QFileInfo(path).path(), QStringLiteral("g"), glyphPicture(turn ? qRgb(0, 0, 255) : qRgb(255, 0, 0)));
         else
             return 2;
+        if (done == 0) ready();
     }
 }
 
