@@ -6,23 +6,13 @@
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/silentemitter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
 namespace {
-
-class SilentEmitter : public RunEmitter {
-public:
-    void showDisposingFile(const QString&) override {}
-    void printText(const QString&) override {}
-    void message(const QString&, const QString&, const QString&) override {}
-    void input(const QString&, const QString&) override {}
-    void refreshInstructions() override {}
-    void clipboardSetText(const QString&) override {}
-    void stepNum(int) override {}
-};
 
 enum class Kind { Int, Double, String };
 

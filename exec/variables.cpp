@@ -1,6 +1,7 @@
 #include "variables.h"
 
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 #include "expr/arithmetic.h"
 #include "expr/listexpression.h"
 #include "expr/stepforms.h"
@@ -71,7 +72,10 @@ void HandleStrListAppend(RunContext& context, const StatementMatch& statement) {
     QString name, argument;
     if (!listArguments(context, statement, "strlistappend", name, argument)) return;
     const QString value = EvalStringExpression(context, argument);
-    if (QStringList* list = listNamed(context, name)) list->append(value);
+    if (QStringList* list = listNamed(context, name)) {
+        CheckListGrowth(*list, value);
+        list->append(value);
+    }
 }
 
 void HandleStrListRemoveAt(RunContext& context, const StatementMatch& statement) {

@@ -1,6 +1,7 @@
 #include "listexpression.h"
 
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 #include "expr/termvalues.h"
 #include "runtime/language.h"
 #include "expr/valuepatterns.h"
@@ -10,8 +11,11 @@ QStringList EvalListExpression(RunContext& context, const QString& text) {
     // "^\{.*\}$": the elements are terms, not concatenations.
     if (text.size() >= 2 && text.startsWith('{') && text.endsWith('}')) {
         QStringList list;
-        for (const QString& element : SplitArguments(text.mid(1, text.size() - 2)))
-            list.append(StringValue(context, element));
+        for (const QString& element : SplitArguments(text.mid(1, text.size() - 2))) {
+            const QString value = StringValue(context, element);
+            CheckListGrowth(list, value);
+            list.append(value);
+        }
         return list;
     }
     QString arguments;

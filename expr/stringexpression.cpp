@@ -7,6 +7,7 @@
 #include "expr/termvalues.h"
 #include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 
 namespace {
 
@@ -66,10 +67,12 @@ QString evaluate(RunContext& context, const StringPlan& plan, const QString& tex
     QString result;
     for (const ConcatenationTerm& term : plan.terms) {
         const QString value = controlText(termValue(context, cache, term.text, term.term));
-        if (term.append)
+        if (term.append) {
+            CheckTextSize(qint64(result.size()) + value.size());
             result += value;
-        else if (!value.isEmpty())
+        } else if (!value.isEmpty()) {
             result.remove(value, Qt::CaseSensitive);
+        }
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "expr/valuepatterns.h"
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 
 // Each chain first tests the literal forms and the variable stores in its own order (code below), then the
 // special variables and the value functions that have a branch in its context, as the features declared
@@ -73,8 +74,12 @@ template <class Facts> QString stringChain(RunContext& context, const QString& t
     if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
         return QString::number(it.value(), 'g', 6);
     const auto& branch = facts.branch(InText);
-    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::text, &ValueFunctionForm::text))
-        return handler(context, term, branch.arguments);
+    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::text, &ValueFunctionForm::text)) {
+        // A function that grows its argument (encode doubles it) cannot grow a text past the limit in a loop.
+        QString value = handler(context, term, branch.arguments);
+        CheckTextSize(value.size());
+        return value;
+    }
     if (branch.found()) return QString();
     context.ReportLineError(term + QStringLiteral(" string参数不正确"));
     return term;

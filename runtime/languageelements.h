@@ -118,6 +118,15 @@ constexpr HighlightEntries appendedEntry(HighlightEntries entries, HighlightEntr
 } // namespace detail
 
 struct StatementForm {
+private:
+    // Declared before the builders that use it, so that every compiler can evaluate them as constants.
+    template <class Change> constexpr StatementForm with(Change change) const {
+        StatementForm copy = *this;
+        change(copy);
+        return copy;
+    }
+
+public:
     const char* name = nullptr;           // what the form is, for tests and messages
     const char* prefix = nullptr;         // every text the form matches starts with this; nullptr: no quick test
     std::array<const char*, 4> patterns{}; // whole-text patterns, tried in order (unused entries nullptr)
@@ -146,15 +155,18 @@ struct StatementForm {
         });
     }
 
-private:
-    template <class Change> constexpr StatementForm with(Change change) const {
-        StatementForm copy = *this;
-        change(copy);
-        return copy;
-    }
 };
 
 struct ValueFunctionForm {
+private:
+    // Declared before the builders that use it, so that every compiler can evaluate them as constants.
+    template <class Change> constexpr ValueFunctionForm with(Change change) const {
+        ValueFunctionForm copy = *this;
+        change(copy);
+        return copy;
+    }
+
+public:
     const char* name = nullptr;       // "strlen"; the workbook forms write their digit as N ("wbNcellget")
     const char* pattern = nullptr;    // the whole-text call pattern
     const char* callPrefix = nullptr; // the fixed start of every call ("strlen(", "wb")
@@ -202,15 +214,18 @@ struct ValueFunctionForm {
         });
     }
 
-private:
-    template <class Change> constexpr ValueFunctionForm with(Change change) const {
-        ValueFunctionForm copy = *this;
-        change(copy);
-        return copy;
-    }
 };
 
 struct SpecialVariable {
+private:
+    // Declared before the builders that use it, so that every compiler can evaluate them as constants.
+    template <class Change> constexpr SpecialVariable with(Change change) const {
+        SpecialVariable copy = *this;
+        change(copy);
+        return copy;
+    }
+
+public:
     const char* name = nullptr; // "var_icnt"
     unsigned contexts = 0;
     StringFunction text = nullptr;
@@ -237,10 +252,4 @@ struct SpecialVariable {
         });
     }
 
-private:
-    template <class Change> constexpr SpecialVariable with(Change change) const {
-        SpecialVariable copy = *this;
-        change(copy);
-        return copy;
-    }
 };

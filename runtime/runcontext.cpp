@@ -51,6 +51,7 @@ WaitResult RunContext::waitUntil(const std::function<bool()>& done, int timeoutM
     for (;;) {
         if (done && done()) return WaitResult::Done;
         if (!waitEnabled || (begunRunning && !running)) return WaitResult::Stopped;
+        if (instantWaits) return timeoutMs >= 0 ? WaitResult::TimedOut : WaitResult::Stopped;
         const auto now = Clock::now();
         if (timeoutMs >= 0 && now >= deadline) return WaitResult::TimedOut;
         const auto slice = timeoutMs < 0 ? kSlice : std::min<Clock::duration>(kSlice, deadline - now);

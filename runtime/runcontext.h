@@ -75,6 +75,9 @@ public:
     bool fileRunMode = false;
     bool consoleMode = false; // a --console run: dialogs ask on the terminal
     int startDelayMs = 500;
+    // For runs that check what a script does, not when (fuzzing): every wait ends at once, a pause as if its
+    // time had passed, a wait for something that has not happened yet as if stopped.
+    bool instantWaits = false;
     int expressionDepth = 0; // nesting of evaluator calls, capped so that nothing overflows the stack
     // Whether what the interpreter decides from a text alone (which form a statement has, how an expression
     // splits) is kept and reused. Off, every statement and expression is decided anew: the reference that

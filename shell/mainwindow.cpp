@@ -217,7 +217,8 @@ void MainWindow::placeOnceFramed(const QPoint& framePosition, const QSize& clien
     // manager may map it at its first size); once it is framed, the frame goes where it was saved and the
     // client area gets the saved size, otherwise every save and start creeps.
     if (!isVisible()) return;
-    auto* attempts = new int(0);
+    // Shared with the timer's slot, so that it goes with the timer also when the window closes first.
+    const auto attempts = std::make_shared<int>(0);
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer, attempts, framePosition, clientSize] {
         const bool framed = frameGeometry() != geometry();
@@ -226,7 +227,6 @@ void MainWindow::placeOnceFramed(const QPoint& framePosition, const QSize& clien
             if (frameGeometry().topLeft() != framePosition) move(framePosition);
             timer->stop();
             timer->deleteLater();
-            delete attempts;
         }
     });
     timer->start(20);

@@ -29,12 +29,21 @@ namespace {
 
 using Coord = long long;
 
+// Rows of candidates between two questions whether the search is to stop: a few milliseconds of work even for
+// a template of a million pixels.
+constexpr Coord kRowsBetweenStopTests = 16;
+
+bool stopNow(const ScanStopTest& stopped, Coord row) {
+    return row % kRowsBetweenStopTests == 0 && stopped && stopped();
+}
+
 // Without vector instructions, or with a budget too large for byte counters: the rule itself, in the given
 // pixel order.
 std::optional<Candidate> scanOneByOne(const GreenPlane& plane, const std::vector<TemplatePixel>& pixels, Coord fromX,
-                                      Coord toX, Coord fromY, Coord toY, Coord budget) {
+                                      Coord toX, Coord fromY, Coord toY, Coord budget, const ScanStopTest& stopped) {
     for (Coord x = fromX; x < toX; ++x)
         for (Coord y = fromY; y < toY; ++y) {
+            if (stopNow(stopped, y - fromY)) return std::nullopt;
             const std::uint8_t* corner = plane.at(x, y);
             Coord count = 0;
             for (const TemplatePixel& pixel : pixels) {
@@ -52,12 +61,13 @@ std::optional<Candidate> scanOneByOne(const GreenPlane& plane, const std::vector
 // whose candidate (base + lane) passes.
 template <class Lanes>
 RVX_ALWAYS_INLINE std::optional<Candidate> scanStrips(const Lanes& lanes, const GreenPlane& plane, Coord fromX,
-                                                      Coord toX, Coord fromY, Coord toY) {
+                                                      Coord toX, Coord fromY, Coord toY, const ScanStopTest& stopped) {
     for (Coord stripX = fromX; stripX < toX; stripX += Lanes::kCount) {
         const Coord count = std::min<Coord>(Lanes::kCount, toX - stripX);
         std::uint64_t active = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
         std::optional<Candidate> best;
         for (Coord y = fromY; y < toY && active; ++y) {
+            if (stopNow(stopped, y - fromY)) return std::nullopt;
             const std::uint64_t passing = lanes.passing(plane.at(stripX, y), active);
             if (!passing) continue;
             int lane = 0;
@@ -119,8 +129,8 @@ private:
 };
 
 std::optional<Candidate> scan16(const std::vector<TemplatePixel>& pixels, int budget, const GreenPlane& plane,
-                                Coord fromX, Coord toX, Coord fromY, Coord toY) {
-    return scanStrips(Lanes16(pixels, budget), plane, fromX, toX, fromY, toY);
+                                Coord fromX, Coord toX, Coord fromY, Coord toY, const ScanStopTest& stopped) {
+    return scanStrips(Lanes16(pixels, budget), plane, fromX, toX, fromY, toY, stopped);
 }
 
 #endif
@@ -178,9 +188,9 @@ public:
 RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const std::vector<TemplatePixel>& pixels,
                                                                          int budget, const GreenPlane& plane,
                                                                          Coord fromX, Coord toX, Coord fromY,
-                                                                         Coord toY) {
+                                                                         Coord toY, const ScanStopTest& stopped) {
     const Lanes32 lanes(pixels, budget);
-    return scanStrips(lanes, plane, fromX, toX, fromY, toY);
+    return scanStrips(lanes, plane, fromX, toX, fromY, toY, stopped);
 }
 
 // Sixty-four lanes, on processors with AVX-512BW; mismatches arrive as bit masks.
@@ -217,34 +227,38 @@ public:
 RVX_TARGET_AVX512 __attribute__((flatten)) std::optional<Candidate> scan64(const std::vector<TemplatePixel>& pixels,
                                                                            int budget, const GreenPlane& plane,
                                                                            Coord fromX, Coord toX, Coord fromY,
-                                                                           Coord toY) {
+                                                                           Coord toY, const ScanStopTest& stopped) {
     const Lanes64 lanes(pixels, budget);
-    return scanStrips(lanes, plane, fromX, toX, fromY, toY);
+    return scanStrips(lanes, plane, fromX, toX, fromY, toY, stopped);
 }
 
 // The widest kernel the processor has, at most the one asked for.
 std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, ScanKernel widest,
-                                     const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY) {
+                                     const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY,
+                                     const ScanStopTest& stopped) {
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (widest == ScanKernel::Fastest && avx512) return scan64(pixels, budget, plane, fromX, toX, fromY, toY);
+    if (widest == ScanKernel::Fastest && avx512)
+        return scan64(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
     if ((widest == ScanKernel::Fastest || widest == ScanKernel::Lanes32) && avx2)
-        return scan32(pixels, budget, plane, fromX, toX, fromY, toY);
-    return scan16(pixels, budget, plane, fromX, toX, fromY, toY);
+        return scan32(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
+    return scan16(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
 }
 
 #elif defined(RVX_SCAN_SSE2)
 
 std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, ScanKernel,
-                                     const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY) {
-    return scan16(pixels, budget, plane, fromX, toX, fromY, toY);
+                                     const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY,
+                                     const ScanStopTest& stopped) {
+    return scan16(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
 }
 
 #else
 
 std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, int budget, ScanKernel,
-                                     const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY) {
-    return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget);
+                                     const GreenPlane& plane, Coord fromX, Coord toX, Coord fromY, Coord toY,
+                                     const ScanStopTest& stopped) {
+    return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget, stopped);
 }
 
 #endif
@@ -253,8 +267,8 @@ std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, i
 
 std::optional<Candidate> FirstPassingCandidate(const GreenPlane& plane, const std::vector<TemplatePixel>& pixels,
                                                Coord fromX, Coord toX, Coord fromY, Coord toY, Coord budget,
-                                               ScanKernel kernel) {
+                                               ScanKernel kernel, const ScanStopTest& stopped) {
     if (budget >= 255 || kernel == ScanKernel::OneByOne) // byte counters would saturate
-        return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget);
-    return scanVectors(pixels, static_cast<int>(budget), kernel, plane, fromX, toX, fromY, toY);
+        return scanOneByOne(plane, pixels, fromX, toX, fromY, toY, budget, stopped);
+    return scanVectors(pixels, static_cast<int>(budget), kernel, plane, fromX, toX, fromY, toY, stopped);
 }

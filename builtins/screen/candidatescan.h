@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,9 +28,13 @@ struct Candidate {
 // lacks falls back to a narrower one. Tests compare each kernel with the rule.
 enum class ScanKernel { Fastest, Lanes32, Lanes16, OneByOne };
 
+// Asked every few rows of candidates; true gives the search up (nothing is found).
+using ScanStopTest = std::function<bool()>;
+
 // Among [fromX, toX) x [fromY, toY), whose template footprints all lie in the plane. Pixels are compared in
 // the given order; only their count decides, so any order gives the same answer, but rare ones first reject
 // sooner. budget >= 0.
 std::optional<Candidate> FirstPassingCandidate(const GreenPlane& plane, const std::vector<TemplatePixel>& pixels,
                                                long long fromX, long long toX, long long fromY, long long toY,
-                                               long long budget, ScanKernel kernel = ScanKernel::Fastest);
+                                               long long budget, ScanKernel kernel = ScanKernel::Fastest,
+                                               const ScanStopTest& stopped = {});

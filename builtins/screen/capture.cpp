@@ -1,6 +1,7 @@
 #include "capture.h"
 
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
@@ -38,7 +39,7 @@ QString pictureFormat(const QString& path) {
 
 // A failed save (no such folder, no write access, an empty picture) is silent.
 void savePicture(RunContext& context, const QImage& image, const QString& path, const QString& format) {
-    image.save(path, format.toLocal8Bit().constData(), -1);
+    SavePictureFile(image, path, format.toLocal8Bit().constData());
     context.pause(kPauseAfterMs);
 }
 

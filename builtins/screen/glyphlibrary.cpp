@@ -1,6 +1,7 @@
 #include "glyphlibrary.h"
 
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "runtime/startupvalues.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ std::vector<Glyph> LoadGlyphLibrary(const QString& folder) {
 bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph) {
     if (!isPortableFileName(name)) return false;
     const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-    return glyph.save(folder + separator + name + QStringLiteral(".bmp"), "BMP");
+    return SavePictureFile(glyph, folder + separator + name + QStringLiteral(".bmp"), "BMP");
 }
 
 QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars) {

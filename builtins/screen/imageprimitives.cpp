@@ -88,7 +88,9 @@ platform::Status GrabScreenRect(platform::Platform& desktop, int x1, int y1, int
     image = QImage();
     const long long width = std::llabs(static_cast<long long>(x2) - x1) + 1;
     const long long height = std::llabs(static_cast<long long>(y2) - y1) + 1;
-    if (width * height > INT_MAX / 4) { // what QImage cannot hold: a null image, as its copy() gives
+    // What QImage cannot hold: a null image, as its copy() gives. Each side is checked first, so that the
+    // product of two sides of 2^32 pixels does not overflow.
+    if (width > INT_MAX / 4 || height > INT_MAX / 4 || width * height > INT_MAX / 4) {
         int screenWidth = 0, screenHeight = 0;
         const platform::Status reached = desktop.screenSize(screenWidth, screenHeight);
         return reached == platform::Status::NotAvailable ? reached : platform::Status::Ok;

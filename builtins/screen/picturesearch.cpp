@@ -31,6 +31,7 @@ int RecogniseValue(RunContext& context, const QString&, const QString& arguments
     const auto argument = [&](int index) { return index < given.size() ? given[index] : QString(); };
     const ArgumentCheck check(context);
     PictureSearch search;
+    search.stopped = [&context] { return context.stopRequested(); }; // a large screen takes a while
     if (corners) {
         search.x1 = evalInt(context, given[0]);
         search.y1 = evalInt(context, given[1]);

@@ -89,7 +89,8 @@ std::optional<QPoint> FindPicture(const QImage& screenImage, const QImage& pictu
         const GreenPlane plane(screen, fromX, fromY, static_cast<int>(toX - 1 + width - fromX),
                                static_cast<int>(toY - 1 + height - fromY), whiten);
         pixels = templatePixels(picture, whiten, tolerance, plane.stride(), plane.histogram());
-        found = FirstPassingCandidate(plane, pixels, fromX, toX, fromY, toY, budget, search.kernel);
+        found = FirstPassingCandidate(plane, pixels, fromX, toX, fromY, toY, budget, search.kernel, search.stopped);
+        if (search.stopped && search.stopped()) return std::nullopt;
     } else {
         pixels = templatePixels(picture, whiten, tolerance, 0, {});
     }

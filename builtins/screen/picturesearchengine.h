@@ -14,6 +14,7 @@ struct PictureSearch {
     int tolerance = 0;                  // allowed difference of the green component per pixel
     int maxMismatch = 0;                // pixels beyond the tolerance that a match may hold
     ScanKernel kernel = ScanKernel::Fastest;
+    ScanStopTest stopped; // asked now and then during the scan; true gives the search up, with nothing found
 };
 
 // The top-left corner of the match. Candidates run from left while X < right - width of the picture (and

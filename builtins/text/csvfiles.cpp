@@ -8,6 +8,7 @@
 #include "expr/valuepatterns.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
+#include "runtime/valuelimits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,9 @@ bool countFits(RunContext& context, const QString& term, const QStringList& args
 bool readTable(RunContext& context, const QString& term, const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+        // A table is text: one longer than a text may be is refused before it is read whole.
+        bytes = file.read(kMaxTextChars + 1);
+        CheckTextSize(bytes.size());
         if (file.error() == QFileDevice::NoError) return true;
     }
     context.ReportLineError(term + kCannotOpen);

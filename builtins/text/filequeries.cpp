@@ -4,6 +4,7 @@
 #include "expr/valuepatterns.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
+#include "runtime/valuelimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,12 @@ void listFolderTree(RunContext& context, const QString& folder, const QString& s
     const QDir dir(folder);
     const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
     const bool every = suffix == QLatin1String("*");
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, order))
-        if (every || file.suffix() == suffix) files.append(QDir::toNativeSeparators(file.filePath()));
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, order)) {
+        if (!every && file.suffix() != suffix) continue;
+        const QString path = QDir::toNativeSeparators(file.filePath());
+        CheckListGrowth(files, path);
+        files.append(path);
+    }
     for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, order)) {
         const QString canonical = sub.canonicalFilePath();
         if (canonical.isEmpty() || visited.contains(canonical)) continue;
@@ -57,7 +62,10 @@ QString FileReadValue(RunContext& context, const QString& term, const QString& a
         context.ReportLineError(term + QStringLiteral(" fileread无法打开文件"));
         return QString();
     }
-    return DecodeFileText(file.readAll());
+    // A file's text is at most as long as the file; a longer one is refused before it is read whole.
+    const QByteArray bytes = file.read(kMaxTextChars + 1);
+    CheckTextSize(bytes.size());
+    return DecodeFileText(bytes);
 }
 
 int IsFileValue(RunContext& context, const QString&, const QString& arguments) {

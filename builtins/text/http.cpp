@@ -5,6 +5,9 @@
 #include "expr/valuepatterns.h"
 #include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
+
+#include <new>
 
 namespace {
 
@@ -41,10 +44,12 @@ QString request(RunContext& context, const QString& term, const QString& argumen
     if (check.failed()) return QString();
     const bool utf8 = utf8Mode(args, needed);
     QByteArray response;
-    if (post)
-        http::WebPost(context.desktop, bytesOf(host, utf8), bytesOf(path, utf8), bytesOf(body, utf8), response, waiterOf(context));
-    else
-        http::WebGet(context.desktop, bytesOf(host, utf8), bytesOf(path, utf8), response, waiterOf(context));
+    // A body longer than a text may be is given up as soon as it is, before it fills the memory.
+    const int result = post ? http::WebPost(context.desktop, bytesOf(host, utf8), bytesOf(path, utf8),
+                                            bytesOf(body, utf8), response, waiterOf(context), kMaxTextChars)
+                            : http::WebGet(context.desktop, bytesOf(host, utf8), bytesOf(path, utf8), response,
+                                           waiterOf(context), kMaxTextChars);
+    if (result == http::kTooLong) throw std::bad_alloc(); // as any text that outgrows its limit
     return FromLocal8Bit(response);
 }
 

@@ -79,7 +79,7 @@ int readHead(const ByteSource& source, QByteArray& head) {
 }
 
 // The body in chunks of up to 1023 bytes, each kept up to its first zero byte.
-int readBody(const ByteSource& source, qint64 length, QByteArray& response) {
+int readBody(const ByteSource& source, qint64 length, QByteArray& response, qint64 maxBody) {
     char chunk[kBodyChunkBytes];
     qint64 received = 0;
     while (length < 0 || received < length) {
@@ -91,12 +91,13 @@ int readBody(const ByteSource& source, qint64 length, QByteArray& response) {
         received += got;
         const void* zero = std::memchr(chunk, 0, static_cast<size_t>(got));
         response.append(chunk, zero ? static_cast<int>(static_cast<const char*>(zero) - chunk) : got);
+        if (response.size() > maxBody) return kTooLong;
     }
     return kOk;
 }
 
 int exchange(platform::Platform& desktop, const QByteArray& host, const QByteArray& request, QByteArray& response,
-             const Waiter& wait) {
+             const Waiter& wait, qint64 maxBody) {
     response.clear();
     const Endpoint endpoint = SplitHost(host);
     if (!endpoint.valid) return kNotResolved;
@@ -113,16 +114,16 @@ int exchange(platform::Platform& desktop, const QByteArray& host, const QByteArr
             wait, [&] { return connection->receive(buffer, static_cast<std::size_t>(size), received); }, step);
         return settled ? static_cast<int>(received) : -1;
     };
-    return ReadResponse(source, response);
+    return ReadResponse(source, response, maxBody);
 }
 
 } // namespace
 
-int ReadResponse(const ByteSource& source, QByteArray& body) {
+int ReadResponse(const ByteSource& source, QByteArray& body, qint64 maxBody) {
     body.clear();
     QByteArray head;
     int result = readHead(source, head);
-    if (result == kOk) result = readBody(source, announcedLength(head), body);
+    if (result == kOk) result = readBody(source, announcedLength(head), body, maxBody);
     if (result != kOk) body.clear();
     return result;
 }
@@ -157,13 +158,13 @@ QByteArray PostRequest(const QByteArray& host, const QByteArray& path, const QBy
 }
 
 int WebGet(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, QByteArray& response,
-           const Waiter& wait) {
-    return exchange(desktop, host, GetRequest(host, path), response, wait);
+           const Waiter& wait, qint64 maxBody) {
+    return exchange(desktop, host, GetRequest(host, path), response, wait, maxBody);
 }
 
 int WebPost(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, const QByteArray& body,
-            QByteArray& response, const Waiter& wait) {
-    return exchange(desktop, host, PostRequest(host, path, body), response, wait);
+            QByteArray& response, const Waiter& wait, qint64 maxBody) {
+    return exchange(desktop, host, PostRequest(host, path, body), response, wait, maxBody);
 }
 
 } // namespace http

@@ -20,6 +20,7 @@ enum Result : int {
     kNotResolved = -103,  // the host name could not be resolved
     kHeadTooLong = -104,  // the head never ended within its limit
     kStopped = -105,      // the waiter gave up (a stop request)
+    kTooLong = -106,      // the body is longer than maxBody bytes
 };
 
 // The longest response head read before the response is given up.
@@ -46,14 +47,15 @@ using ByteSource = std::function<int(char* buffer, int size)>;
 
 // Reads a response: the head byte by byte, searched for "200" at every line end, up to its empty line;
 // then the body in chunks of up to 1023 bytes, each kept up to its first zero byte, to the announced
-// length or the end. kOk, kNot200, kHeadTooLong or kStopped; body is empty unless kOk.
-int ReadResponse(const ByteSource& source, QByteArray& body);
+// length or the end. kOk, kNot200, kHeadTooLong, kTooLong (more than maxBody bytes) or kStopped; body is
+// empty unless kOk.
+int ReadResponse(const ByteSource& source, QByteArray& body, qint64 maxBody);
 
 // Sends the request over the platform's network and collects the response body into response (empty on
-// every failure).
+// every failure, and on a body longer than maxBody bytes).
 int WebGet(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, QByteArray& response,
-           const Waiter& wait);
+           const Waiter& wait, qint64 maxBody);
 int WebPost(platform::Platform& desktop, const QByteArray& host, const QByteArray& path, const QByteArray& body,
-            QByteArray& response, const Waiter& wait);
+            QByteArray& response, const Waiter& wait, qint64 maxBody);
 
 } // namespace http

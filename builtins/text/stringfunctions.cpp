@@ -1,6 +1,7 @@
 #include "stringfunctions.h"
 
 #include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
@@ -18,15 +19,49 @@ int number(RunContext& context, const QString& expression) {
     return EvalIntExpression(context, expression);
 }
 
+// An upper bound of the length a regular replacement gives: every match replaced by the replacement, each of
+// its back references standing for at most the whole text.
+qint64 regularReplacementBound(const QString& text, QRegExp& expression, const QString& with) {
+    const qint64 perMatch = with.size() + qint64(with.count(QLatin1Char('\\'))) * text.size();
+    qint64 matches = 0;
+    for (int at = 0; at <= text.size();) {
+        const int found = expression.indexIn(text, at);
+        if (found < 0) break;
+        // Given up as soon as the bound is past the limit: a long text has many matches to count.
+        CheckTextSize(text.size() + ++matches * perMatch);
+        at = found + qMax(expression.matchedLength(), 1);
+    }
+    return text.size() + matches * perMatch;
+}
+
 } // namespace
 
+// The length after a replacement is known, or bounded, before it is made: a text that would outgrow the
+// limit is refused first.
 QString ReplaceText(const QString& text, const QString& find, const QString& with, bool regular) {
     QString result = text;
-    if (regular) return result.replace(QRegExp(find, Qt::CaseSensitive, QRegExp::RegExp), with);
-    if (find == QLatin1String("\\r\\n")) return result.replace(QLatin1String("\r\n"), with);
-    if (find == QLatin1String("\\r")) return result.replace(QLatin1Char('\r'), with);
-    if (find == QLatin1String("\\n")) return result.replace(QLatin1Char('\n'), with);
-    return result.replace(find, with, Qt::CaseSensitive);
+    if (regular) {
+        QRegExp expression(find, Qt::CaseSensitive, QRegExp::RegExp);
+        CheckTextSize(regularReplacementBound(text, expression, with));
+        return result.replace(expression, with);
+    }
+    const QString plain = find == QLatin1String("\\r\\n") ? QStringLiteral("\r\n")
+                          : find == QLatin1String("\\r")    ? QStringLiteral("\r")
+                          : find == QLatin1String("\\n")    ? QStringLiteral("\n")
+                                                              : find;
+    if (plain.isEmpty()) return result.replace(plain, with, Qt::CaseSensitive);
+    const qint64 length = text.size() + qint64(text.count(plain, Qt::CaseSensitive)) * (with.size() - plain.size());
+    CheckTextSize(length);
+    // Built in one pass: replacing in place moves the rest of a long text again for every few matches.
+    result.clear();
+    result.reserve(static_cast<int>(length));
+    int from = 0;
+    for (int at; (at = text.indexOf(plain, from, Qt::CaseSensitive)) >= 0; from = at + plain.size()) {
+        result.append(text.midRef(from, at - from));
+        result.append(with);
+    }
+    result.append(text.midRef(from));
+    return result;
 }
 
 int IndexOfText(const QString& text, const QString& find, int from, bool regular) {

@@ -21,10 +21,13 @@ namespace {
 
 // What the test does in the dialog: "click:<button text>", "escape", "return", "type:<text>" (then Return)
 // or "type-cancel:<text>" (then Escape). The echo mode of its line edit, if it has one, is kept.
-std::function<void(QWidget*)> act(const QString& action, QLineEdit::EchoMode* echo) {
-    return [action, echo](QWidget* dialog) {
+std::function<void(QWidget*)> act(const QString& action, QLineEdit::EchoMode* echo, bool* hasField) {
+    return [action, echo, hasField](QWidget* dialog) {
         auto* field = dialog->findChild<QLineEdit*>();
-        if (field) *echo = field->echoMode();
+        if (field) {
+            *echo = field->echoMode();
+            *hasField = true;
+        }
         const QString argument = action.section(QLatin1Char(':'), 1);
         if (action.startsWith(QLatin1String("click:"))) {
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
@@ -169,12 +172,14 @@ void Dialogs::answeredInTheWindow() {
     QFETCH(QString, title);
     QFETCH(QString, printed);
     QFETCH(int, echo);
-    QLineEdit::EchoMode seenEcho = QLineEdit::EchoMode(-1);
+    // No line edit seen: the echo stays -1. A QLineEdit::EchoMode cannot hold that value.
+    QLineEdit::EchoMode echoMode = QLineEdit::Normal;
+    bool hasField = false;
     window_->hide();
-    DialogAnswers answers({act(action, &seenEcho)});
+    DialogAnswers answers({act(action, &echoMode, &hasField)});
     QCOMPARE(runInWindow(*window_, script), printed);
     QCOMPARE(answers.seen, QStringList{title});
-    QCOMPARE(int(seenEcho), echo);
+    QCOMPARE(hasField ? int(echoMode) : -1, echo);
     QVERIFY(window_->isVisible()); // the window came up for its dialog
     QVERIFY(!window_->instructionThread().dialogPending());
 }

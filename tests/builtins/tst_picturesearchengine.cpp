@@ -2,6 +2,7 @@
 // thousands of random screens, pictures, bounds, thresholds, tolerances and budgets, and the rule's edges.
 #include "builtins/screen/imageprimitives.h"
 #include "builtins/screen/picturesearchengine.h"
+#include "support/plainpicturesearch.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -10,43 +11,6 @@
 Q_DECLARE_METATYPE(ScanKernel)
 
 namespace {
-
-// The rule as written: whiten both, then X from left while X < right - width, Y likewise, every template
-// pixel in column order until the budget is exceeded. Pixels outside the screen read as 0.
-std::optional<QPoint> plainSearch(QImage screen, QImage picture, const PictureSearch& s) {
-    if (picture.isNull()) return std::nullopt;
-    if (s.threshold >= 1 && s.threshold <= 254) {
-        WhitenLight(screen, s.threshold);
-        WhitenLight(picture, s.threshold);
-    }
-    const long long tw = picture.width(), th = picture.height();
-    const long long left = std::min(s.x1, s.x2), top = std::min(s.y1, s.y2);
-    long long right = std::max(s.x1, s.x2), bottom = std::max(s.y1, s.y2);
-    if (right == 0 || right == left) right = screen.width();
-    if (bottom == 0 || bottom == top) bottom = screen.height();
-    std::vector<int> table(static_cast<size_t>(tw * th));
-    for (int i = 0; i < tw; ++i)
-        for (int j = 0; j < th; ++j)
-            table[static_cast<size_t>(i * th + j)] = qGreen(picture.pixel(i, j));
-    const auto green = [&](long long x, long long y) {
-        return x >= 0 && y >= 0 && x < screen.width() && y < screen.height()
-                   ? qGreen(screen.pixel(static_cast<int>(x), static_cast<int>(y)))
-                   : 0;
-    };
-    const long long tolerance = s.tolerance;
-    for (long long x = left; x < right - tw; ++x)
-        for (long long y = top; y < bottom - th; ++y) {
-            long long mismatches = 0;
-            bool rejected = false;
-            for (int i = 0; i < tw && !rejected; ++i)
-                for (int j = 0; j < th && !rejected; ++j) {
-                    const long long g = green(x + i, y + j), t = table[static_cast<size_t>(i * th + j)];
-                    if (g < t - tolerance || g > t + tolerance) rejected = ++mismatches > s.maxMismatch;
-                }
-            if (!rejected) return QPoint(static_cast<int>(x), static_cast<int>(y));
-        }
-    return std::nullopt;
-}
 
 QString describe(const std::optional<QPoint>& point) {
     return point ? QStringLiteral("(%1, %2)").arg(point->x()).arg(point->y()) : QStringLiteral("none");
@@ -140,7 +104,7 @@ void PictureSearchEngine::sameWinnerAsThePlainRule() {
         search.tolerance = tolerances[random.bounded(static_cast<int>(std::size(tolerances)))];
         search.maxMismatch = budgets[random.bounded(static_cast<int>(std::size(budgets)))];
         search.kernel = kernel;
-        const std::optional<QPoint> expected = plainSearch(screen, picture, search);
+        const std::optional<QPoint> expected = PlainPictureSearch(screen, picture, search);
         const std::optional<QPoint> actual = FindPicture(screen, picture, search);
         found += expected.has_value();
         QVERIFY2(expected == actual,
@@ -197,7 +161,7 @@ void PictureSearchEngine::edges() {
     search.tolerance = tolerance;
     search.maxMismatch = budget;
     QCOMPARE(describe(FindPicture(s.screen, s.picture, search)), expected);
-    QCOMPARE(describe(plainSearch(s.screen, s.picture, search)), expected);
+    QCOMPARE(describe(PlainPictureSearch(s.screen, s.picture, search)), expected);
     QVERIFY(!FindPicture(s.screen, QImage(), search)); // a picture that did not decode
     QVERIFY(!FindPicture(s.screen, QImage(40, 40, QImage::Format_RGB32), PictureSearch{})); // larger than the screen
 }

@@ -4,9 +4,12 @@
 #include "runtime/runcontext.h"
 #include "support/scriptharness.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QtTest>
-#include <ctime>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -22,10 +25,29 @@ QStringList lines(const QString& joined) {
     return joined.isEmpty() ? QStringList() : joined.split('|');
 }
 
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
+// What the kernel counts for one thread of this process: processor time in clock ticks and the times it gave
+// the processor up by waiting.
+struct ThreadCounters {
+    qint64 cpuTicks = 0;
+    qint64 voluntarySwitches = 0;
+};
+
+QMap<QString, ThreadCounters> threadCounters() {
+    QMap<QString, ThreadCounters> counters;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) continue;
+        // After the name in parentheses: state is field 3, utime and stime fields 14 and 15.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        ThreadCounters c;
+        if (fields.size() > 12) c.cpuTicks = fields[11].toLongLong() + fields[12].toLongLong();
+        for (const QByteArray& row : status.readAll().split('\n'))
+            if (row.startsWith("voluntary_ctxt_switches:")) c.voluntarySwitches = row.mid(24).trimmed().toLongLong();
+        counters.insert(task, c);
+    }
+    return counters;
 }
 
 } // namespace
@@ -268,7 +290,9 @@ void ControlFlow::stopEndsRunQuickly() {
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
-// A while without a block waits by re-running itself; it must leave the processor most of the time.
+// A while without a block waits by re-running itself; it must give the processor up again and again while it
+// works, not only when the machine takes it away. Counted by the kernel for the busiest thread (the script's),
+// so that neither a slow build nor a busy machine changes the verdict.
 void ControlFlow::whileWithoutBlockYields() {
     ScriptHarness harness;
     QInstructionThread& thread = *harness.thread;
@@ -276,17 +300,25 @@ void ControlFlow::whileWithoutBlockYields() {
     thread.instructions().replace(PrepareInstructions("while(1)\nprintf(\"never\")"));
     thread.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const double cpuBefore = processCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
+    const QMap<QString, ThreadCounters> before = threadCounters();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double cpu = processCpuSeconds() - cpuBefore;
-    const double seconds = wall.nsecsElapsed() / 1e9;
+    const QMap<QString, ThreadCounters> after = threadCounters();
     thread.requestStop();
     QVERIFY(thread.wait(5000));
-    // The loop pauses as long as it has worked, so its share stays near one half however slow the build or
-    // busy the machine (a busy machine only lowers it).
-    QVERIFY2(cpu < 0.75 * seconds, qPrintable(QString("cpu %1 s of %2 s").arg(cpu).arg(seconds)));
+    qint64 cpuTicks = -1;
+    qint64 switches = 0;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (!before.contains(it.key())) continue;
+        const qint64 ticks = it->cpuTicks - before[it.key()].cpuTicks;
+        if (ticks <= cpuTicks) continue;
+        cpuTicks = ticks;
+        switches = it->voluntarySwitches - before[it.key()].voluntarySwitches;
+    }
+    // It pauses after every 2 ms of work; a pause at least every 20 ms of processor time (a tick is 10 ms)
+    // leaves room for any machine, while a loop that never pauses gives the processor up close to never.
+    const qint64 cpuMs = cpuTicks * 1000 / sysconf(_SC_CLK_TCK);
+    QVERIFY2(switches > 0 && switches * 20 >= cpuMs,
+             qPrintable(QString("%1 pauses in %2 ms of processor time").arg(switches).arg(cpuMs)));
 }
 
 // timing ends at the next time the wall clock shows the given second.

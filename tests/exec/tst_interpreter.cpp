@@ -6,6 +6,7 @@
 #include "runtime/runcontext.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
+#include "support/plainbracecheck.h"
 #include "support/scriptharness.h"
 
 #include <QElapsedTimer>
@@ -15,34 +16,6 @@
 #include <thread>
 
 namespace {
-
-// The brace check written as the two plain scans, to compare the fast one against.
-QList<BraceError> naiveBraceCheck(const QStringList& s) {
-    QList<BraceError> errors;
-    for (int k = 0; k < s.size(); ++k) {
-        if (StripLabelForBraceCheck(s[k]) != "{")
-            continue;
-        int depth = 1;
-        for (int j = k + 1; j < s.size() && depth > 0; ++j)
-            depth += s[j] == "{" ? 1 : s[j] == "}" ? -1 : 0;
-        if (depth > 0) {
-            errors.append({k, "{ 没有对应的 }"});
-            break;
-        }
-    }
-    for (int k = s.size() - 1; k >= 0; --k) {
-        if (StripLabelForBraceCheck(s[k]) != "}")
-            continue;
-        int depth = 1;
-        for (int j = k - 1; j >= 0 && depth > 0; --j)
-            depth += s[j] == "}" ? 1 : s[j] == "{" ? -1 : 0;
-        if (depth > 0) {
-            errors.append({k, "} 没有对应的 {"});
-            break;
-        }
-    }
-    return errors;
-}
 
 QString describe(const QList<BraceError>& errors) {
     QStringList parts;
@@ -104,7 +77,7 @@ void Interpreter::braceCheckAgreesWithPlainScans() {
         const int n = random.bounded(12);
         for (int i = 0; i < n; ++i)
             s << pieces[random.bounded(pieces.size())];
-        QCOMPARE(describe(CheckBraces(s)), describe(naiveBraceCheck(s)));
+        QCOMPARE(describe(CheckBraces(s)), describe(PlainBraceCheck(s)));
     }
 }
 

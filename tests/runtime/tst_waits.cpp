@@ -4,24 +4,12 @@
 #include "platform/fake/fakeplatform.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
+#include "support/silentemitter.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
 #include <thread>
-
-namespace {
-class SilentEmitter : public RunEmitter {
-public:
-    void showDisposingFile(const QString&) override {}
-    void printText(const QString&) override {}
-    void message(const QString&, const QString&, const QString&) override {}
-    void input(const QString&, const QString&) override {}
-    void refreshInstructions() override {}
-    void clipboardSetText(const QString&) override {}
-    void stepNum(int) override {}
-};
-} // namespace
 
 class Waits : public QObject {
     Q_OBJECT

@@ -631,7 +631,8 @@ private slots:
     void runSavesOnlyAChangedScript() {
         ProgramHome home;
         // What the editor cannot show byte for byte: a zero byte and the text after it, bytes that are no text.
-        const QByteArray withZero = QByteArray("printf(\"a\")\r\n\0after the zero byte\r\n", 38);
+        static const char kWithZero[] = "printf(\"a\")\r\n\0after the zero byte\r\n";
+        const QByteArray withZero(kWithZero, sizeof kWithZero - 1);
         home.write(QStringLiteral("RVXFiles/default.rvx"), withZero);
         home.write(QStringLiteral("RVXFiles/odd.rvx"), QByteArray("\xff\xfe\x80\x81"));
         QTextCodec* gbk = QTextCodec::codecForName("GBK");

@@ -1,0 +1,9 @@
+// Writing a picture file so that a crash or a kill during the write leaves either the old file or the new
+// one, whole: the picture goes to a temporary file beside it, which replaces it once complete.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// False (and the old file unchanged) when the picture cannot be encoded or written.
+bool SavePictureFile(const QImage& image, const QString& path, const char* format, int quality = -1);

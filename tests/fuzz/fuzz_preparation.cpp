@@ -1,0 +1,65 @@
+// Script preparation on any text: comments, #define, #insert (from files that the input itself holds, after
+// lines "#file NAME") and the brace check. Every statement comes out trimmed and not empty, and the brace check
+// finds what the plain scans of its rule find.
+#include "exec/bracecheck.h"
+#include "exec/labels.h"
+#include "exec/preparation.h"
+#include "fuzzrun.h"
+#include "runtime/scriptfiles.h"
+#include "support/plainbracecheck.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+// The input: the script, then files, each after a line "#file NAME".
+struct Parts {
+    QString script;
+    std::map<QString, QString> files;
+};
+
+Parts partsOf(const QString& text) {
+    Parts parts;
+    QString* into = &parts.script;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("#file "))) {
+            into = &parts.files[line.mid(6).trimmed()];
+            continue;
+        }
+        *into += line + QLatin1Char('\n');
+    }
+    return parts;
+}
+
+// The plain scan takes a time that grows with the square of the count.
+constexpr int kPlainCheckLimit = 3000;
+
+void check(const QStringList& list) {
+    for (const QString& statement : list) {
+        if (statement.isEmpty() || statement != statement.trimmed()) std::abort();
+        StripLabel(statement);
+    }
+    const QList<BraceError> errors = CheckBraces(list);
+    if (list.size() > kPlainCheckLimit) return;
+    const QList<BraceError> expected = PlainBraceCheck(list);
+    if (errors.size() != expected.size()) std::abort();
+    for (int i = 0; i < errors.size(); ++i)
+        if (errors[i].statementIndex != expected[i].statementIndex || errors[i].text != expected[i].text) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxScriptFileBytes) return 0; // larger than any script file the program reads
+    const Parts parts = partsOf(fuzz::ScriptText(data, size));
+    check(PrepareInstructions(parts.script));
+    const InsertReader reader = [&parts](const QString& path, QString& text) {
+        const auto it = parts.files.find(path);
+        if (it == parts.files.end()) return false;
+        text = it->second;
+        return true;
+    };
+    check(PrepareRefreshInstructions(parts.script, reader));
+    return 0;
+}

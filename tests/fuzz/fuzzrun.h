@@ -1,0 +1,45 @@
+// What the fuzz targets share: the Qt application they need, turning an input's bytes into text, and a run
+// of script text on the recording platform that cannot wait, loop or write files outside the sandbox.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// A core application, once, for the parts that need one (codecs, posted events).
+void EnsureApplication();
+
+// An input's bytes as the program reads script text: in the local code page, up to the first zero byte.
+QString ScriptText(const std::uint8_t* data, std::size_t size);
+
+// Runs text as a script to its end, in the sandbox, on the recording platform: waits end at once, and a run
+// is stopped after kMaxSteps statements or kMaxRunMs, as a user's stop request would stop it.
+void RunScript(const QString& text);
+
+// Evaluates text with every evaluator in turn (integer, floating point, string, condition, list, variant and
+// the three term chains) in one run context, with a few variables of each kind set, under the same limits.
+void EvaluateEverywhere(const QString& text);
+
+constexpr int kMaxSteps = 20000;
+constexpr int kMaxRunMs = 300;
+
+// Reads an input as a series of fields.
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return at_ >= size_; }
+    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    int number(int low, int high); // in [low, high]
+    QByteArray bytes(std::size_t count);
+    QByteArray rest() { return bytes(size_ - at_); }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+} // namespace fuzz

@@ -1,0 +1,96 @@
+#include "stopcases.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Noise, so that no candidate of the picture search passes early and every one is looked at.
+platform::Image noise(int width, int height, quint32 seed) {
+    QRandomGenerator random(seed);
+    platform::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<size_t>(width) * height);
+    for (std::uint32_t& pixel : image.pixels)
+        pixel = 0xff000000u | (random.generate() & 0xffffffu);
+    return image;
+}
+
+QString writeNoisePicture(const QString& path, int size) {
+    QImage picture(size, size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            picture.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    picture.save(path);
+    return path;
+}
+
+} // namespace
+
+QList<StopCase> StopCases(const QString& dir, int silentPort) {
+    // An hour ago: timing waits for that second tomorrow.
+    const QString pastSecond = QTime::currentTime().addSecs(-3600).toString(QStringLiteral("hh:mm:ss"));
+    const QString picture = writeNoisePicture(dir + QStringLiteral("/picture.png"), 48);
+    const QString loop = QStringLiteral("int n = 0\nrefresh(2)\nn++");
+    return {
+        {"msleep", "msleep(100000000)", 100, {}},
+        {"timing", QStringLiteral("timing(\"%1\")").arg(pastSecond), 100, {}},
+        {"while without a block", "int n = 1\nwhile(n > 0)", 100, {}},
+        {"goto cycle", "int n = 0\nagain: n++\ngoto again", 100, {}},
+        {"keyboard repetitions", "keyboard(\"a*100000000\")", 100, {}},
+        {"recognise on a large screen", QStringLiteral("again: recognise(\"%1\")\ngoto again").arg(picture), 100,
+         [](ScriptHarness& harness) {
+             harness.desktop.screenWidth = 3840;
+             harness.desktop.screenHeight = 2160;
+             harness.desktop.screen = noise(3840, 2160, 11);
+         }},
+        {"get on a silent server", QStringLiteral("string s = get(\"127.0.0.1:%1\",\"/\")").arg(silentPort), 100, {}},
+        {"post on a silent server", QStringLiteral("string s = post(\"127.0.0.1:%1\",\"/\",\"a=1\")").arg(silentPort),
+         100, {}},
+        {"message dialog", "int r = message(\"Go on?\",\"Yes\",\"No\")", 100, {}},
+        {"input dialog", "string s = input(\"Name?\")", 100, {}},
+        {"refresh loop", loop, 100, [loop](ScriptHarness& harness) { harness.refreshSource = [loop] { return loop; }; }},
+        {"refresh unanswered", "again: refresh(1)\ngoto again", 100, {}},
+        {"printing without pause", "again: printf(\"a line of output\")\ngoto again", 200, {}},
+    };
+}
+
+qint64 StopLatencyMs(const StopCase& stopCase, int settleMs) {
+    auto owned = std::make_unique<ScriptHarness>();
+    ScriptHarness& harness = *owned;
+    if (stopCase.prepare) stopCase.prepare(harness);
+    std::atomic<bool> ended{false};
+    std::atomic<qint64> endedAt{0};
+    using Clock = std::chrono::steady_clock;
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+    };
+    std::thread run([&] {
+        harness.run(stopCase.script);
+        endedAt = now();
+        ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    const bool endedEarly = ended;
+    const qint64 stoppedAt = now();
+    harness.thread->requestStop();
+    const auto limit = Clock::now() + std::chrono::seconds(20);
+    while (!ended && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!ended) {
+        // A run that never ends keeps its harness: the thread still uses it.
+        run.detach();
+        owned.release();
+        return -1;
+    }
+    run.join();
+    return endedEarly ? -1 : (endedAt - stoppedAt + 999) / 1000;
+}

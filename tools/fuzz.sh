@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The long fuzz campaign: runs the fuzz targets of build-sanitize/ (made by tools/sanitize.sh) one at a time, in
+# turns of SLICE minutes, for HOURS hours in all, on one processor core at low priority. Each target keeps its
+# corpus in build-sanitize/fuzz-corpus/<name>/; a crash, a sanitizer report or an input that takes more than a
+# second leaves its input in build-sanitize/fuzz-artifacts/<name>/ (copy it to tests/fuzz/regressions/<name>/
+# once the fault is mended). Totals per target go to build-sanitize/fuzz-campaign.log.
+#
+#     tools/fuzz.sh [HOURS [TARGET...]]       e.g. tools/fuzz.sh 8, or tools/fuzz.sh 1 statements expressions
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+build="$root/build-sanitize"
+hours="${1:-8}"
+shift || true
+slice="${SLICE:-10}"
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for binary in "$build"/tests/fuzz/fuzz_*; do
+        name="$(basename "$binary")"
+        [ "$name" = fuzz_dictionary ] || [ ! -f "$binary" ] || [ ! -x "$binary" ] || targets+=("${name#fuzz_}")
+    done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "No fuzz targets: run tools/sanitize.sh first." >&2; exit 2; }
+
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
+log="$build/fuzz-campaign.log"
+end=$(( $(date +%s) + hours * 3600 ))
+status=0
+while [ "$(date +%s)" -lt "$end" ]; do
+    for name in "${targets[@]}"; do
+        left=$(( end - $(date +%s) ))
+        [ "$left" -gt 0 ] || break
+        seconds=$(( left < slice * 60 ? left : slice * 60 ))
+        corpus="$build/fuzz-corpus/$name"
+        artifacts="$build/fuzz-artifacts/$name/"
+        mkdir -p "$corpus" "$artifacts"
+        seeds=()
+        [ -d "$root/tests/fuzz/regressions/$name" ] && seeds+=("$root/tests/fuzz/regressions/$name")
+        extra=()
+        case "$name" in
+        arguments | expressions | preparation | statements)
+            seeds+=("$root/tests/scripts" "$root/examples")
+            extra+=("-dict=$build/tests/fuzz/script.dict")
+            ;;
+        esac
+        output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=3072 \
+            -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$artifacts" "${extra[@]}" \
+            "$corpus" "${seeds[@]}" 2>&1)"
+        code=$?
+        runs="$(printf '%s\n' "$output" | sed -n 's/^stat::number_of_executed_units: *//p' | tail -1)"
+        slowest="$(printf '%s\n' "$output" | sed -n 's/^stat::slowest_unit_time_sec: *//p' | tail -1)"
+        echo "$(date -Is) $name runs=${runs:-?} slowest=${slowest:-?}s exit=$code" >>"$log"
+        if [ "$code" -ne 0 ]; then
+            status=1
+            printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
+        fi
+    done
+done
+# Totals of executions per target over every campaign in the log.
+awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^runs=[0-9]+$/) { split($i, r, "="); total[$2] += r[2] } }
+     END { for (t in total) printf "%-14s %d executions\n", t, total[t] }' "$log" | sort
+exit $status

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the tree with clang, AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ (the fuzz
+# targets too), then runs its tests under a private X server: any sanitizer report fails the test that made it.
+# Arguments go to ctest (for example -L fuzz, or -LE fuzz).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+if [ ! -f build-sanitize/CMakeCache.txt ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-sanitize -DRVX_SANITIZE=ON -DRVX_BENCHMARKS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
+fi
+cmake --build build-sanitize -j "$(nproc)"
+# A small quarantine: the tests that bound a process's memory measure the program, not the sanitizer's store
+# of freed blocks.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=0:quarantine_size_mb=16"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+exec "$root/tools/with-desktop.sh" ctest --test-dir build-sanitize --output-on-failure -j 2 "$@"
