@@ -19,8 +19,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         else
             rest.append(arg);
     }
-    if (!rest.isEmpty())
-        line.launchArgument = rest.first();
+    if (!rest.isEmpty()) line.launchArgument = rest.first();
     return line;
 }
 

@@ -1,11 +1,11 @@
 #include "consolerun.h"
 
-#include "runtime/localcodec.h"
 #include "exec/preparation.h"
-#include "runtime/scriptfiles.h"
-#include "platform/platform.h"
-#include "shell/clipboardtext.h"
 #include "exec/threadruns.h"
+#include "platform/platform.h"
+#include "runtime/localcodec.h"
+#include "runtime/scriptfiles.h"
+#include "shell/clipboardtext.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -32,10 +32,8 @@ bool ask(platform::Platform& desktop, const QString& question, QString& answer, 
         desktop.setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
-    if (!got)
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (!got) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     answer = FromLocal8Bit(QByteArray::fromStdString(line));
     return true;
 }
@@ -59,8 +57,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
 
 ConsoleRun::~ConsoleRun() {
     thread_.requestStop();
-    if (!thread_.wait(3000))
-        std::_Exit(errorShown_ ? 1 : 0);
+    if (!thread_.wait(3000)) std::_Exit(errorShown_ ? 1 : 0);
 }
 
 void ConsoleRun::start() {
@@ -75,16 +72,14 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
         onFinished();
         return;
     }
-    if (errorShown_)
-        return; // like the message box of a file run, only the first error is shown
+    if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
     writeLine(stderr, LineErrorPlainText(text));
 }
 
 void ConsoleRun::writeOutput() {
     const QStringList lines = thread_.takeOutput().lines;
-    if (lines.isEmpty())
-        return;
+    if (lines.isEmpty()) return;
     writeLine(stdout, lines.join(QLatin1Char('\n')));
 }
 
@@ -94,8 +89,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
     // when it has one.
     const QString first = button0.isEmpty() ? QStringLiteral("OK") : button0;
     QString prompt = text + QStringLiteral(" [0] ") + first;
-    if (!button1.isEmpty())
-        prompt += QStringLiteral(" [1] ") + button1;
+    if (!button1.isEmpty()) prompt += QStringLiteral(" [1] ") + button1;
     // A button's number or text chooses it; an empty line is the default (first) button, as Enter in the box.
     // An answer that names no button is asked again; the end of the input answers like Escape: 1.
     int choice = 1;
@@ -131,8 +125,7 @@ void ConsoleRun::onRefresh(int runId) {
 }
 
 void ConsoleRun::onFinished() {
-    if (exited_)
-        return;
+    if (exited_) return;
     writeOutput();
     exited_ = true;
     QCoreApplication::exit(errorShown_ ? 1 : 0);

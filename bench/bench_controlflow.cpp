@@ -105,16 +105,15 @@ QString passScript(int padding) {
 // The same loop in CPython: the statements of one pass counted as the script counts them (header, two
 // assignments, the if, the closing brace). 0 when python3 is missing.
 double cpythonStatementsPerSecond(int iterations) {
-    const QString program = QStringLiteral(
-        "import time\n"
-        "def run(n):\n"
-        "    a = 0; s = ''\n"
-        "    for i in range(n):\n"
-        "        a = i * 2 + 1\n"
-        "        s = 'x' + str(a)\n"
-        "        if a > 0: pass\n"
-        "run(%1)\n"
-        "t = time.perf_counter(); run(%1); print(time.perf_counter() - t)\n")
+    const QString program = QStringLiteral("import time\n"
+                                           "def run(n):\n"
+                                           "    a = 0; s = ''\n"
+                                           "    for i in range(n):\n"
+                                           "        a = i * 2 + 1\n"
+                                           "        s = 'x' + str(a)\n"
+                                           "        if a > 0: pass\n"
+                                           "run(%1)\n"
+                                           "t = time.perf_counter(); run(%1); print(time.perf_counter() - t)\n")
                                 .arg(iterations);
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), program});
@@ -177,8 +176,7 @@ int main(int argc, char** argv) {
     const double withCaches = median(cached), withoutCaches = median(uncached);
     std::printf("for loop (%d statements a run, median of %d runs each way):\n", kept.statements, kRounds);
     std::printf("  with text caches:    %.0f statements/s\n", withCaches);
-    std::printf("  without (each statement decided anew, as before the caches): %.0f statements/s\n",
-                withoutCaches);
+    std::printf("  without (each statement decided anew, as before the caches): %.0f statements/s\n", withoutCaches);
     std::printf("  speed-up: %.1fx\n", withCaches / withoutCaches);
     std::printf("  cache: %.2f MB in %zu entries (heap grew by at most %.2f MB during the run)\n",
                 megabytes(kept.cacheBytes), kept.cacheEntries, megabytes(kept.heapGrowth));
@@ -204,8 +202,8 @@ int main(int argc, char** argv) {
                 growingRun.statements, megabytes(growingRun.cacheBytes), growingRun.cacheEntries,
                 megabytes(kEvaluatorCacheBound), megabytes(growingRun.heapGrowth));
     // A value that grows is no new text to decide: the cache stays as it was.
-    const QString appending = QStringLiteral(
-        "string s=\"\"\nfor(int i=0;i<20000;i++)\n{\ns=s+i\nif(s>=\"99\")\n{\n}\n}\n");
+    const QString appending =
+        QStringLiteral("string s=\"\"\nfor(int i=0;i<20000;i++)\n{\ns=s+i\nif(s>=\"99\")\n{\n}\n}\n");
     const Timing appendingRun = run(appending, true, true);
     std::printf("loop appending to a string, %d statements: cache at most %.3f MB in %zu entries\n",
                 appendingRun.statements, megabytes(appendingRun.cacheBytes), appendingRun.cacheEntries);

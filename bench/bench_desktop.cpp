@@ -4,10 +4,10 @@
 // a hotkey delivered to a bare handler), with the ratio. Run under an
 // X server, for example tools/with-desktop.sh build/bench/bench_desktop (the 50 ms pause after a keyboard
 // statement comes after its events and is not part of the first figure).
-#include "runtime/startupvalues.h"
-#include "exec/qinstructionthread.h"
 #include "exec/dispatch.h"
+#include "exec/qinstructionthread.h"
 #include "platform/platform.h"
+#include "runtime/startupvalues.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"
 

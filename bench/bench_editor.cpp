@@ -2,9 +2,9 @@
 // re-coloured, the history recorded and the events handled; memory the history holds after 1 000 edits.
 // The reference is the whole-text rebuild (all rules over the text, setHtml, a toHtml snapshot) timed in
 // the same process. Run with a display (or QT_QPA_PLATFORM=offscreen).
-#include "runtime/startupvalues.h"
 #include "bench/benchhome.h"
 #include "platform/fake/fakeplatform.h"
+#include "runtime/startupvalues.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"
 

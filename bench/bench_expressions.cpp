@@ -1,11 +1,11 @@
 // Evaluations per second of typical expressions, each through the evaluator a declaration of its kind
 // would call, on a run context with a few variables.
 #include "exec/language.h"
-#include "runtime/runcontext.h"
-#include "runtime/runemitter.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "platform/fake/fakeplatform.h"
+#include "runtime/runcontext.h"
+#include "runtime/runemitter.h"
 #include "support/silentemitter.h"
 
 #include <QCoreApplication>

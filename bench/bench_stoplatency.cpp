@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
         if (failed || worst > stopCase.targetMs) ++over;
         std::printf("%-30s %6lld ms %6lld ms %6d ms%s\n", qPrintable(stopCase.name),
                     static_cast<long long>(times[times.size() / 2]), static_cast<long long>(worst), stopCase.targetMs,
-                    failed ? "  (ended before the stop, or never)" : worst > stopCase.targetMs ? "  over" : "");
+                    failed                      ? "  (ended before the stop, or never)"
+                    : worst > stopCase.targetMs ? "  over"
+                                                : "");
     }
     std::printf("%d of the waits over their target\n", over);
     return 0;

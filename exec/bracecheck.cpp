@@ -23,8 +23,7 @@ QList<BraceError> CheckBraces(const QStringList& statements) {
     for (int i = n - 1; i >= 0; --i)
         lowestAfter[i] = std::min(lowestAfter[i + 1], level[i + 1]);
     for (int k = 0; k < n; ++k) {
-        if (StripLabelForBraceCheck(statements[k]) != QLatin1String("{"))
-            continue;
+        if (StripLabelForBraceCheck(statements[k]) != QLatin1String("{")) continue;
         // Scanning from k + 1 with depth 1: depth after j is 1 + level[j+1] - level[k+1].
         if (lowestAfter[k + 1] > level[k + 1] - 1) {
             errors.append({k, QStringLiteral("{ 没有对应的 }")});
@@ -38,8 +37,7 @@ QList<BraceError> CheckBraces(const QStringList& statements) {
     for (int k = 1; k <= n; ++k)
         lowestBefore[k] = std::min(lowestBefore[k - 1], level[k - 1]);
     for (int k = n - 1; k >= 0; --k) {
-        if (StripLabelForBraceCheck(statements[k]) != QLatin1String("}"))
-            continue;
+        if (StripLabelForBraceCheck(statements[k]) != QLatin1String("}")) continue;
         if (lowestBefore[k] > level[k] - 1) {
             errors.append({k, QStringLiteral("} 没有对应的 {")});
             break;

@@ -1,12 +1,12 @@
 #include "controlflow.h"
 
 #include "exec/blockmap.h"
-#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
 #include "expr/stepforms.h"
 #include "expr/stringexpression.h"
 #include "expr/textmemo.h"
+#include "runtime/runcontext.h"
 #include "runtime/wholetextpattern.h"
 
 #include <QElapsedTimer>

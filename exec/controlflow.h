@@ -6,7 +6,6 @@
 
 class RunContext;
 
-
 void HandleIf(RunContext& context, const StatementMatch& statement);
 void HandleElse(RunContext& context, const StatementMatch& statement);
 void HandleGoto(RunContext& context, const StatementMatch& statement);

@@ -25,70 +25,81 @@ namespace {
 // Statement forms in the order they are tried: the first that matches runs. Anything else is unrecognised.
 std::vector<const StatementForm*> statementOrder() {
     return {
-        &kVarDeclaration,      // var name = ...
-        &kStringDeclaration,   // string name = ...
-        &kIntDeclaration,      // int name = ...
-        &kDoubleDeclaration,   // double name = ...
-        &kStrListDeclaration,  // strlist name = ...
-        &kStrListAppend,       //
-        &kStrListRemoveAt,     //
-        &kStrListRemove,       //
-        &kAssignment,          // name = ...
-        &kIncrementDecrement,  // x++, ++x, x--, --x
-        &kCsvStatement,        // a data-file call, result dropped
+        &kVarDeclaration,       // var name = ...
+        &kStringDeclaration,    // string name = ...
+        &kIntDeclaration,       // int name = ...
+        &kDoubleDeclaration,    // double name = ...
+        &kStrListDeclaration,   // strlist name = ...
+        &kStrListAppend,        //
+        &kStrListRemoveAt,      //
+        &kStrListRemove,        //
+        &kAssignment,           // name = ...
+        &kIncrementDecrement,   // x++, ++x, x--, --x
+        &kCsvStatement,         // a data-file call, result dropped
         &kSpreadsheetStatement, // a spreadsheet call, result dropped
-        &kIfStatement,         //
-        &kElseStatement,       //
-        &kGotoStatement,       //
-        &kMsleepStatement,     //
-        &kTimingStatement,     //
-        &kForStatement,        //
-        &kLoopStatement,       //
-        &kWhileStatement,      //
-        &kBreakStatement,      //
-        &kReturnStatement,     //
-        &kBlockEndStatement,   // }
-        &kPrintfStatement,     //
-        &kClipboardStatement,  //
-        &kMouseStatement,      //
-        &kKeyboardStatement,   // keyboard, keyboarddown, keyboardup
-        &kFileStatement,       // filecopy, filecut, filerename, filedelete, fileopen, fileread, filewrite
-        &kFolderStatement,     // foldercopy, folderdelete, foldercreate, folderopen
-        &kHttpOpenStatement,   //
-        &kShutdownStatement,   //
-        &kRefreshStatement,    //
-        &kCmdStatement,        //
-        &kEndProcessStatement, //
-        &kShowWindowStatement, //
-        &kRecogniseStatement,  // picture search, result dropped
-        &kCaptureStatement,    // captrue
-        &kGetBmpCharStatement, //
-        &kBlockStartStatement, // {
+        &kIfStatement,          //
+        &kElseStatement,        //
+        &kGotoStatement,        //
+        &kMsleepStatement,      //
+        &kTimingStatement,      //
+        &kForStatement,         //
+        &kLoopStatement,        //
+        &kWhileStatement,       //
+        &kBreakStatement,       //
+        &kReturnStatement,      //
+        &kBlockEndStatement,    // }
+        &kPrintfStatement,      //
+        &kClipboardStatement,   //
+        &kMouseStatement,       //
+        &kKeyboardStatement,    // keyboard, keyboarddown, keyboardup
+        &kFileStatement,        // filecopy, filecut, filerename, filedelete, fileopen, fileread, filewrite
+        &kFolderStatement,      // foldercopy, folderdelete, foldercreate, folderopen
+        &kHttpOpenStatement,    //
+        &kShutdownStatement,    //
+        &kRefreshStatement,     //
+        &kCmdStatement,         //
+        &kEndProcessStatement,  //
+        &kShowWindowStatement,  //
+        &kRecogniseStatement,   // picture search, result dropped
+        &kCaptureStatement,     // captrue
+        &kGetBmpCharStatement,  //
+        &kBlockStartStatement,  // {
     };
 }
 
 // Value functions in the order of the language's pattern table.
 std::vector<const ValueFunctionForm*> functionOrder() {
     return {
-        &kDateFunction,        &kIsFileFunction,      &kIsFolderFunction,     &kCsvAddFunction,
-        &kCsvSearchFunction,   &kCsvDeleteFunction,   &kCsvResultFunction,    &kRecogniseFunction,
-        &kRecogniseCharFunction, &kRecogniseChangeFunction, &kFileReadFunction, &kFileListFunction,
-        &kStrReplaceFunction,  &kStrTrimFunction,     &kStrMidFunction,       &kStrLenFunction,
-        &kStrIndexOfFunction,  &kStrToLowerFunction,  &kStrToUpperFunction,   &kMessageFunction,
-        &kInputFunction,       &kEncodeFunction,      &kDecodeFunction,       &kStrListAtFunction,
-        &kStrListLenFunction,  &kGetFunction,         &kPostFunction,         &kFromUtf8Function,
-        &kExcelCallFunction,   &kExcelSetFunction,    &kExcelQuitFunction,    &kWbFunction,
-        &kWbShtsFunction,      &kWbShtFunction,       &kWbShtGetFunction,     &kWbShtSetFunction,
-        &kWbShtVarFunction,    &kWbRangeFunction,     &kWbRangeSetFunction,   &kWbRangeGetFunction,
-        &kWbCellFunction,      &kWbCellSetFunction,   &kWbCellGetFunction,    &kWbRangeVarFunction,
-        &kWbCellVarFunction,   &kWbPageFunction,
+        &kDateFunction,          &kIsFileFunction,
+        &kIsFolderFunction,      &kCsvAddFunction,
+        &kCsvSearchFunction,     &kCsvDeleteFunction,
+        &kCsvResultFunction,     &kRecogniseFunction,
+        &kRecogniseCharFunction, &kRecogniseChangeFunction,
+        &kFileReadFunction,      &kFileListFunction,
+        &kStrReplaceFunction,    &kStrTrimFunction,
+        &kStrMidFunction,        &kStrLenFunction,
+        &kStrIndexOfFunction,    &kStrToLowerFunction,
+        &kStrToUpperFunction,    &kMessageFunction,
+        &kInputFunction,         &kEncodeFunction,
+        &kDecodeFunction,        &kStrListAtFunction,
+        &kStrListLenFunction,    &kGetFunction,
+        &kPostFunction,          &kFromUtf8Function,
+        &kExcelCallFunction,     &kExcelSetFunction,
+        &kExcelQuitFunction,     &kWbFunction,
+        &kWbShtsFunction,        &kWbShtFunction,
+        &kWbShtGetFunction,      &kWbShtSetFunction,
+        &kWbShtVarFunction,      &kWbRangeFunction,
+        &kWbRangeSetFunction,    &kWbRangeGetFunction,
+        &kWbCellFunction,        &kWbCellSetFunction,
+        &kWbCellGetFunction,     &kWbRangeVarFunction,
+        &kWbCellVarFunction,     &kWbPageFunction,
     };
 }
 
 // Special variables in the order the term chains test them.
 std::vector<const SpecialVariable*> specialOrder() {
-    return {&kStatementNumberVariable, &kInputVariable,   &kClipboardVariable, &kMouseVariable,
-            &kMouseXVariable,          &kMouseYVariable,  &kCsvResultVariable};
+    return {&kStatementNumberVariable, &kInputVariable,  &kClipboardVariable, &kMouseVariable,
+            &kMouseXVariable,          &kMouseYVariable, &kCsvResultVariable};
 }
 
 } // namespace

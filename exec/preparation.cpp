@@ -28,8 +28,7 @@ void replaceCommentMarkers(QString& text) {
 void removeBlockComments(QString& text) {
     for (;;) {
         const int open = text.indexOf(QStringLiteral("/*"));
-        if (open < 0)
-            return;
+        if (open < 0) return;
         const int close = text.indexOf(QStringLiteral("*/"), open + 2);
         if (close < 0) {
             text.truncate(open); // an unterminated comment runs to the end of the text
@@ -45,13 +44,11 @@ void removeBlockComments(QString& text) {
 enum class MacroValues { BeforeRun, Refresh };
 
 void substituteMacros(QString& text, MacroValues mode) {
-    static const QRegularExpression directive =
-        compile(R"(\A([\s\n]?#define\s+(\S+)\s+([^\n]+)\n))");
+    static const QRegularExpression directive = compile(R"(\A([\s\n]?#define\s+(\S+)\s+([^\n]+)\n))");
     static const QRegularExpression valueComment = compile("//.*");
     for (;;) {
         const QRegularExpressionMatch m = directive.match(text);
-        if (!m.hasMatch())
-            return;
+        if (!m.hasMatch()) return;
         const QString line = m.captured(1);
         QString value = m.captured(3);
         QString name = m.captured(2);
@@ -66,8 +63,7 @@ void substituteMacros(QString& text, MacroValues mode) {
         if (!name.isEmpty() && name != value) {
             // Macros that grow the text without end are stopped; what is left stays as statements.
             const qsizetype hits = text.count(name);
-            if (text.size() + hits * (value.size() - name.size()) > kMaxExpandedChars)
-                return;
+            if (text.size() + hits * (value.size() - name.size()) > kMaxExpandedChars) return;
             text.replace(name, value);
         }
     }
@@ -96,8 +92,7 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
                 chosen = all[i];
                 break;
             }
-        if (!chosen.hasMatch())
-            return;
+        if (!chosen.hasMatch()) return;
         const QString whole = chosen.captured(0);
         const QString path = ToPlatformPath(chosen.captured(1).trimmed());
         QString inserted;
@@ -124,8 +119,7 @@ void SplitStatements(const QString& line, QStringList& list) {
     const int n = line.size();
     auto take = [&](int end) {
         const QString statement = line.mid(start, end - start).trimmed();
-        if (!statement.isEmpty())
-            list.append(statement);
+        if (!statement.isEmpty()) list.append(statement);
     };
     for (int p = 0; p < n; ++p) {
         const QChar c = line.at(p);
@@ -143,8 +137,7 @@ void SplitStatements(const QString& line, QStringList& list) {
             take(p);
             return; // the rest of the line is a comment
         }
-        if (p == n - 1)
-            take(n);
+        if (p == n - 1) take(n);
     }
 }
 

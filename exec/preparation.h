@@ -17,4 +17,3 @@ using InsertReader = std::function<bool(const QString& path, QString& text)>;
 
 // The preparation of `refresh`, from the editor's text: also expands #insert directives.
 QStringList PrepareRefreshInstructions(const QString& text, const InsertReader& readInsert);
-

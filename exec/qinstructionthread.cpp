@@ -16,8 +16,7 @@ QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* par
 }
 
 void QInstructionThread::stepNum(int steps) {
-    if (stepSignalPending_.exchange(true))
-        return;
+    if (stepSignalPending_.exchange(true)) return;
     emit Signal_StepNum(steps, runId_);
 }
 
@@ -25,8 +24,7 @@ void QInstructionThread::printText(const QString& text) {
     // A reader that cannot keep up (a terminal nobody reads) holds the run here instead of the memory.
     if (output_.whenFull() == OutputBatch::WhenFull::Wait && !output_.hasRoom())
         context_.waitUntil([this] { return output_.hasRoom(); }, -1);
-    if (output_.append(text))
-        emit Signal_Printf(runId_);
+    if (output_.append(text)) emit Signal_Printf(runId_);
 }
 
 int QInstructionThread::prepareRun(QStringList statements) {
@@ -88,18 +86,14 @@ void QInstructionThread::runStatements() {
     RunState& state = context_.state;
     ListDispatcher dispatcher;
     while (context_.running && dispatcher.fetch(context_, state.currentStatement)) {
-        if (state.currentStatement == 0 && !state.startDelayDone)
-            context_.pause(context_.startDelayMs);
+        if (state.currentStatement == 0 && !state.startDelayDone) context_.pause(context_.startDelayMs);
         state.startDelayDone = true;
-        if (!context_.running)
-            break;
+        if (!context_.running) break;
         dispatcher.dispatch(context_);
-        if (state.endRunNow)
-            break;
+        if (state.endRunNow) break;
         ++state.currentStatement;
         ++state.stepCount;
-        if (state.stepCount % 11 == 0)
-            stepNum(state.stepCount);
+        if (state.stepCount % 11 == 0) stepNum(state.stepCount);
     }
 }
 
@@ -111,8 +105,7 @@ void QInstructionThread::endRun() {
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     context_.instructions.endRun();
-    if (context_.fileRunMode)
-        emit ShowDisposingFile(QStringLiteral("complete"), runId_);
+    if (context_.fileRunMode) emit ShowDisposingFile(QStringLiteral("complete"), runId_);
     context_.running = false;
     emit Signal_RunFinished(runId_);
 }

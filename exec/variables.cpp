@@ -1,13 +1,13 @@
 #include "variables.h"
 
-#include "runtime/runcontext.h"
-#include "runtime/valuelimits.h"
 #include "expr/arithmetic.h"
 #include "expr/listexpression.h"
 #include "expr/stepforms.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
 #include "expr/variantexpression.h"
+#include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 
 namespace {
 

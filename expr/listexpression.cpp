@@ -1,10 +1,10 @@
 #include "listexpression.h"
 
+#include "expr/termvalues.h"
+#include "expr/valuepatterns.h"
+#include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "runtime/valuelimits.h"
-#include "expr/termvalues.h"
-#include "runtime/language.h"
-#include "expr/valuepatterns.h"
 
 QStringList EvalListExpression(RunContext& context, const QString& text) {
     if (text == QLatin1String("NULL")) return QStringList();

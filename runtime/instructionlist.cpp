@@ -24,8 +24,7 @@ int InstructionList::count() const {
 
 bool InstructionList::at(int index, QString& statement) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index < 0 || index >= statements_.size())
-        return false;
+    if (index < 0 || index >= statements_.size()) return false;
     statement = statements_.at(index);
     return true;
 }
@@ -43,8 +42,7 @@ void InstructionList::beginRun(int runId, QStringList statements) {
 
 bool InstructionList::replaceForRun(int runId, QStringList statements) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (runId == 0 || runId != owner_)
-        return false;
+    if (runId == 0 || runId != owner_) return false;
     statements_.swap(statements);
     generation_.fetch_add(1, std::memory_order_release);
     return true;

@@ -28,7 +28,8 @@ const StatementForm* Language::matchStatement(const QString& text, StatementMatc
         if (form.prefix && !text.startsWith(QLatin1String(form.prefix))) continue;
         if (form.preTest && !form.preTest(text)) continue;
         if (form.exactText || form.callFamily) {
-            const bool matched = form.exactText ? text == QLatin1String(form.exactText) : inFamily(form.callFamily, text);
+            const bool matched =
+                form.exactText ? text == QLatin1String(form.exactText) : inFamily(form.callFamily, text);
             if (!matched) continue;
             out.match = QRegularExpressionMatch();
             out.patternIndex = 0;

@@ -59,8 +59,7 @@ enum ValueFamily : unsigned {
 template <StringFunction F> int IntFromText(RunContext& context, const QString& term, const QString& arguments) {
     return F(context, term, arguments).toInt(nullptr, 10);
 }
-template <StringFunction F>
-double DoubleFromText(RunContext& context, const QString& term, const QString& arguments) {
+template <StringFunction F> double DoubleFromText(RunContext& context, const QString& term, const QString& arguments) {
     return F(context, term, arguments).toDouble();
 }
 template <IntFunction F> double DoubleFromInt(RunContext& context, const QString& term, const QString& arguments) {
@@ -127,17 +126,19 @@ private:
     }
 
 public:
-    const char* name = nullptr;           // what the form is, for tests and messages
-    const char* prefix = nullptr;         // every text the form matches starts with this; nullptr: no quick test
+    const char* name = nullptr;            // what the form is, for tests and messages
+    const char* prefix = nullptr;          // every text the form matches starts with this; nullptr: no quick test
     std::array<const char*, 4> patterns{}; // whole-text patterns, tried in order (unused entries nullptr)
-    const char* exactText = nullptr;      // or: the form matches exactly this text
-    unsigned callFamily = 0;              // or: the form matches one call of this value family (ValueFamily)
-    TextTest preTest = nullptr;           // a cheap test every matching text passes; nullptr: none
-    StatementHandler handler = nullptr;   // nullptr: the statement is not built, using it is a line error
+    const char* exactText = nullptr;       // or: the form matches exactly this text
+    unsigned callFamily = 0;               // or: the form matches one call of this value family (ValueFamily)
+    TextTest preTest = nullptr;            // a cheap test every matching text passes; nullptr: none
+    StatementHandler handler = nullptr;    // nullptr: the statement is not built, using it is a line error
     HighlightEntries highlight{};
 
     constexpr explicit StatementForm(const char* formName) : name(formName) {}
-    constexpr StatementForm startsWith(const char* text) const { return with([&](StatementForm& f) { f.prefix = text; }); }
+    constexpr StatementForm startsWith(const char* text) const {
+        return with([&](StatementForm& f) { f.prefix = text; });
+    }
     constexpr StatementForm pattern(const char* source) const {
         return with([&](StatementForm& f) { f.patterns = detail::appended(f.patterns, source); });
     }
@@ -147,14 +148,17 @@ public:
     constexpr StatementForm callOf(unsigned family) const {
         return with([&](StatementForm& f) { f.callFamily = family; });
     }
-    constexpr StatementForm onlyIf(TextTest test) const { return with([&](StatementForm& f) { f.preTest = test; }); }
-    constexpr StatementForm handledBy(StatementHandler h) const { return with([&](StatementForm& f) { f.handler = h; }); }
+    constexpr StatementForm onlyIf(TextTest test) const {
+        return with([&](StatementForm& f) { f.preTest = test; });
+    }
+    constexpr StatementForm handledBy(StatementHandler h) const {
+        return with([&](StatementForm& f) { f.handler = h; });
+    }
     constexpr StatementForm colour(HighlightRun run, int rank, const char* keyword, bool emptyArguments = false) const {
         return with([&](StatementForm& f) {
             f.highlight = detail::appendedEntry(f.highlight, HighlightEntry{run, rank, keyword, emptyArguments});
         });
     }
-
 };
 
 struct ValueFunctionForm {
@@ -194,26 +198,41 @@ public:
         return with([&](ValueFunctionForm& f) { f.contexts |= bits; });
     }
     constexpr ValueFunctionForm asText(StringFunction h) const {
-        return with([&](ValueFunctionForm& f) { f.text = h; f.contexts |= InText; });
+        return with([&](ValueFunctionForm& f) {
+            f.text = h;
+            f.contexts |= InText;
+        });
     }
     constexpr ValueFunctionForm asInteger(IntFunction h) const {
-        return with([&](ValueFunctionForm& f) { f.integer = h; f.contexts |= InInteger; });
+        return with([&](ValueFunctionForm& f) {
+            f.integer = h;
+            f.contexts |= InInteger;
+        });
     }
     constexpr ValueFunctionForm asDouble(DoubleFunction h) const {
-        return with([&](ValueFunctionForm& f) { f.floating = h; f.contexts |= InDouble; });
+        return with([&](ValueFunctionForm& f) {
+            f.floating = h;
+            f.contexts |= InDouble;
+        });
     }
     constexpr ValueFunctionForm asList(ListFunction h) const {
-        return with([&](ValueFunctionForm& f) { f.list = h; f.contexts |= InList; });
+        return with([&](ValueFunctionForm& f) {
+            f.list = h;
+            f.contexts |= InList;
+        });
     }
     constexpr ValueFunctionForm asVariant(VariantFunction h) const {
-        return with([&](ValueFunctionForm& f) { f.variant = h; f.contexts |= InVariant; });
+        return with([&](ValueFunctionForm& f) {
+            f.variant = h;
+            f.contexts |= InVariant;
+        });
     }
-    constexpr ValueFunctionForm colour(HighlightRun run, int rank, const char* keyword, bool emptyArguments = false) const {
+    constexpr ValueFunctionForm colour(HighlightRun run, int rank, const char* keyword,
+                                       bool emptyArguments = false) const {
         return with([&](ValueFunctionForm& f) {
             f.highlight = detail::appendedEntry(f.highlight, HighlightEntry{run, rank, keyword, emptyArguments});
         });
     }
-
 };
 
 struct SpecialVariable {
@@ -238,18 +257,26 @@ public:
         return with([&](SpecialVariable& v) { v.contexts |= bits; });
     }
     constexpr SpecialVariable asText(StringFunction h) const {
-        return with([&](SpecialVariable& v) { v.text = h; v.contexts |= InText; });
+        return with([&](SpecialVariable& v) {
+            v.text = h;
+            v.contexts |= InText;
+        });
     }
     constexpr SpecialVariable asInteger(IntFunction h) const {
-        return with([&](SpecialVariable& v) { v.integer = h; v.contexts |= InInteger; });
+        return with([&](SpecialVariable& v) {
+            v.integer = h;
+            v.contexts |= InInteger;
+        });
     }
     constexpr SpecialVariable asDouble(DoubleFunction h) const {
-        return with([&](SpecialVariable& v) { v.floating = h; v.contexts |= InDouble; });
+        return with([&](SpecialVariable& v) {
+            v.floating = h;
+            v.contexts |= InDouble;
+        });
     }
     constexpr SpecialVariable colour(int rank) const {
         return with([&](SpecialVariable& v) {
             v.highlight = detail::appendedEntry(v.highlight, HighlightEntry{HighlightRun::SpecialVariable, rank, name});
         });
     }
-
 };

@@ -7,8 +7,7 @@ namespace {
 QTextCodec* codecFromEnvironment() {
     const QByteArray name = qgetenv("RENDAVOXIL_CODEPAGE");
     if (!name.isEmpty())
-        if (QTextCodec* codec = QTextCodec::codecForName(name))
-            return codec;
+        if (QTextCodec* codec = QTextCodec::codecForName(name)) return codec;
     return QTextCodec::codecForName("UTF-8");
 }
 
@@ -49,26 +48,21 @@ QString FromLocal8Bit(const QByteArray& bytes, QTextCodec*& readWith) {
     if (codec->mibEnum() != 106) // 106: UTF-8
         return codec->toUnicode(bytes);
     QString decoded;
-    if (isValidIn(codec, bytes, decoded))
-        return decoded;
+    if (isValidIn(codec, bytes, decoded)) return decoded;
     // Text cut at a byte limit may end inside a character: that alone does not make it GBK.
     const int tail = cutTailLength(bytes);
-    if (tail > 0 && isValidIn(codec, bytes.left(bytes.size() - tail), decoded))
-        return decoded;
+    if (tail > 0 && isValidIn(codec, bytes.left(bytes.size() - tail), decoded)) return decoded;
     static QTextCodec* const gbk = QTextCodec::codecForName("GBK");
-    if (!gbk)
-        return decoded;
+    if (!gbk) return decoded;
     readWith = gbk;
     return gbk->toUnicode(bytes);
 }
 
 QString LocalCodecProblem() {
     const QByteArray name = qgetenv("RENDAVOXIL_CODEPAGE");
-    if (name.isEmpty())
-        return QString();
+    if (name.isEmpty()) return QString();
     QTextCodec* codec = QTextCodec::codecForName(name);
-    if (!codec)
-        return QStringLiteral("RENDAVOXIL_CODEPAGE=%1: 没有这个代码页").arg(QString::fromLatin1(name));
+    if (!codec) return QStringLiteral("RENDAVOXIL_CODEPAGE=%1: 没有这个代码页").arg(QString::fromLatin1(name));
     // Scripts, settings and messages are ASCII at heart: a code page must leave those bytes as they are.
     const QByteArray ascii = "printf(\"a=1\");\r\n";
     if (codec->fromUnicode(QString::fromLatin1(ascii)) != ascii)

@@ -85,7 +85,7 @@ public:
     bool textCaches = TextCachesByDefault();
     // The evaluators' kept decisions (made and read by expr/), dropped with the extensions at the end of a run.
     std::unique_ptr<RunExtension> evaluatorCache;
-    int lineErrorCount = 0;  // line errors of this run, so that a handler can tell its own from a stop
+    int lineErrorCount = 0; // line errors of this run, so that a handler can tell its own from a stop
 
     platform::Platform& desktop;
     RunEmitter& emitter;

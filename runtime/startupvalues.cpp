@@ -18,19 +18,21 @@ StartupValues& storage() {
 }
 
 QString withTrailingSlash(QString dir) {
-    if (!dir.endsWith('/'))
-        dir += '/';
+    if (!dir.endsWith('/')) dir += '/';
     return dir;
 }
 } // namespace
 
-const StartupValues& startupValues() { return storage(); }
+const StartupValues& startupValues() {
+    return storage();
+}
 
-void setStartupValues(const StartupValues& values) { storage() = values; }
+void setStartupValues(const StartupValues& values) {
+    storage() = values;
+}
 
 bool FileExists(platform::Platform& desktop, const QString& path) {
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) return false;
     return desktop.pathExists(PlatformFileName(ToPlatformPath(path)));
 }
 

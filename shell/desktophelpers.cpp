@@ -187,8 +187,8 @@ void DesktopHelpers::pictureSelected(const QImage& screen, const QRect& rectangl
     const QString scriptPath = QDir::fromNativeSeparators(path);
     // A quote ends the script's text early, and captrue's fields cannot hold a comma.
     if (scriptPath.contains(QLatin1Char('"')) || (withCorners && scriptPath.contains(QLatin1Char(',')))) {
-        emit status(errorHtml(QStringLiteral("图片已保存,但路径中的引号或逗号无法写进指令: %1")
-                                  .arg(QDir::toNativeSeparators(path))));
+        emit status(errorHtml(
+            QStringLiteral("图片已保存,但路径中的引号或逗号无法写进指令: %1").arg(QDir::toNativeSeparators(path))));
         return;
     }
     insertLines({CaptureStatement(rectangle, scriptPath, withCorners)});

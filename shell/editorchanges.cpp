@@ -34,8 +34,8 @@ void MainWindow::on_tEdt_ExecuteText_textChanged() {
     disconnectEditorChanges();
     if (FileExists(desktop_, currentScriptFile_))
         showStatus(QStringLiteral("<span style=\" color:#00aa00;\">") +
-                                           ui_->cmBox_LoadInstruction->currentText().toHtmlEscaped() +
-                                           QStringLiteral(".rvx编辑中, [Ctrl+S]保存!</span>"));
+                   ui_->cmBox_LoadInstruction->currentText().toHtmlEscaped() +
+                   QStringLiteral(".rvx编辑中, [Ctrl+S]保存!</span>"));
     history_.record(text, editor->textCursor().position(), editor->verticalScrollBar()->value());
     connectEditorChanges();
 }

@@ -49,8 +49,8 @@ void addCallRun(std::vector<Rule>& rules, const char* colour, const char* argume
 }
 
 void addOneGroup(std::vector<Rule>& rules, const QString& pattern, const char* colour, const char* mustContain) {
-    rules.push_back({QRegularExpression(pattern), oneGroupTemplate(QString::fromLatin1(colour)),
-                     QString::fromLatin1(mustContain)});
+    rules.push_back(
+        {QRegularExpression(pattern), oneGroupTemplate(QString::fromLatin1(colour)), QString::fromLatin1(mustContain)});
 }
 
 // One alternation of the run's keywords, each wrapped as "(prefix keyword)", in rank order.
@@ -91,14 +91,14 @@ std::vector<Rule> buildRules() {
     for (const HighlightEntry& entry : run(HighlightRun::Else))
         addOneGroup(rules, QStringLiteral("(\\b%1)").arg(QLatin1String(entry.keyword)), "#AA0000", entry.keyword);
     addOneGroup(rules, QStringLiteral("(#insert)"), "#aaaa00", "#insert");
-    addOneGroup(rules, QStringLiteral("(%1)").arg(alternation(run(HighlightRun::SpecialVariable), QString())), "#9177FF",
-                "var_");
+    addOneGroup(rules, QStringLiteral("(%1)").arg(alternation(run(HighlightRun::SpecialVariable), QString())),
+                "#9177FF", "var_");
     addOneGroup(rules, QStringLiteral("(\"[^\"\\n]*\")"), "#008000", "\"");
-    addOneGroup(rules,
-                QStringLiteral("((#define)|%1)").arg(alternation(run(HighlightRun::Declaration), QStringLiteral("\\b"))),
-                "#aaaa00", "");
-    addOneGroup(rules, QStringLiteral("(%1)").arg(alternation(run(HighlightRun::Jump), QStringLiteral("\\b"))), "#cd22ff",
-                "");
+    addOneGroup(
+        rules, QStringLiteral("((#define)|%1)").arg(alternation(run(HighlightRun::Declaration), QStringLiteral("\\b"))),
+        "#aaaa00", "");
+    addOneGroup(rules, QStringLiteral("(%1)").arg(alternation(run(HighlightRun::Jump), QStringLiteral("\\b"))),
+                "#cd22ff", "");
     Q_ASSERT(rules.size() == 85);
     for (Rule& rule : rules)
         rule.pattern.optimize();

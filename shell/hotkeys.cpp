@@ -1,23 +1,23 @@
 // What the system-wide hotkeys do when pressed, and the digit hotkeys' check boxes.
 #include "shell/hotkeys.h"
 
-#include "runtime/localcodec.h"
-#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
-#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "runtime/localcodec.h"
+#include "runtime/scriptfiles.h"
+#include "runtime/startupvalues.h"
 #include "shell/desktophelpers.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCursor>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextCursor>
 #include <ui_mainwindow.h>
 

@@ -1,8 +1,8 @@
 // The settings page's desktop-integration options: start at logon, the ".rvx" association, the script
 // run at every start, the saved window geometry and the files of the digit hotkeys.
+#include "platform/platform.h"
 #include "runtime/filenames.h"
 #include "runtime/startupvalues.h"
-#include "platform/platform.h"
 #include "shell/hotkeys.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"

@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 
-#include "runtime/localcodec.h"
-#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
-#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "runtime/localcodec.h"
+#include "runtime/scriptfiles.h"
+#include "runtime/startupvalues.h"
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
 #include "shell/highlighting.h"
@@ -151,9 +151,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
     EnsureLearnFolder(start.programDirectory + QStringLiteral("Learn"), start.shippedFolder);
     if (!folderReady)
-        showStatus(
-            QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
-                .arg(QDir::toNativeSeparators(scriptFolder()).toHtmlEscaped()));
+        showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
+                       .arg(QDir::toNativeSeparators(scriptFolder()).toHtmlEscaped()));
 
     // 20. The editor's keys and Ctrl+S.
     ui_->tEdt_ExecuteText->installEventFilter(this);

@@ -147,9 +147,9 @@ private:
     QTimer outputTimer_;
     QElapsedTimer sinceOutput_;
     std::unique_ptr<OutputPane> outputPane_;
-    QString runSourcePath_;     // the file a file-run came from; refresh re-reads it
-    QPointer<QDialog> scriptDialog_; // the message box or input dialog a run has open, if any
-    QString currentScriptFile_; // the file the editor's text belongs to
+    QString runSourcePath_;             // the file a file-run came from; refresh re-reads it
+    QPointer<QDialog> scriptDialog_;    // the message box or input dialog a run has open, if any
+    QString currentScriptFile_;         // the file the editor's text belongs to
     QTextCodec* scriptCodec_ = nullptr; // the code page it was read in (null: the local one)
     QString savedPath_;                 // the file and editor text as last read or written
     QString savedText_;
@@ -157,7 +157,7 @@ private:
     bool scriptChanged() const;
     bool saveCurrentScript();
     void showSaveFailure(const QString& path);
-    QString settingsText_;      // the settings file as read at start
+    QString settingsText_; // the settings file as read at start
     QSize startupSize_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;

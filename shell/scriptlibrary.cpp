@@ -1,9 +1,9 @@
 #include "scriptlibrary.h"
 
-#include "runtime/localcodec.h"
-#include "runtime/startupvalues.h"
-#include "runtime/scriptfiles.h"
 #include "platform/platform.h"
+#include "runtime/localcodec.h"
+#include "runtime/scriptfiles.h"
+#include "runtime/startupvalues.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
@@ -93,16 +93,15 @@ bool MainWindow::saveCurrentScript() {
 
 void MainWindow::showSaveFailure(const QString& path) {
     const QString name = path.isEmpty() ? QStringLiteral("(没有当前脚本文件)") : QDir::toNativeSeparators(path);
-    showStatus(
-        QStringLiteral("<span style=\" color:#ff0000;\">%1 保存失败!</span>").arg(name.toHtmlEscaped()));
+    showStatus(QStringLiteral("<span style=\" color:#ff0000;\">%1 保存失败!</span>").arg(name.toHtmlEscaped()));
 }
 
 void MainWindow::SaveRbFile() {
     showStatus(KeyHintText());
     if (!FileExists(desktop_, currentScriptFile_)) {
         // Nothing to write to: said, so that the text is not believed safe.
-        showStatus(
-            QStringLiteral("<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，请用“另存为rvx文件”保存。</span>"));
+        showStatus(QStringLiteral(
+            "<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，请用“另存为rvx文件”保存。</span>"));
         return;
     }
     saveCurrentScript();
@@ -182,6 +181,7 @@ void MainWindow::on_pBtn_ExplainTxt_clicked() {
     EnsureLearnFolder(learn, startupValues().shippedFolder);
     if (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
         showStatus(
-            QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")
+            QStringLiteral(
+                "<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")
                 .arg(QDir::toNativeSeparators(learn).toHtmlEscaped()));
 }

@@ -1,9 +1,9 @@
 // The window side of running scripts: start and stop, the run button and the run-by-name line edit,
 // and the slots for the thread's signals.
-#include "exec/threadruns.h"
-#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
+#include "exec/threadruns.h"
 #include "runtime/scriptfiles.h"
+#include "runtime/startupvalues.h"
 #include "shell/clipboardtext.h"
 #include "shell/displaytexts.h"
 #include "shell/mainwindow.h"

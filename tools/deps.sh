@@ -9,7 +9,8 @@ PACKAGES=(
     xvfb xauth openbox xdotool xclip x11-utils trayer
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
-    clang libclang-rt-14-dev
+    # The layout check of the sources; the sanitizer and fuzzing build (clang and its runtimes).
+    clang-format clang libclang-rt-14-dev
     # The Debian package and its checks: dpkg-shlibdeps (dpkg-dev) and file for the dependencies, lintian,
     # groff for the manual page, desktop-file-validate for the menu entry.
     dpkg-dev file lintian groff-base desktop-file-utils

@@ -3,9 +3,9 @@
 #include "builtins/desktop/fileoperations.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
+#include "platform/platform.h"
 #include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
-#include "platform/platform.h"
 #include "runtime/scriptpaths.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "keyboard.h"
 
 #include "builtins/desktop/desktopreach.h"
-#include "runtime/runcontext.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
+#include "runtime/runcontext.h"
 
 #include <QRegularExpression>
 

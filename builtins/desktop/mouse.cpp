@@ -1,10 +1,10 @@
 #include "mouse.h"
 
 #include "builtins/desktop/desktopreach.h"
-#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
+#include "runtime/runcontext.h"
 
 #include <QRegularExpression>
 #include <vector>
@@ -68,8 +68,7 @@ void HandleMouse(RunContext& context, const StatementMatch& statement) {
         const int x = EvalIntExpression(context, move.captured(1));
         const int y = EvalIntExpression(context, move.captured(2));
         if (check.failed()) return;
-        if (DesktopReached(context, context.desktop.movePointer(x, y), statement.text))
-            context.pause(kPauseAfterMs);
+        if (DesktopReached(context, context.desktop.movePointer(x, y), statement.text)) context.pause(kPauseAfterMs);
         return;
     }
     const QString value = EvalStringExpression(context, argument);
@@ -84,6 +83,8 @@ void HandleMouse(RunContext& context, const StatementMatch& statement) {
         context.ReportLineError(statement.text + QStringLiteral(" mouse参数不正确"));
 }
 
-constexpr StatementForm kMouseStatement = StatementForm("mouse").startsWith("mouse(").pattern(R"(^mouse\((.+)\)$)")
+constexpr StatementForm kMouseStatement = StatementForm("mouse")
+                                              .startsWith("mouse(")
+                                              .pattern(R"(^mouse\((.+)\)$)")
                                               .handledBy(HandleMouse)
                                               .colour(HighlightRun::Command, 22, "mouse");

@@ -1,8 +1,8 @@
 #include "systemcommands.h"
 
-#include "runtime/runcontext.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
+#include "runtime/runcontext.h"
 
 #include <QRegularExpression>
 

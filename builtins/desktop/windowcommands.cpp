@@ -1,11 +1,11 @@
 #include "windowcommands.h"
 
 #include "builtins/desktop/desktopreach.h"
-#include "runtime/runcontext.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
 #include "platform/platform.h"
+#include "runtime/runcontext.h"
 
 #include <QtGlobal>
 #include <climits>

@@ -24,7 +24,8 @@ bool isFile(const QString& scriptPath) {
 
 // "open": the argument is the path, then optionally the password and the write-reservation password, joined
 // by " , " (written as one quoted text, since bare commas split arguments).
-QString openWorkbook(RunContext& context, ExcelState& state, int slot, const QString& term, const QString& pathAndPasswords) {
+QString openWorkbook(RunContext& context, ExcelState& state, int slot, const QString& term,
+                     const QString& pathAndPasswords) {
     QStringList parts = pathAndPasswords.split(QStringLiteral(" , "), Qt::KeepEmptyParts, Qt::CaseSensitive);
     while (parts.size() < 3)
         parts.append(QString());

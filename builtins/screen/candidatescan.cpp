@@ -187,8 +187,8 @@ public:
 
 RVX_TARGET_AVX2 __attribute__((flatten)) std::optional<Candidate> scan32(const std::vector<TemplatePixel>& pixels,
                                                                          int budget, const GreenPlane& plane,
-                                                                         Coord fromX, Coord toX, Coord fromY,
-                                                                         Coord toY, const ScanStopTest& stopped) {
+                                                                         Coord fromX, Coord toX, Coord fromY, Coord toY,
+                                                                         const ScanStopTest& stopped) {
     const Lanes32 lanes(pixels, budget);
     return scanStrips(lanes, plane, fromX, toX, fromY, toY, stopped);
 }
@@ -238,8 +238,7 @@ std::optional<Candidate> scanVectors(const std::vector<TemplatePixel>& pixels, i
                                      const ScanStopTest& stopped) {
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (widest == ScanKernel::Fastest && avx512)
-        return scan64(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
+    if (widest == ScanKernel::Fastest && avx512) return scan64(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
     if ((widest == ScanKernel::Fastest || widest == ScanKernel::Lanes32) && avx2)
         return scan32(pixels, budget, plane, fromX, toX, fromY, toY, stopped);
     return scan16(pixels, budget, plane, fromX, toX, fromY, toY, stopped);

@@ -5,4 +5,3 @@
 #include "runtime/languageelements.h"
 
 extern const ValueFunctionForm kMessageFunction, kInputFunction;
-

@@ -24,7 +24,9 @@ template <class Step> bool stepUntilSettled(const Waiter& wait, Step step, platf
 
 int connectTo(platform::TcpConnection& connection, const Waiter& wait) {
     platform::NetStep step = platform::NetStep::Pending;
-    if (!stepUntilSettled(wait, [&] { return connection.connect(); }, step)) return kStopped;
+    if (!stepUntilSettled(
+            wait, [&] { return connection.connect(); }, step))
+        return kStopped;
     if (step == platform::NetStep::Done) return kOk;
     return connection.nameNotResolved() ? kNotResolved : kNoConnection;
 }
@@ -34,8 +36,7 @@ bool sendAll(platform::TcpConnection& connection, const QByteArray& bytes, const
     std::size_t sent = 0;
     platform::NetStep step = platform::NetStep::Pending;
     return stepUntilSettled(
-        wait, [&] { return connection.send(bytes.constData(), static_cast<std::size_t>(bytes.size()), sent); },
-        step);
+        wait, [&] { return connection.send(bytes.constData(), static_cast<std::size_t>(bytes.size()), sent); }, step);
 }
 
 // The body length a head announces, or -1. Read so that a server keeping the connection open after the

@@ -1,10 +1,10 @@
 #include "stringfunctions.h"
 
-#include "runtime/runcontext.h"
-#include "runtime/valuelimits.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
+#include "runtime/valuelimits.h"
 
 #include <QRegExp>
 
@@ -46,9 +46,9 @@ QString ReplaceText(const QString& text, const QString& find, const QString& wit
         return result.replace(expression, with);
     }
     const QString plain = find == QLatin1String("\\r\\n") ? QStringLiteral("\r\n")
-                          : find == QLatin1String("\\r")    ? QStringLiteral("\r")
-                          : find == QLatin1String("\\n")    ? QStringLiteral("\n")
-                                                              : find;
+                          : find == QLatin1String("\\r")  ? QStringLiteral("\r")
+                          : find == QLatin1String("\\n")  ? QStringLiteral("\n")
+                                                          : find;
     if (plain.isEmpty()) return result.replace(plain, with, Qt::CaseSensitive);
     const qint64 length = text.size() + qint64(text.count(plain, Qt::CaseSensitive)) * (with.size() - plain.size());
     CheckTextSize(length);

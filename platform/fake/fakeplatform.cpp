@@ -70,11 +70,12 @@ Status FakePlatform::unregisterHotkey(int id) {
     return Status::Ok;
 }
 
-void FakePlatform::setHotkeyHandler(HotkeyHandler handler) { hotkeyHandler_ = std::move(handler); }
+void FakePlatform::setHotkeyHandler(HotkeyHandler handler) {
+    hotkeyHandler_ = std::move(handler);
+}
 
 void FakePlatform::pressHotkey(int id) {
-    if (hotkeyHandler_)
-        hotkeyHandler_(id);
+    if (hotkeyHandler_) hotkeyHandler_(id);
 }
 
 Status FakePlatform::screenSize(int& width, int& height) {
@@ -112,8 +113,7 @@ int FakePlatform::countProcessesByName(const std::string& exeName) {
 int FakePlatform::terminateProcessByName(const std::string& exeName, bool skipSelf) {
     record("terminateProcessByName " + exeName + (skipSelf ? " skipSelf" : ""));
     const auto it = std::find(processes.begin(), processes.end(), exeName);
-    if (it == processes.end())
-        return 0;
+    if (it == processes.end()) return 0;
     processes.erase(it);
     return 1;
 }
@@ -121,11 +121,9 @@ int FakePlatform::terminateProcessByName(const std::string& exeName, bool skipSe
 WindowId FakePlatform::findWindow(const std::string& classOrTitle) {
     record("findWindow " + classOrTitle);
     for (const auto& [id, window] : windows)
-        if (window.windowClass == classOrTitle)
-            return id;
+        if (window.windowClass == classOrTitle) return id;
     for (const auto& [id, window] : windows)
-        if (window.title == classOrTitle)
-            return id;
+        if (window.title == classOrTitle) return id;
     return 0;
 }
 
@@ -137,8 +135,7 @@ Status FakePlatform::showWindow(WindowId window) {
 Status FakePlatform::clientOrigin(WindowId window, int& x, int& y) {
     record("clientOrigin " + std::to_string(window));
     const auto it = windows.find(window);
-    if (it == windows.end())
-        return Status::Failed;
+    if (it == windows.end()) return Status::Failed;
     x = it->second.clientX;
     y = it->second.clientY;
     return Status::Ok;

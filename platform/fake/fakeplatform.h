@@ -64,9 +64,9 @@ public:
     int screenWidth = 1920;
     int screenHeight = 1080;
     Image screen; // what grabs see; black where it does not reach, 0 beyond screenWidth x screenHeight
-    std::map<WindowId, FakeWindow> windows;        // searched in id order (windowAt: the first is on top)
-    std::vector<std::string> processes;            // executable names in listing order
-    std::set<std::string> existingPaths;           // exact paths that pathExists accepts
+    std::map<WindowId, FakeWindow> windows; // searched in id order (windowAt: the first is on top)
+    std::vector<std::string> processes;     // executable names in listing order
+    std::set<std::string> existingPaths;    // exact paths that pathExists accepts
     int commandExitCode = 0;
     bool desktopPresent = true;
     std::string executable = "/opt/rendavoxil/rendavoxil";

@@ -55,8 +55,7 @@ std::vector<pid_t> processesNamed(const std::string& exeName) {
         // The kernel cuts comm to 15 bytes: it names the process exactly only when it is shorter than that;
         // a name of 15 bytes or more could be the start of a longer one, so exe decides.
         const bool commIsWhole = exeName.size() < kCommBytes;
-        if (!(commIsWhole && readFirstLine(dir + "/comm") == exeName) && executableBaseName(dir) != exeName)
-            continue;
+        if (!(commIsWhole && readFirstLine(dir + "/comm") == exeName) && executableBaseName(dir) != exeName) continue;
         if (isZombie(dir)) continue;
         found.push_back(static_cast<pid_t>(std::stol(name)));
     }

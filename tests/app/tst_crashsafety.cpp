@@ -69,7 +69,8 @@ int rewriteForever(const QString& kind, const QString& path) {
         else if (kind == QLatin1String("script"))
             WriteScriptFile(path, scriptText(turn ? 'b' : 'a'));
         else if (kind == QLatin1String("glyph"))
-            StoreGlyph(QFileInfo(path).path(), QStringLiteral("g"), glyphPicture(turn ? qRgb(0, 0, 255) : qRgb(255, 0, 0)));
+            StoreGlyph(QFileInfo(path).path(), QStringLiteral("g"),
+                       glyphPicture(turn ? qRgb(0, 0, 255) : qRgb(255, 0, 0)));
         else
             return 2;
         if (done == 0) ready();
@@ -95,10 +96,14 @@ private slots:
 void CrashSafety::killedRewritesLeaveWholeFiles_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("file");
-    QTest::newRow("settings") << "settings" << "Rendavoxil.rvs";
-    QTest::newRow("csvdelete") << "csv" << "t.csv";
-    QTest::newRow("saved script") << "script" << "s.rvx";
-    QTest::newRow("glyph") << "glyph" << "g.bmp";
+    QTest::newRow("settings") << "settings"
+                              << "Rendavoxil.rvs";
+    QTest::newRow("csvdelete") << "csv"
+                               << "t.csv";
+    QTest::newRow("saved script") << "script"
+                                  << "s.rvx";
+    QTest::newRow("glyph") << "glyph"
+                           << "g.bmp";
 }
 
 void CrashSafety::killedRewritesLeaveWholeFiles() {
@@ -127,7 +132,8 @@ void CrashSafety::killedRewritesLeaveWholeFiles() {
         initial = whole[0];
     } else {
         for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)})
-            whole << bytesAfter([&](const QString& d) { StoreGlyph(d, QStringLiteral("g"), glyphPicture(colour)); }, file);
+            whole << bytesAfter([&](const QString& d) { StoreGlyph(d, QStringLiteral("g"), glyphPicture(colour)); },
+                                file);
         initial = whole[0];
     }
     const QByteArray table = csvTable();
@@ -151,9 +157,10 @@ void CrashSafety::killedRewritesLeaveWholeFiles() {
         QVERIFY(rewriter.waitForFinished(10000));
         QCOMPARE(rewriter.exitStatus(), QProcess::CrashExit);
         const QByteArray bytes = ReadFile(path);
-        QVERIFY2(isWhole(bytes), qPrintable(QStringLiteral("kill %1 left %2 bytes that are neither the old nor a new content")
-                                                .arg(kill)
-                                                .arg(bytes.size())));
+        QVERIFY2(isWhole(bytes),
+                 qPrintable(QStringLiteral("kill %1 left %2 bytes that are neither the old nor a new content")
+                                .arg(kill)
+                                .arg(bytes.size())));
         if (bytes != initial) ++rewritten;
     }
     // The kills must also have come after finished rewrites, not all before the first.

@@ -33,8 +33,6 @@ private slots:
     void fileNamesUseTheSystemEncoding();
 };
 
-
-
 void Startup::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("launch");
@@ -119,16 +117,26 @@ void Startup::consoleRuns_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("hello") << QByteArray("printf(\"hi\")\n") << 0 << "hi\n" << "";
-    QTest::newRow("empty file") << QByteArray() << 0 << "" << "";
-    QTest::newRow("unknown statement") << QByteArray("foo\n") << 1 << "" << "第1行有误：foo 不存在该指令模式\n";
-    QTest::newRow("only the first error") << QByteArray("}\n{\n") << 1 << "" << "第2行有误：{ 没有对应的 }\n";
-    QTest::newRow("nul byte ends the text") << QByteArray("printf(\"a\")\0garbage\n", 20) << 0 << "a\n" << "";
-    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\xff\xfe", 10) << 1 << ""
-                            << QString::fromUtf8("第1行有误：\x7f" "ELF\x02\x01\x01 不存在该指令模式\n");
+    QTest::newRow("hello") << QByteArray("printf(\"hi\")\n") << 0 << "hi\n"
+                           << "";
+    QTest::newRow("empty file") << QByteArray() << 0 << ""
+                                << "";
+    QTest::newRow("unknown statement") << QByteArray("foo\n") << 1 << ""
+                                       << "第1行有误：foo 不存在该指令模式\n";
+    QTest::newRow("only the first error") << QByteArray("}\n{\n") << 1 << ""
+                                          << "第2行有误：{ 没有对应的 }\n";
+    QTest::newRow("nul byte ends the text") << QByteArray("printf(\"a\")\0garbage\n", 20) << 0 << "a\n"
+                                            << "";
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x01\x00\xff\xfe",
+                                          10)
+                            << 1 << ""
+                            << QString::fromUtf8("第1行有误：\x7f"
+                                                 "ELF\x02\x01\x01 不存在该指令模式\n");
     QTest::newRow("unterminated quote") << QByteArray("printf(\"a;b\n") << 1 << ""
                                         << "第1行有误：printf(\"a;b 不存在该指令模式\n";
-    QTest::newRow("unterminated block comment") << QByteArray("printf(\"a\")\n/* rest") << 0 << "a\n" << "";
+    QTest::newRow("unterminated block comment") << QByteArray("printf(\"a\")\n/* rest") << 0 << "a\n"
+                                                << "";
 }
 
 void Startup::consoleRuns() {
@@ -187,11 +195,16 @@ void Startup::unreadOutputHoldsTheRun() {
 void Startup::consoleRefusesWhatIsNotAScriptFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder" << "文件夹";
-    QTest::newRow("link loop") << "loop.rvx" << "符号链接";
-    QTest::newRow("wildcard matching another file") << "*.rvx" << "文件不存在";
-    QTest::newRow("fifo") << "pipe.rvx" << "不是普通文件";
-    QTest::newRow("unreadable") << "locked.rvx" << "无法读取";
+    QTest::newRow("folder") << "folder"
+                            << "文件夹";
+    QTest::newRow("link loop") << "loop.rvx"
+                               << "符号链接";
+    QTest::newRow("wildcard matching another file") << "*.rvx"
+                                                    << "文件不存在";
+    QTest::newRow("fifo") << "pipe.rvx"
+                          << "不是普通文件";
+    QTest::newRow("unreadable") << "locked.rvx"
+                                << "无法读取";
 }
 
 void Startup::consoleRefusesWhatIsNotAScriptFile() {

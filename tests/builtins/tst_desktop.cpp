@@ -97,12 +97,12 @@ void DesktopStatements::keyErrors_data() {
     // desktop.
     QTest::newRow("argument error, then unknown key")
         << "keyboard(\"a\"+qq)" << QStringList{} << "第1行有误：qq string参数不正确";
-    QTest::newRow("argument error, known key") << "keyboard(\"\"+qq+\"\"-\"qq\"+\"b\")" << QStringList{}
-                                               << "第1行有误：qq string参数不正确";
-    QTest::newRow("undefined action name") << "mouse(leftclick)" << QStringList{}
-                                           << "第1行有误：leftclick string参数不正确";
-    QTest::newRow("undefined window name") << "showwindow(somewindow)" << QStringList{}
-                                           << "第1行有误：somewindow string参数不正确";
+    QTest::newRow("argument error, known key")
+        << "keyboard(\"\"+qq+\"\"-\"qq\"+\"b\")" << QStringList{} << "第1行有误：qq string参数不正确";
+    QTest::newRow("undefined action name")
+        << "mouse(leftclick)" << QStringList{} << "第1行有误：leftclick string参数不正确";
+    QTest::newRow("undefined window name")
+        << "showwindow(somewindow)" << QStringList{} << "第1行有误：somewindow string参数不正确";
 }
 
 void DesktopStatements::keyErrors() {

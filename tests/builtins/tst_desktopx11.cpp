@@ -258,8 +258,7 @@ void DesktopStatementsOnX11::windowWithoutDesktop() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun())
-        return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
     EnsurePrivateDesktop(argc, argv);
     QApplication app(argc, argv);
     DesktopStatementsOnX11 test;

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QMap>
 #include <QtTest>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The instruction thread: brace check, label stripping, the order of the statement table, the line
 // error, the step signal and stopping a run.
 #include "exec/bracecheck.h"
+#include "exec/dispatch.h"
 #include "exec/labels.h"
+#include "exec/language.h"
 #include "exec/threadruns.h"
 #include "runtime/runcontext.h"
-#include "exec/dispatch.h"
-#include "exec/language.h"
 #include "support/plainbracecheck.h"
 #include "support/scriptharness.h"
 
@@ -97,13 +97,27 @@ void Interpreter::labels_data() {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("stripped");
     QTest::addColumn<QString>("strippedForBraces");
-    QTest::newRow("plain") << "printf(1)" << "printf(1)" << "printf(1)";
-    QTest::newRow("label") << "start: printf(1)" << "printf(1)" << "printf(1)";
-    QTest::newRow("label alone") << "start:" << "" << "";
-    QTest::newRow("last colon wins") << "a:b: x" << "x" << "x";
-    QTest::newRow("colon inside call") << R"(printf("a:b"))" << R"(printf("a:b"))" << R"(printf("a:b"))";
-    QTest::newRow("paren before colon") << "f(x): }" << "f(x): }" << "}";
-    QTest::newRow("timing argument") << "timing(12:00:00)" << "timing(12:00:00)" << "00)";
+    QTest::newRow("plain") << "printf(1)"
+                           << "printf(1)"
+                           << "printf(1)";
+    QTest::newRow("label") << "start: printf(1)"
+                           << "printf(1)"
+                           << "printf(1)";
+    QTest::newRow("label alone") << "start:"
+                                 << ""
+                                 << "";
+    QTest::newRow("last colon wins") << "a:b: x"
+                                     << "x"
+                                     << "x";
+    QTest::newRow("colon inside call") << R"(printf("a:b"))"
+                                       << R"(printf("a:b"))"
+                                       << R"(printf("a:b"))";
+    QTest::newRow("paren before colon") << "f(x): }"
+                                        << "f(x): }"
+                                        << "}";
+    QTest::newRow("timing argument") << "timing(12:00:00)"
+                                     << "timing(12:00:00)"
+                                     << "00)";
 }
 
 void Interpreter::labels() {
@@ -182,8 +196,7 @@ void Interpreter::statementTableOrder() {
     const auto& forms = language.statements();
     const int number = found ? int(std::find(forms.begin(), forms.end(), found) - forms.begin()) + 1 : 40;
     QCOMPARE(number, row);
-    if (found)
-        QCOMPARE(match.patternIndex, patternIndex);
+    if (found) QCOMPARE(match.patternIndex, patternIndex);
 }
 
 void Interpreter::lineError_data() {
@@ -197,7 +210,8 @@ void Interpreter::lineError_data() {
     QTest::newRow("less-than escaped") << 41 << "if(a<b 不存在该指令模式"
                                        << "<span style=\"color:red;\">第42行有误：if(a&lt;b 不存在该指令模式</span>"
                                        << "第42行有误：if(a<b 不存在该指令模式";
-    QTest::newRow("only less-than") << 2 << "a>b&c" << "<span style=\"color:red;\">第3行有误：a>b&c</span>"
+    QTest::newRow("only less-than") << 2 << "a>b&c"
+                                    << "<span style=\"color:red;\">第3行有误：a>b&c</span>"
                                     << "第3行有误：a>b&c";
 }
 
@@ -283,8 +297,9 @@ void Interpreter::startWhileTheLastRunEnds() {
     QInstructionThread& thread = *harness.thread;
     std::atomic<int> printed{0};
     QObject guard;
-    QObject::connect(&thread, &QInstructionThread::Signal_Printf, &guard,
-                     [&] { printed += thread.takeOutput().lines.size(); }, Qt::DirectConnection);
+    QObject::connect(
+        &thread, &QInstructionThread::Signal_Printf, &guard, [&] { printed += thread.takeOutput().lines.size(); },
+        Qt::DirectConnection);
     for (int round = 0; round < 50; ++round) {
         printed = 0;
         BeginRun(thread, "printf(\"x\")");

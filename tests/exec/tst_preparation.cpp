@@ -1,6 +1,6 @@
 // Script text to instruction list: the splitter, comments, macros, #insert and reading script files.
-#include "runtime/localcodec.h"
 #include "exec/preparation.h"
+#include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
 
 #include <QFile>
@@ -97,8 +97,7 @@ void Preparation::refreshExpandsInsertions() {
     QTemporaryDir dir;
     QMap<QString, QString> files{{"a.rvx", "printf(1)\n#insert b.rvx"}, {"b.rvx", "printf(2)"}};
     const InsertReader reader = [&](const QString& path, QString& text) {
-        if (!files.contains(path))
-            return false;
+        if (!files.contains(path)) return false;
         text = files.value(path);
         return true;
     };
@@ -114,8 +113,7 @@ void Preparation::refreshLeavesUnreadableInsertions() {
     int reads = 0;
     const InsertReader selfInserting = [&](const QString& path, QString& text) {
         ++reads;
-        if (path == "missing.rvx")
-            return false;
+        if (path == "missing.rvx") return false;
         text = "printf(1)\n#insert self.rvx";
         return true;
     };

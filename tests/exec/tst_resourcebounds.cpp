@@ -24,7 +24,8 @@ struct Counts {
 Counts counts() {
     Counts c;
     c.threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    c.descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+    c.descriptors =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
     const QByteArray self = QByteArray::number(getpid());
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -60,7 +61,8 @@ void ResourceBounds::thousandRunsLeakNothing() {
         QStringLiteral("captrue(0, 0, 99, 99, \"%1/c.bmp\")\nint r = recognise(\"%1/p.png\")").arg(d),
         QStringLiteral("string s = get(\"%1\", \"/\")\nprintf(s)").arg(server.host()),
         QStringLiteral("filewrite(\"%1/f.txt\", \"a,1\", \"utf8\")\nint n = csvdelete(\"%1/f.txt\", 1, \"a\")\n"
-                       "string t = fileread(\"%1/f.txt\")").arg(d),
+                       "string t = fileread(\"%1/f.txt\")")
+            .arg(d),
         QStringLiteral("cmd(\"true\")"),
         QStringLiteral("int x = 1 / 0"),
         QStringLiteral("msleep(1)\nint y = unknownfunction(2)"),

@@ -67,9 +67,11 @@ void ValueLimits::textsUpToTheLimitStillWork() {
     QCOMPARE(PlainErrors(result), QStringList());
     QCOMPARE(result.printed, QStringList{QString::number(1 << 20)});
     result = harness.run(QStringLiteral("string t = fileread(\"%1\")").arg(big));
-    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第1行有误：string t = fileread(\"%1\") 内存不足").arg(big)});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QStringLiteral("第1行有误：string t = fileread(\"%1\") 内存不足").arg(big)});
     result = harness.run(QStringLiteral("csvsearch(\"%1\", 1, \"x\")").arg(big));
-    QCOMPARE(PlainErrors(result), QStringList{QStringLiteral("第1行有误：csvsearch(\"%1\", 1, \"x\") 内存不足").arg(big)});
+    QCOMPARE(PlainErrors(result),
+             QStringList{QStringLiteral("第1行有误：csvsearch(\"%1\", 1, \"x\") 内存不足").arg(big)});
 }
 
 QTEST_GUILESS_MAIN(ValueLimits)

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "exec/language.h"
+#include "platform/fake/fakeplatform.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
-#include "platform/fake/fakeplatform.h"
 
 #include <QMap>
 #include <QStringList>

@@ -164,13 +164,20 @@ void Arithmetic::longExpressions() {
 void Arithmetic::firstParenGroup_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("group");
-    QTest::newRow("simple") << "a(b)c" << "(b)";
-    QTest::newRow("outer first") << "(a(b)c)+(d)" << "(a(b)c)";
-    QTest::newRow("unmatched opener skipped") << "((a)" << "(a)";
-    QTest::newRow("closer before opener") << ")(" << "";
-    QTest::newRow("empty group") << "(()" << "()";
-    QTest::newRow("trimmed") << "  (x) " << "(x)";
-    QTest::newRow("none") << "abc" << "";
+    QTest::newRow("simple") << "a(b)c"
+                            << "(b)";
+    QTest::newRow("outer first") << "(a(b)c)+(d)"
+                                 << "(a(b)c)";
+    QTest::newRow("unmatched opener skipped") << "((a)"
+                                              << "(a)";
+    QTest::newRow("closer before opener") << ")("
+                                          << "";
+    QTest::newRow("empty group") << "(()"
+                                 << "()";
+    QTest::newRow("trimmed") << "  (x) "
+                             << "(x)";
+    QTest::newRow("none") << "abc"
+                          << "";
 }
 
 void Arithmetic::firstParenGroup() {
@@ -182,13 +189,20 @@ void Arithmetic::firstParenGroup() {
 void Arithmetic::firstProductTerm_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("term");
-    QTest::newRow("middle") << "1+2*3-4" << "2*3";
-    QTest::newRow("after equals") << "a=b*c" << "b*c";
-    QTest::newRow("minus after operator") << "2*-3" << "2*";
-    QTest::newRow("operator last") << "2*" << "";
-    QTest::newRow("no product") << "1+2" << "";
-    QTest::newRow("first of a chain") << "6/2/3" << "6/2";
-    QTest::newRow("ends at semicolon") << "x*y;z" << "x*y";
+    QTest::newRow("middle") << "1+2*3-4"
+                            << "2*3";
+    QTest::newRow("after equals") << "a=b*c"
+                                  << "b*c";
+    QTest::newRow("minus after operator") << "2*-3"
+                                          << "2*";
+    QTest::newRow("operator last") << "2*"
+                                   << "";
+    QTest::newRow("no product") << "1+2"
+                                << "";
+    QTest::newRow("first of a chain") << "6/2/3"
+                                      << "6/2";
+    QTest::newRow("ends at semicolon") << "x*y;z"
+                                       << "x*y";
 }
 
 void Arithmetic::firstProductTerm() {

@@ -34,24 +34,42 @@ void StringExpression::init() {
 void StringExpression::evaluate_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("literal keeps backslash sequence") << "\"\\n\"" << "\\n";
-    QTest::newRow("line feed term") << "\"\"+\"\\n\"" << "\n";
-    QTest::newRow("line break terms") << "\"x\"+\"\\r\\n\"+\"y\"+\"\\r\"" << "x\r\ny\r";
-    QTest::newRow("removing line breaks") << "\"x\"+\"\\r\\n\"+\"y\"-\"\\r\\n\"" << "xy";
-    QTest::newRow("sign inside literal") << "s+\"a+b\"" << "stra+b";
-    QTest::newRow("two signs inside literal") << "s+\"a--b\"" << "stra--b";
-    QTest::newRow("literal of signs") << "s+\"++\"" << "str++";
-    QTest::newRow("numbers are text") << "1+2" << "12";
-    QTest::newRow("decimal literal") << "-0.5" << "-0.5";
-    QTest::newRow("removal") << "\"abcabc\"-\"b\"" << "acac";
-    QTest::newRow("removing what is absent") << "\"abc\"-\"x\"" << "abc";
-    QTest::newRow("leading sign shifts") << "-a+b" << "A";
-    QTest::newRow("double sign shifts") << "a+-b" << "AB";
-    QTest::newRow("integer variable") << "i" << "7";
-    QTest::newRow("small double") << "d" << "0.1";
-    QTest::newRow("six significant digits") << "big" << "1.23457e+06";
-    QTest::newRow("mixed terms") << "a+\" \"+i+d" << "A 70.1";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("literal keeps backslash sequence") << "\"\\n\""
+                                                      << "\\n";
+    QTest::newRow("line feed term") << "\"\"+\"\\n\""
+                                    << "\n";
+    QTest::newRow("line break terms") << "\"x\"+\"\\r\\n\"+\"y\"+\"\\r\""
+                                      << "x\r\ny\r";
+    QTest::newRow("removing line breaks") << "\"x\"+\"\\r\\n\"+\"y\"-\"\\r\\n\""
+                                          << "xy";
+    QTest::newRow("sign inside literal") << "s+\"a+b\""
+                                         << "stra+b";
+    QTest::newRow("two signs inside literal") << "s+\"a--b\""
+                                              << "stra--b";
+    QTest::newRow("literal of signs") << "s+\"++\""
+                                      << "str++";
+    QTest::newRow("numbers are text") << "1+2"
+                                      << "12";
+    QTest::newRow("decimal literal") << "-0.5"
+                                     << "-0.5";
+    QTest::newRow("removal") << "\"abcabc\"-\"b\""
+                             << "acac";
+    QTest::newRow("removing what is absent") << "\"abc\"-\"x\""
+                                             << "abc";
+    QTest::newRow("leading sign shifts") << "-a+b"
+                                         << "A";
+    QTest::newRow("double sign shifts") << "a+-b"
+                                        << "AB";
+    QTest::newRow("integer variable") << "i"
+                                      << "7";
+    QTest::newRow("small double") << "d"
+                                  << "0.1";
+    QTest::newRow("six significant digits") << "big"
+                                            << "1.23457e+06";
+    QTest::newRow("mixed terms") << "a+\" \"+i+d"
+                                 << "A 70.1";
 }
 
 void StringExpression::evaluate() {
@@ -65,10 +83,16 @@ void StringExpression::unknownTermsAreReported_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown name") << "a+zz" << "Azz" << "zz string参数不正确";
-    QTest::newRow("unclosed quote") << "\"a+b" << "\"a+b" << "\"a+b string参数不正确";
+    QTest::newRow("unknown name") << "a+zz"
+                                  << "Azz"
+                                  << "zz string参数不正确";
+    QTest::newRow("unclosed quote") << "\"a+b"
+                                    << "\"a+b"
+                                    << "\"a+b string参数不正确";
     // A call that is not passed on whole is cut at its signs, also inside its parentheses.
-    QTest::newRow("cut call") << "strtoupper(a+b)" << "strtoupper(ab)" << "strtoupper(a string参数不正确";
+    QTest::newRow("cut call") << "strtoupper(a+b)"
+                              << "strtoupper(ab)"
+                              << "strtoupper(a string参数不正确";
 }
 
 void StringExpression::unknownTermsAreReported() {
@@ -84,12 +108,21 @@ void StringExpression::characterStep_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("after");
-    QTest::newRow("post increment drops the rest") << "abc" << "v++" << "b";
-    QTest::newRow("pre increment") << "a" << "++v" << "b";
-    QTest::newRow("decrement") << "b" << "v--" << "a";
-    QTest::newRow("empty stays empty") << "" << "v++" << "";
+    QTest::newRow("post increment drops the rest") << "abc"
+                                                   << "v++"
+                                                   << "b";
+    QTest::newRow("pre increment") << "a"
+                                   << "++v"
+                                   << "b";
+    QTest::newRow("decrement") << "b"
+                               << "v--"
+                               << "a";
+    QTest::newRow("empty stays empty") << ""
+                                       << "v++"
+                                       << "";
     QTest::newRow("first byte of a multibyte character") << QString::fromUtf8("éx") << "v++" << QString::fromUtf8("ĩ");
-    QTest::newRow("zero byte gives empty text") << QString(QChar(1)) << "--v" << "";
+    QTest::newRow("zero byte gives empty text") << QString(QChar(1)) << "--v"
+                                                << "";
 }
 
 void StringExpression::characterStep() {

@@ -43,15 +43,24 @@ void TermValues::contexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("integer");
     QTest::addColumn<double>("real");
-    QTest::newRow("double variable") << "half" << "2.5" << 2 << 2.5;
-    QTest::newRow("negative double truncates toward zero") << "neg" << "-2.9" << -2 << -2.9;
-    QTest::newRow("integer variable") << "seven" << "7" << 7 << 7.0;
-    QTest::newRow("numeric string") << "answer" << "42" << 42 << 42.0;
-    QTest::newRow("non-numeric string") << "mixed" << "4x2" << 0 << 0.0;
-    QTest::newRow("string and integer store") << "x" << "abc" << 3 << 3.0;
-    QTest::newRow("all three stores") << "all" << "text" << 1 << 2.5;
-    QTest::newRow("quoted literal") << "\"12\"" << "12" << 0 << 0.0;
-    QTest::newRow("decimal literal") << "-3.75" << "-3.75" << -3 << -3.75;
+    QTest::newRow("double variable") << "half"
+                                     << "2.5" << 2 << 2.5;
+    QTest::newRow("negative double truncates toward zero") << "neg"
+                                                           << "-2.9" << -2 << -2.9;
+    QTest::newRow("integer variable") << "seven"
+                                      << "7" << 7 << 7.0;
+    QTest::newRow("numeric string") << "answer"
+                                    << "42" << 42 << 42.0;
+    QTest::newRow("non-numeric string") << "mixed"
+                                        << "4x2" << 0 << 0.0;
+    QTest::newRow("string and integer store") << "x"
+                                              << "abc" << 3 << 3.0;
+    QTest::newRow("all three stores") << "all"
+                                      << "text" << 1 << 2.5;
+    QTest::newRow("quoted literal") << "\"12\""
+                                    << "12" << 0 << 0.0;
+    QTest::newRow("decimal literal") << "-3.75"
+                                     << "-3.75" << -3 << -3.75;
 }
 
 void TermValues::contexts() {
@@ -89,10 +98,10 @@ namespace {
 constexpr ValueFunctionForm kUnbuiltEverywhere = ValueFunctionForm("later", R"(^later\((.*)\)$)", "later(")
                                                      .inFamilies(IntCallFamily | StringCallFamily)
                                                      .servesIn(InText | InInteger | InDouble);
-constexpr ValueFunctionForm kUnbuiltList = ValueFunctionForm("laterlist", R"(^laterlist\((.+)\)$)", "laterlist(")
-                                               .servesIn(InList);
-constexpr ValueFunctionForm kUnbuiltObject = ValueFunctionForm("laterobject", R"(^laterobject\((.*)\)$)", "laterobject(")
-                                                 .servesIn(InVariant);
+constexpr ValueFunctionForm kUnbuiltList =
+    ValueFunctionForm("laterlist", R"(^laterlist\((.+)\)$)", "laterlist(").servesIn(InList);
+constexpr ValueFunctionForm kUnbuiltObject =
+    ValueFunctionForm("laterobject", R"(^laterobject\((.*)\)$)", "laterobject(").servesIn(InVariant);
 constexpr SpecialVariable kUnbuiltVariable = SpecialVariable("var_later").servesIn(InText | InInteger | InDouble);
 constexpr StatementForm kUnbuiltStatement = StatementForm("later").startsWith("later(").pattern(R"(^later\((.+)\)$)");
 } // namespace

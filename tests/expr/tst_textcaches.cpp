@@ -142,8 +142,8 @@ public:
             if (chance(50) && !text.isEmpty() && at < text.size())
                 text.remove(at, 1);
             else
-                text.insert(at, pick<QString>({"(", ")", "\"", "+", "-", "*", "/", "=", "<", "!", "&", "|", ";",
-                                               ",", " ", ":", "1", "a"}));
+                text.insert(at, pick<QString>({"(", ")", "\"", "+", "-", "*", "/", "=", "<", "!", "&", "|", ";", ",",
+                                               " ", ":", "1", "a"}));
         }
         return text;
     }
@@ -187,9 +187,10 @@ public:
 
     // A script of declarations and a body with blocks, loops, jumps and prints; some statements broken.
     QString script() {
-        QStringList lines = {"int a = " + integer(), "int b = " + integer(), "int c = 2", "double d = " + decimal(),
-                             "double e = 0.5", "string s = " + quoted(), "string t = \"xyz\"", "int x = 4",
-                             "string x = \"q\"", "strlist l = {\"p\",\"q\"}"};
+        QStringList lines = {
+            "int a = " + integer(), "int b = " + integer(),     "int c = 2",          "double d = " + decimal(),
+            "double e = 0.5",       "string s = " + quoted(),   "string t = \"xyz\"", "int x = 4",
+            "string x = \"q\"",     "strlist l = {\"p\",\"q\"}"};
         body(lines, 0, 6 + below(10));
         lines << "printf(a+\",\"+b+\",\"+c+\",\"+d+\",\"+e+\",\"+s+\",\"+t+\",\"+x)";
         return lines.join('\n') + '\n';
@@ -257,9 +258,7 @@ private:
 // The variables a case starts from: the same for both sides.
 void giveVariables(RunContext& context, Grammar& values) {
     context.clearVariables();
-    const auto someInt = [&] {
-        return values.pick<int>({0, 1, -1, 2, 5, -7, 1000000, 123456, INT_MIN, INT_MAX, 99});
-    };
+    const auto someInt = [&] { return values.pick<int>({0, 1, -1, 2, 5, -7, 1000000, 123456, INT_MIN, INT_MAX, 99}); };
     const auto someDouble = [&] {
         return values.pick<double>({0.0, -0.0, 0.5, -2.5, 1e6, 1234567.5, 1e-5, 3.0, -1e7, 0.333333});
     };
@@ -428,11 +427,12 @@ void TextCaches::randomScriptsAgreeBothWays() {
     // Scripts may loop for ever: both runs stop at the same step.
     constexpr int kStepLimit = 2200;
     for (ScriptHarness* harness : {&kept, &anew})
-        QObject::connect(harness->thread.get(), &QInstructionThread::Signal_StepNum, harness->thread.get(),
-                         [harness](int steps) {
-                             if (steps >= kStepLimit) harness->thread->requestStop();
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            harness->thread.get(), &QInstructionThread::Signal_StepNum, harness->thread.get(),
+            [harness](int steps) {
+                if (steps >= kStepLimit) harness->thread->requestStop();
+            },
+            Qt::DirectConnection);
     int statements = 0;
     for (int i = 0; i < 300; ++i) {
         const QString script = grammar.script();
@@ -440,10 +440,10 @@ void TextCaches::randomScriptsAgreeBothWays() {
         const ScriptResult a = kept.run(script);
         const ScriptResult b = anew.run(script);
         const QString context = "script:\n" + script;
-        QVERIFY2(a.printed == b.printed, qPrintable(context + "\nprinted: " + a.printed.join(" / ") + "\nanew: " +
-                                                    b.printed.join(" / ")));
-        QVERIFY2(a.errors == b.errors, qPrintable(context + "\nerrors: " + a.errors.join(" / ") + "\nanew: " +
-                                                  b.errors.join(" / ")));
+        QVERIFY2(a.printed == b.printed,
+                 qPrintable(context + "\nprinted: " + a.printed.join(" / ") + "\nanew: " + b.printed.join(" / ")));
+        QVERIFY2(a.errors == b.errors,
+                 qPrintable(context + "\nerrors: " + a.errors.join(" / ") + "\nanew: " + b.errors.join(" / ")));
         QCOMPARE(a.stepSignals, b.stepSignals);
     }
     QVERIFY(statements > 5000);

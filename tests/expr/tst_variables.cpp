@@ -26,7 +26,9 @@ private:
     EvalContext eval_;
 };
 
-void Variables::init() { eval_.reset(); }
+void Variables::init() {
+    eval_.reset();
+}
 
 void Variables::listStatements() {
     run({"string s = \"b\"", "strlist l = NULL", "strlistappend(l, \"a\")", "strlistappend(l, s + \"!\")",

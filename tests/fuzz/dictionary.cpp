@@ -13,11 +13,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Language& language = TheLanguage();
-    QStringList words = {"#define ", "#insert ", "#file ", "//", "/*", "*/", "#:", "#[", "#]", "{", "}", ";", ",",
-                         "\"", "(", ")", "==", "!=", ">=", "<=", "&&", "||", "!", "++", "--", "+", "-", "*", "/",
-                         "%", "\\r\\n", "goto ", "label:", "else", "break", "return", "int ", "double ",
-                         "string ", "strlist ", "var ", "utf8", "cutborder", "NULL", "2147483647", "-2147483648",
-                         "1e308", "0.5", "00:00:00", "*.txt", "BlankSpace"};
+    QStringList words = {
+        "#define ",    "#insert ", "#file ",  "//",       "/*",    "*/",        "#:",        "#[",    "#]",
+        "{",           "}",        ";",       ",",        "\"",    "(",         ")",         "==",    "!=",
+        ">=",          "<=",       "&&",      "||",       "!",     "++",        "--",        "+",     "-",
+        "*",           "/",        "%",       "\\r\\n",   "goto ", "label:",    "else",      "break", "return",
+        "int ",        "double ",  "string ", "strlist ", "var ",  "utf8",      "cutborder", "NULL",  "2147483647",
+        "-2147483648", "1e308",    "0.5",     "00:00:00", "*.txt", "BlankSpace"};
     for (const StatementForm* form : language.statements()) {
         if (form->prefix) words << form->prefix;
         if (form->exactText) words << form->exactText;

@@ -48,7 +48,8 @@ CsvDeletion plainDeletion(const QByteArray& bytes, int column, const CsvDeletePa
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
             ++end;
         int next = end;
-        if (next < bytes.size()) next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
+        if (next < bytes.size())
+            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
         const QByteArray line = bytes.mid(start, end - start);
         bool deleted = false;
         if (!line.isEmpty() && line.contains(needle)) {

@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Glyph> library;
     for (size_t i = 0; i < glyphs.size(); ++i)
         if (!glyphs[i].isNull() && glyphs[i].width() > 0 && glyphs[i].height() > 0)
-            library.push_back({i % 5 == 4 ? QStringLiteral("BlankSpace") : QString::number(i), ToWorkingFormat(glyphs[i])});
+            library.push_back(
+                {i % 5 == 4 ? QStringLiteral("BlankSpace") : QString::number(i), ToWorkingFormat(glyphs[i])});
     ReadGlyphText(image, library, threshold, maxMismatch);
     return 0;
 }

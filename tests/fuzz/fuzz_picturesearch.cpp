@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     search.maxMismatch = input.byte() == 255 ? input.number(250, 300) : input.number(-1, 70);
     const int screenWidth = input.number(1, 48), screenHeight = input.number(1, 48);
     const int pictureWidth = input.number(0, 9), pictureHeight = input.number(0, 9);
-    const QImage picture = pictureWidth && pictureHeight ? fuzz::ImageFrom(input, pictureWidth, pictureHeight) : QImage();
+    const QImage picture =
+        pictureWidth && pictureHeight ? fuzz::ImageFrom(input, pictureWidth, pictureHeight) : QImage();
     const QImage screen = fuzz::ImageFrom(input, screenWidth, screenHeight);
     const std::optional<QPoint> expected = PlainPictureSearch(screen, picture, search);
-    for (const ScanKernel kernel : {ScanKernel::Fastest, ScanKernel::Lanes32, ScanKernel::Lanes16, ScanKernel::OneByOne}) {
+    for (const ScanKernel kernel :
+         {ScanKernel::Fastest, ScanKernel::Lanes32, ScanKernel::Lanes16, ScanKernel::OneByOne}) {
         search.kernel = kernel;
         if (FindPicture(screen, picture, search) != expected) std::abort();
     }

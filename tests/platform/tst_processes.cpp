@@ -19,7 +19,8 @@ private slots:
 void Processes::countAndTerminate_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("short name") << QStringLiteral("rvxsl%1").arg(QCoreApplication::applicationPid());
-    QTest::newRow("name beyond comm") << QStringLiteral("rvx_sleeper_with_long_name_%1").arg(QCoreApplication::applicationPid());
+    QTest::newRow("name beyond comm")
+        << QStringLiteral("rvx_sleeper_with_long_name_%1").arg(QCoreApplication::applicationPid());
 }
 
 void Processes::countAndTerminate() {
@@ -38,8 +39,7 @@ void Processes::countAndTerminate() {
     const std::string exe = name.toStdString();
     QCOMPARE(desktop.countProcessesByName(exe), 2);
     // The kernel keeps only the first 15 bytes of a name: they alone do not name the longer program.
-    if (exe.size() > 15)
-        QCOMPARE(desktop.countProcessesByName(exe.substr(0, 15)), 0);
+    if (exe.size() > 15) QCOMPARE(desktop.countProcessesByName(exe.substr(0, 15)), 0);
     std::string upper = exe;
     upper[0] = 'R';
     QCOMPARE(desktop.countProcessesByName(upper), 0);

@@ -196,8 +196,7 @@ void X11Desktop::hotkeyHeldElsewhereFails() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun())
-        return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
     EnsurePrivateDesktop(argc, argv);
     QApplication app(argc, argv);
     X11Desktop test;

@@ -195,14 +195,16 @@ void XdgIntegration::openingWithTheDesktop() {
     QDir().mkpath(bin);
     if (!opener.isEmpty()) {
         writeAll(bin + "/xdg-open", "#!/bin/sh\n" + opener + "\n");
-        QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(bin + "/xdg-open",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8()); // nothing else: a system opener must not answer instead
     const platform::Status status = desktop_->openExternally("file:///tmp/a%20b");
     qputenv("PATH", path);
     QCOMPARE(status == platform::Status::Ok, opened);
-    if (QTest::currentDataTag() == QByteArray("opened")) QCOMPARE(readAll(bin + "/xdg-open.args"), QString("file:///tmp/a%20b\n"));
+    if (QTest::currentDataTag() == QByteArray("opened"))
+        QCOMPARE(readAll(bin + "/xdg-open.args"), QString("file:///tmp/a%20b\n"));
 }
 
 QTEST_GUILESS_MAIN(XdgIntegration)

@@ -1,10 +1,10 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -28,7 +28,8 @@ QStringList windowsNamed(qint64 pid, const QString& title) {
 
 QString clipboardText() {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     xclip.waitForFinished(5000);
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
@@ -79,7 +80,8 @@ private slots:
 
         // Another program takes the clipboard: nothing is left behind.
         QProcess other;
-        other.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        other.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
         other.write("other");
         other.closeWriteChannel();
         QTRY_COMPARE(clipboardText(), QStringLiteral("other"));

@@ -176,8 +176,7 @@ private slots:
         QTest::newRow("plain drag inserts recognise") << "cut.png" << int(Qt::NoModifier) << "recognise(\"%1\")";
         QTest::newRow("with Ctrl the corners, in any drag direction")
             << "cut.bmp" << int(Qt::ControlModifier) << "captrue(10,20,40,35,\"%1\")";
-        QTest::newRow("a comma cannot stand in captrue's path")
-            << "a,b.png" << int(Qt::ControlModifier) << "";
+        QTest::newRow("a comma cannot stand in captrue's path") << "a,b.png" << int(Qt::ControlModifier) << "";
         QTest::newRow("no picture type gets .bmp")
             << "cut" << int(Qt::ShiftModifier) << "captrue(10,20,40,35,\"%1.bmp\")";
     }

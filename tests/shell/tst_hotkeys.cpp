@@ -1,13 +1,13 @@
 // What the window does when its system-wide hotkeys are pressed (delivered by the recording platform),
 // the digit hotkeys' check boxes, and the release of every hotkey when the window goes.
-#include "runtime/startupvalues.h"
-#include "support/scriptharness.h"
 #include "platform/fake/fakeplatform.h"
+#include "runtime/startupvalues.h"
 #include "shell/hotkeyids.h"
 #include "shell/hotkeys.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 #include "support/privatedesktop.h"
+#include "support/scriptharness.h"
 
 #include <QApplication>
 #include <QCheckBox>

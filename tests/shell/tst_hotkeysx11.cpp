@@ -1,7 +1,7 @@
 // The window's hotkeys on a real X server: pressed with XTest (xdotool) while another program's window has
 // the focus, they reach the program and start or stop runs.
-#include "runtime/startupvalues.h"
 #include "platform/platform.h"
+#include "runtime/startupvalues.h"
 #include "shell/mainwindow.h"
 #include "support/privatedesktop.h"
 #include "support/targetwindow.h"
@@ -116,8 +116,7 @@ void HotkeysOnX11::stopFromAnotherProgram() {
 void HotkeysOnX11::showWindowFromAnotherProgram() {
     // Hidden in the tray, and shown but behind the focused window.
     for (bool hidden : {true, false}) {
-        if (hidden)
-            window_->hide();
+        if (hidden) window_->hide();
         pressInTarget("ctrl+k");
         QTRY_VERIFY(window_->isVisible());
         QTRY_VERIFY(window_->isActiveWindow());
@@ -126,8 +125,7 @@ void HotkeysOnX11::showWindowFromAnotherProgram() {
 }
 
 int main(int argc, char** argv) {
-    if (IsTargetWindowRun())
-        return RunTargetWindow(argc, argv);
+    if (IsTargetWindowRun()) return RunTargetWindow(argc, argv);
     EnsurePrivateDesktop(argc, argv);
     QApplication app(argc, argv);
     HotkeysOnX11 test;

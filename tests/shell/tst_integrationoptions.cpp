@@ -1,10 +1,10 @@
 // The settings page's integration options: what each control asks of the desktop and writes to the
 // settings file, with the file chooser and the message box answered as a user would.
-#include "runtime/startupvalues.h"
-#include "support/scriptharness.h"
 #include "platform/fake/fakeplatform.h"
+#include "runtime/startupvalues.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
+#include "support/scriptharness.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,14 +1,15 @@
 // The main window on a real X server: start modes, settings applied at start, the title rule, the tray,
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
-#include "support/privatedesktop.h"
 #include "shell/chineseinterface.h"
 #include "shell/hotkeyids.h"
 #include "shell/outputpane.h"
 #include "shell/systemtray.h"
+#include "support/privatedesktop.h"
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -21,14 +22,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCodec>
-#include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QApplication>
 #include <QtTest>
 #include <ui_mainwindow.h>
 
@@ -74,9 +74,11 @@ private slots:
             if (auto* button = qobject_cast<const QAbstractButton*>(widget)) check(button, button->text());
             if (auto* group = qobject_cast<const QGroupBox*>(widget)) check(group, group->title());
             if (auto* tabs = qobject_cast<const QTabWidget*>(widget))
-                for (int i = 0; i < tabs->count(); ++i) check(tabs, tabs->tabText(i));
+                for (int i = 0; i < tabs->count(); ++i)
+                    check(tabs, tabs->tabText(i));
         }
-        for (const QAction* action : window->tray()->menu()->actions()) check(window->tray()->menu(), action->text());
+        for (const QAction* action : window->tray()->menu()->actions())
+            check(window->tray()->menu(), action->text());
         check(window.get(), window->tray()->toolTip());
         check(window.get(), MainWindow::StoppingText());
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
@@ -153,8 +155,9 @@ private slots:
         window->form()->cBox_ExecuteAtOnce->click();
         QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings + "executeAtOnce=y\r\n");
         window->form()->cBox_AutoRun->click();
-        QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")),
-                 QByteArray("autoRun=n\r\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\nexecuteAtOnce=y\r\n"));
+        QCOMPARE(
+            home.read(QStringLiteral("Rendavoxil.rvs")),
+            QByteArray("autoRun=n\r\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\nexecuteAtOnce=y\r\n"));
     }
 
     void savedPositionStaysPut() {
@@ -172,7 +175,8 @@ private slots:
             window->form()->pBtn_FixedSoftPosition->click();
             QCOMPARE(saved.seen, QStringList{QStringLiteral("Message:")});
             const QString settings = QString::fromLatin1(home.read(QStringLiteral("Rendavoxil.rvs")));
-            QVERIFY2(settings.contains(QStringLiteral("SoftPositionX=100\r\nSoftPositionY=150\r\n")), qPrintable(settings));
+            QVERIFY2(settings.contains(QStringLiteral("SoftPositionX=100\r\nSoftPositionY=150\r\n")),
+                     qPrintable(settings));
         }
     }
 
@@ -188,7 +192,7 @@ private slots:
         QVERIFY(window->windowTitle().startsWith(QStringLiteral("TTTT")));
         QVERIFY(window->tray()->toolTip().size() < 300);
         QVERIFY(window->form()->lEdt_KeyToPerform_1->text().size() <= 4096);
-        QTest::qWait(200); // the title has reached the X server
+        QTest::qWait(200);                                               // the title has reached the X server
         QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings); // stored as it is
     }
 
@@ -197,7 +201,8 @@ private slots:
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const QString statement = QStringLiteral("no such statement ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end");
+        const QString statement =
+            QStringLiteral("no such statement ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end");
         window->StartInstructionRun(statement);
         QTRY_VERIFY(window->runButton()->isEnabled());
         QLabel* status = window->form()->lb_ShowDisposingFile;
@@ -344,8 +349,8 @@ private slots:
         // The stop key comes through the event queue, behind whatever the run has sent.
         QElapsedTimer stopping;
         stopping.start();
-        QMetaObject::invokeMethod(window.get(), [&desktop] { desktop.pressHotkey(kHotkeyCtrlQ); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window.get(), [&desktop] { desktop.pressHotkey(kHotkeyCtrlQ); }, Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 20000);
         QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
 
@@ -651,7 +656,8 @@ private slots:
 
         // Changed: written back in the code page it was read in.
         window->on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
-        window->editor()->setPlainText(window->editor()->toPlainText().trimmed() + QStringLiteral("\nprintf(\"再见\")"));
+        window->editor()->setPlainText(window->editor()->toPlainText().trimmed() +
+                                       QStringLiteral("\nprintf(\"再见\")"));
         run->click();
         QTRY_VERIFY(run->isEnabled());
         QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")),

@@ -2,8 +2,8 @@
 // desktop whose existence test looks at the real files.
 #pragma once
 
-#include "runtime/startupvalues.h"
 #include "platform/fake/fakeplatform.h"
+#include "runtime/startupvalues.h"
 #include "shell/mainwindow.h"
 #include "support/scriptharness.h"
 
@@ -13,11 +13,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <glob.h>
-#include <sys/wait.h>
 #include <memory>
+#include <sys/wait.h>
 
 class FilesDesktop : public platform::fake::FakePlatform {
 public:

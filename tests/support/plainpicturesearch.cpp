@@ -38,4 +38,3 @@ std::optional<QPoint> PlainPictureSearch(QImage screen, QImage picture, const Pi
         }
     return std::nullopt;
 }
-

@@ -7,8 +7,7 @@
 #include <vector>
 
 void EnsurePrivateDesktop(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet("RVX_PRIVATE_DESKTOP"))
-        return;
+    if (qEnvironmentVariableIsSet("RVX_PRIVATE_DESKTOP")) return;
     setenv("RVX_PRIVATE_DESKTOP", "1", 1);
     static QByteArray script = QByteArray(RENDAVOXIL_SOURCE_DIR) + "/tools/with-desktop.sh";
     static QByteArray shell = "/bin/bash";

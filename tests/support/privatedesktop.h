@@ -8,10 +8,10 @@
 void EnsurePrivateDesktop(int argc, char** argv);
 
 // QTEST_MAIN for a test that needs an X server of its own.
-#define RVX_TEST_MAIN_ON_PRIVATE_DESKTOP(TestObject)                                                           \
-    int main(int argc, char** argv) {                                                                          \
-        EnsurePrivateDesktop(argc, argv);                                                                      \
-        QApplication app(argc, argv);                                                                          \
-        TestObject test;                                                                                       \
-        return QTest::qExec(&test, argc, argv);                                                                \
+#define RVX_TEST_MAIN_ON_PRIVATE_DESKTOP(TestObject)                                                                   \
+    int main(int argc, char** argv) {                                                                                  \
+        EnsurePrivateDesktop(argc, argv);                                                                              \
+        QApplication app(argc, argv);                                                                                  \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -1,8 +1,8 @@
 #include "scriptharness.h"
 
-#include "runtime/startupvalues.h"
 #include "exec/preparation.h"
 #include "exec/threadruns.h"
+#include "runtime/startupvalues.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,21 +14,23 @@ ScriptHarness::ScriptHarness() : thread(std::make_unique<QInstructionThread>(des
 ScriptResult ScriptHarness::run(const QString& text) {
     ScriptResult result;
     QObject guard;
-    QObject::connect(thread.get(), &QInstructionThread::Signal_Printf, &guard,
-                     [&] { result.printed += thread->takeOutput().lines; }, Qt::DirectConnection);
-    QObject::connect(thread.get(), &QInstructionThread::ShowDisposingFile, &guard,
-                     [&](const QString& s) {
-                         result.statusTexts.append(s);
-                         if (s != QLatin1String("complete"))
-                             result.errors.append(s);
-                     },
-                     Qt::DirectConnection);
-    QObject::connect(thread.get(), &QInstructionThread::Signal_StepNum, &guard,
-                     [&](int n) { result.stepSignals.append(n); }, Qt::DirectConnection);
+    QObject::connect(
+        thread.get(), &QInstructionThread::Signal_Printf, &guard, [&] { result.printed += thread->takeOutput().lines; },
+        Qt::DirectConnection);
+    QObject::connect(
+        thread.get(), &QInstructionThread::ShowDisposingFile, &guard,
+        [&](const QString& s) {
+            result.statusTexts.append(s);
+            if (s != QLatin1String("complete")) result.errors.append(s);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        thread.get(), &QInstructionThread::Signal_StepNum, &guard, [&](int n) { result.stepSignals.append(n); },
+        Qt::DirectConnection);
     if (refreshSource)
-        QObject::connect(thread.get(), &QInstructionThread::Signal_RefreshInstructions, &guard,
-                         [this](int runId) { RefreshRun(*thread, runId, refreshSource()); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            thread.get(), &QInstructionThread::Signal_RefreshInstructions, &guard,
+            [this](int runId) { RefreshRun(*thread, runId, refreshSource()); }, Qt::DirectConnection);
     thread->prepareRun(PrepareInstructions(text));
     thread->runHere();
     return result;
@@ -51,8 +53,7 @@ qint64 ResidentMegabytes(qint64 pid) {
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir + QLatin1Char('/') + name;
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
     return path;
 }
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 struct ScriptResult {
-    QStringList printed;   // printf lines
-    QStringList errors;    // line errors (HTML), in order
+    QStringList printed; // printf lines
+    QStringList errors;  // line errors (HTML), in order
     QList<int> stepSignals;
     QStringList statusTexts; // everything sent to ShowDisposingFile
 };

@@ -53,11 +53,14 @@ QList<StopCase> StopCases(const QString& dir, int silentPort) {
              harness.desktop.screen = noise(3840, 2160, 11);
          }},
         {"get on a silent server", QStringLiteral("string s = get(\"127.0.0.1:%1\",\"/\")").arg(silentPort), 100, {}},
-        {"post on a silent server", QStringLiteral("string s = post(\"127.0.0.1:%1\",\"/\",\"a=1\")").arg(silentPort),
-         100, {}},
+        {"post on a silent server",
+         QStringLiteral("string s = post(\"127.0.0.1:%1\",\"/\",\"a=1\")").arg(silentPort),
+         100,
+         {}},
         {"message dialog", "int r = message(\"Go on?\",\"Yes\",\"No\")", 100, {}},
         {"input dialog", "string s = input(\"Name?\")", 100, {}},
-        {"refresh loop", loop, 100, [loop](ScriptHarness& harness) { harness.refreshSource = [loop] { return loop; }; }},
+        {"refresh loop", loop, 100,
+         [loop](ScriptHarness& harness) { harness.refreshSource = [loop] { return loop; }; }},
         {"refresh unanswered", "again: refresh(1)\ngoto again", 100, {}},
         {"printing without pause", "again: printf(\"a line of output\")\ngoto again", 200, {}},
     };

@@ -9,7 +9,6 @@ void waitForStop(const std::atomic<bool>& stopping) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-
 TestServer::Responder neverAnswering() {
     return [](int, const std::atomic<bool>& stopping) { waitForStop(stopping); };
 }
