@@ -115,8 +115,18 @@ private slots:
             return event;
         };
         const QPoint inside = window->mapToGlobal(window->rect().center());
-        const QPoint outside = window->frameGeometry().bottomRight() + QPoint(30, 30);
-        QVERIFY(!QApplication::widgetAt(outside));
+        // A point on none of the program's windows: beside the frame is not safe while the window manager may
+        // still resize it, so the first screen corner that holds none of them.
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        QPoint outside(-1, -1);
+        for (const QPoint corner : {screen.bottomRight() - QPoint(10, 10), screen.bottomLeft() + QPoint(10, -10),
+                                    screen.topRight() + QPoint(-10, 40), screen.topLeft() + QPoint(10, 40)}) {
+            if (!QApplication::widgetAt(corner)) {
+                outside = corner;
+                break;
+            }
+        }
+        QVERIFY(outside.x() >= 0);
         QVERIFY(desktop.feedInput({click(Kind::ButtonDown, outside, 0), click(Kind::ButtonUp, outside, 20),
                                    click(Kind::ButtonDown, inside, 100), click(Kind::ButtonUp, inside, 120)}));
         window->editor()->moveCursor(QTextCursor::End);
