@@ -21,10 +21,16 @@ openbox >/dev/null 2>&1 &
 wm_pid=$!
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
 tray_pid=$!
-for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+# A loaded machine can take seconds to start the window manager; tests that move the focus need it up.
+wm_ready=0
+for _ in $(seq 1 300); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
+        wm_ready=1
+        break
+    fi
     sleep 0.1
 done
+[ "$wm_ready" -eq 1 ] || echo "with-desktop.sh: the window manager did not start within 30 s" >&2
 
 set +e
 "$@"

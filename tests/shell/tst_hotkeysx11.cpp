@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -75,8 +76,14 @@ void HotkeysOnX11::init() {
 }
 
 void HotkeysOnX11::pressInTarget(const QString& keys) {
-    runTool({"windowactivate", "--sync", targetId_});
-    QTRY_COMPARE(runTool({"getactivewindow"}), targetId_);
+    // A busy window manager can drop an activation: ask again until the target has the focus.
+    QElapsedTimer waited;
+    waited.start();
+    while (runTool({"getactivewindow"}) != targetId_ && waited.elapsed() < 15000) {
+        runTool({"windowactivate", targetId_});
+        QTest::qWait(100);
+    }
+    QCOMPARE(runTool({"getactivewindow"}), targetId_);
     runTool({"key", keys});
 }
 
