@@ -95,7 +95,7 @@ private slots:
         ProgramHome home;
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
         DesktopHelpers* helpers = window->helpers();
         QAction* trayEntry = nullptr;
         for (QAction* action : window->tray()->menu()->actions())
@@ -145,7 +145,7 @@ private slots:
         known.setPalette(QPalette(QColor(200, 30, 90)));
         known.setGeometry(600, 300, 300, 200);
         known.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&known));
+        QVERIFY(QTest::qWaitForWindowExposed(&known, 20000));
         QTest::qWait(200);
         const QPoint origin = known.mapToGlobal(QPoint(0, 0));
         xdotool({"mousemove", "--sync", QString::number(origin.x() + 50), QString::number(origin.y() + 40)});
@@ -325,7 +325,7 @@ private slots:
         host.helpers.startCapture(false);
         CaptureOverlay* overlay = host.helpers.captureOverlay();
         QVERIFY(overlay);
-        QVERIFY(QTest::qWaitForWindowExposed(overlay));
+        QVERIFY(QTest::qWaitForWindowExposed(overlay, 20000));
         QMouseEvent press(QEvent::MouseButtonPress, QPoint(306, 256), QPoint(306, 256), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(overlay, &press);

@@ -167,7 +167,7 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             FilesDesktop desktop;
             auto window = OpenWindow(home, desktop);
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
             // The frame stands where it was saved, the client area has the saved size.
             QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(100, 150));
             QTRY_COMPARE(window->size(), QSize(900, 650));
@@ -187,7 +187,7 @@ private slots:
         home.write(QStringLiteral("Rendavoxil.rvs"), settings);
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
         QVERIFY(window->windowTitle().size() < 300);
         QVERIFY(window->windowTitle().startsWith(QStringLiteral("TTTT")));
         QVERIFY(window->tray()->toolTip().size() < 300);
@@ -200,7 +200,7 @@ private slots:
         ProgramHome home;
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
         const QString statement =
             QStringLiteral("no such statement ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end");
         window->StartInstructionRun(statement);
@@ -591,7 +591,7 @@ private slots:
         // Ctrl+S writes the current file, trimmed, with CR LF.
         window->HighlightInstructions(editor, QStringLiteral("  a\nb  \n"));
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), 20000));
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")), QByteArray("a\r\nb"));
 

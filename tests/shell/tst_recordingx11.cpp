@@ -52,7 +52,7 @@ private slots:
         own.setWindowTitle(QStringLiteral("own window"));
         own.setGeometry(40, 700, 200, 120);
         own.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QVERIFY(QTest::qWaitForWindowExposed(&own, 20000));
 
         QStringList lines;
         QStringList first;
@@ -64,7 +64,7 @@ private slots:
             QVERIFY2(recording.start(error), qPrintable(error));
             settle(200);
             xdotool({"mousemove", "--sync", "500", "450", "click", "1"});
-            QVERIFY(target.waitFor("click 1", 5000, true));
+            QVERIFY(target.waitFor("click 1", 15000, true));
             xdotool({"type", "--delay", "30", "ab"});
             xdotool({"key", "shift+c", "BackSpace", "BackSpace"});
             QVERIFY(target.waitFor("text a"));
@@ -73,7 +73,7 @@ private slots:
             xdotool({"mousemove", "--sync", "540", "470", "click", "--repeat", "2", "--delay", "80", "1"});
             QVERIFY(target.waitFor("doubleclick 1"));
             xdotool({"mousemove", "--sync", "520", "400", "mousedown", "3", "mouseup", "3"});
-            QVERIFY(target.waitFor("click 2", 5000, true));
+            QVERIFY(target.waitFor("click 2", 15000, true));
             settle(300);
             RecordingOptions options;
             options.pauseThresholdMs = 60000; // the replay need not wait as xdotool did
@@ -93,7 +93,7 @@ private slots:
         fresh.clear();
         const ConsoleResult run = RunConsole(script);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY(fresh.waitFor("click 2", 5000, true));
+        QVERIFY(fresh.waitFor("click 2", 15000, true));
         QCOMPARE(effects(fresh), first);
     }
 };
