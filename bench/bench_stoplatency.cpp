@@ -1,7 +1,8 @@
 // Time from a stop request to the end of the run, for every way a statement can wait (on the recording
 // platform, so no desktop is needed): median and worst of a few stops each (5, or the count given as the first
-// argument), beside the target of 100 ms (200 ms while printing without pause). The window's own share of
-// a stop during an output flood is measured by bench_printloop.
+// argument), beside the target of 100 ms (200 ms while printing without pause). The spreadsheet cases start a
+// real office for every stop. The window's own share of a stop during an output flood is measured by
+// bench_printloop.
 #include "support/stopcases.h"
 #include "support/testserver.h"
 
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     TestServer server(neverAnswering());
     int over = 0;
     std::printf("%-30s %8s %8s %8s\n", "wait", "median", "worst", "target");
-    for (const StopCase& stopCase : StopCases(dir.path(), server.port())) {
+    QList<StopCase> cases = StopCases(dir.path(), server.port());
+    cases += OfficeStopCases(dir.path());
+    for (const StopCase& stopCase : cases) {
         std::vector<qint64> times;
         for (int i = 0; i < repetitions; ++i)
             times.push_back(StopLatencyMs(stopCase));

@@ -6,6 +6,9 @@
 # once the fault is mended). Totals per target go to build-sanitize/fuzz-campaign.log.
 #
 #     tools/fuzz.sh [HOURS [TARGET...]]       e.g. tools/fuzz.sh 8, or tools/fuzz.sh 1 statements expressions
+#
+# With RUNS=N a target whose executions in the log reach N is left out, and the campaign ends early once every
+# target has them (RUNS=10000000 tools/fuzz.sh 24). Two campaigns on disjoint targets may share the log.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -24,12 +27,27 @@ fi
 
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 log="$build/fuzz-campaign.log"
+touch "$log"
+runs_wanted="${RUNS:-0}"
+# Executions of one target over every campaign in the log.
+executions() {
+    awk -v target="$1" '$2 == target { for (i = 1; i <= NF; ++i) if ($i ~ /^runs=[0-9]+$/) total += substr($i, 6) }
+                        END { print total + 0 }' "$log"
+}
 end=$(( $(date +%s) + hours * 3600 ))
 status=0
 while [ "$(date +%s)" -lt "$end" ]; do
+    ran=0
     for name in "${targets[@]}"; do
         left=$(( end - $(date +%s) ))
         [ "$left" -gt 0 ] || break
+        limit=()
+        if [ "$runs_wanted" -gt 0 ]; then
+            done_runs="$(executions "$name")"
+            [ "$done_runs" -lt "$runs_wanted" ] || continue
+            limit=("-runs=$((runs_wanted - done_runs))")
+        fi
+        ran=1
         seconds=$(( left < slice * 60 ? left : slice * 60 ))
         corpus="$build/fuzz-corpus/$name"
         artifacts="$build/fuzz-artifacts/$name/"
@@ -44,7 +62,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
             ;;
         esac
         output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=3072 \
-            -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$artifacts" "${extra[@]}" \
+            -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$artifacts" "${extra[@]}" "${limit[@]}" \
             "$corpus" "${seeds[@]}" 2>&1)"
         code=$?
         runs="$(printf '%s\n' "$output" | sed -n 's/^stat::number_of_executed_units: *//p' | tail -1)"
@@ -55,6 +73,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
             printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
         fi
     done
+    [ "$ran" -eq 1 ] || break
 done
 # Totals of executions per target over every campaign in the log.
 awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^runs=[0-9]+$/) { split($i, r, "="); total[$2] += r[2] } }

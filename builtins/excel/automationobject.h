@@ -58,8 +58,8 @@ public:
     virtual std::shared_ptr<AutomationNode> control(const QString& name) = 0;
     virtual void setWait(AutomationWait wait) = 0;
     virtual LinkFault takeFault() = 0;
-    // End of a run: documents still open are closed without saving and the server process ends (a server
-    // lent across runs keeps its process).
+    // End of a run: the server process ends at once, documents still open unsaved (a server lent across runs
+    // closes them without saving and keeps its process).
     virtual void endRun() = 0;
     // Ends the server process whatever it was made for.
     virtual void end() = 0;

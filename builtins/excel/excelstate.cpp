@@ -38,16 +38,13 @@ bool ExcelState::reportFault(RunContext& context, const QString& term) {
 }
 
 void ExcelState::endRun(RunContext&) {
-    // The run's stop flags are down: only time limits end these waits.
+    // The run's stop flags are down: only time limits end the waits of a server lent across runs, which
+    // closes its workbooks; any other ends its office at once.
     if (server_)
         server_->setWait([](const std::function<bool()>& done, int timeoutMs) {
             return BoundedWait(done, std::min(timeoutMs, kEndOfRunCallMs));
         });
-    for (AutomationObject& slot : workbookSlots) {
-        if (!slot.isNull()) slot.dynamicCall("Close (Boolean)", {QVariant(false)});
-        slot = AutomationObject();
-    }
-    if (!application.isNull()) application.dynamicCall("Quit(void)");
+    workbookSlots = {};
     application = AutomationObject();
     workbooks = AutomationObject();
     if (server_) server_->endRun();

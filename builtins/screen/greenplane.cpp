@@ -36,7 +36,8 @@ void extractGreen(const QRgb* source, std::uint8_t* target, long long count) {
 }
 #endif
 
-void whitenGreen(const QRgb* source, std::uint8_t* target, long long count, const LightTest& light) {
+template <typename Light>
+void whitenGreen(const QRgb* source, std::uint8_t* target, long long count, const Light& light) {
     for (long long x = 0; x < count; ++x)
         target[x] = light(source[x]) ? 255 : static_cast<std::uint8_t>(qGreen(source[x]));
 }
@@ -49,8 +50,11 @@ GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int 
     const long long fromX = std::max<long long>(left, 0);
     const long long toX = std::min<long long>(left + width, screen.width());
     if (fromX >= toX) return;
+    // The table of light pixels pays for its making only on large areas: a small one asks pixel by pixel.
     std::optional<LightTest> light;
-    if (whitenThreshold) light.emplace(whitenThreshold);
+    if (whitenThreshold && (toX - fromX) * static_cast<long long>(height) >= kLightTableFrom)
+        light.emplace(whitenThreshold);
+    const auto isLight = [whitenThreshold](QRgb pixel) { return IsLight(pixel, whitenThreshold); };
     for (int row = 0; row < height; ++row) {
         const long long y = top + row;
         if (y < 0 || y >= screen.height()) continue;
@@ -60,7 +64,10 @@ GreenPlane::GreenPlane(const QImage& screen, long long left, long long top, int 
             extractGreen(source, target, toX - fromX);
             continue;
         }
-        whitenGreen(source, target, toX - fromX, *light);
+        if (light)
+            whitenGreen(source, target, toX - fromX, *light);
+        else
+            whitenGreen(source, target, toX - fromX, isLight);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "exec/qinstructionthread.h"
 #include "platform/fake/fakeplatform.h"
 #include "support/privatedesktop.h"
+#include "support/processes.h"
 #include "support/scriptharness.h"
 #include "support/scriptprocess.h"
 #include "support/xlsxfile.h"
@@ -22,26 +23,10 @@
 
 namespace {
 
-// Processes whose command line mentions marker (the office is started with its profile folder below it).
-QList<qint64> processesMentioning(const QString& marker) {
-    QList<qint64> pids;
-    const QByteArray wanted = marker.toLocal8Bit();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid || pid == QCoreApplication::applicationPid()) continue;
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = file.readAll();
-        if (line.contains(wanted) && !line.startsWith(RENDAVOXIL_BINARY)) pids.append(pid);
-    }
-    return pids;
-}
-
 bool noneLeftWithin(const QString& marker, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (!processesMentioning(marker).isEmpty()) {
+    while (!ProcessesMentioning(marker).isEmpty()) {
         if (timer.elapsed() > milliseconds) return false;
         QTest::qWait(50);
     }
@@ -52,11 +37,6 @@ QString fakeOffice(const QString& folder, const QByteArray& body) {
     const QString path = WriteFile(folder, "fake-office", "#!/bin/sh\n" + body + "\n");
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
     return path;
-}
-
-void signalAll(const QList<qint64>& pids, int signal) {
-    for (qint64 pid : pids)
-        ::kill(static_cast<pid_t>(pid), signal);
 }
 
 } // namespace
@@ -96,14 +76,14 @@ printf("again")
 msleep(1000)
 )");
     QVERIFY(run.waitForLine("started"));
-    QVERIFY(!processesMentioning(run.marker()).isEmpty());
+    QVERIFY(!ProcessesMentioning(run.marker()).isEmpty());
     QVERIFY(run.waitForLine("1")); // excelquit ends the office at once
-    QVERIFY(processesMentioning(run.marker()).isEmpty());
+    QVERIFY(ProcessesMentioning(run.marker()).isEmpty());
     QVERIFY(run.waitForLine("again"));
-    QVERIFY(!processesMentioning(run.marker()).isEmpty());
+    QVERIFY(!ProcessesMentioning(run.marker()).isEmpty());
     const ConsoleResult result = run.finish();
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(processesMentioning(run.marker()).isEmpty()); // the end of the run ended the second one
+    QVERIFY(ProcessesMentioning(run.marker()).isEmpty()); // the end of the run ended the second one
     QVERIFY2(QDir(folder("lives") + "/tmp").entryList({"rendavoxil-office-*"}, QDir::Dirs).isEmpty(),
              "a profile folder was left behind");
 }
@@ -111,7 +91,7 @@ msleep(1000)
 void OfficeProcess::killedProgramTakesItsOfficeAlong() {
     ScriptProcess run(folder("killed"), "excelcall(\"invisible\")\nprintf(\"up\")\nmsleep(60000)\n");
     QVERIFY(run.waitForLine("up"));
-    QVERIFY(!processesMentioning(run.marker()).isEmpty());
+    QVERIFY(!ProcessesMentioning(run.marker()).isEmpty());
     run.process().kill(); // SIGKILL: no end of run, no destructor
     QVERIFY(run.process().waitForFinished(5000));
     QVERIFY(noneLeftWithin(run.marker(), 5000));
@@ -149,7 +129,7 @@ printf(wb1cellset(1,1,1,"Value",1))
 printf("not reached")
 )");
     QVERIFY(run.waitForLine("up"));
-    signalAll(processesMentioning(run.marker()), SIGKILL);
+    SignalAll(ProcessesMentioning(run.marker()), SIGKILL);
     const ConsoleResult result = run.finish();
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(
@@ -167,8 +147,8 @@ printf(wb1cellset(1,1,1,"Value",1))
 )",
                       {{"RENDAVOXIL_OFFICE_CALL_MS", "2000"}});
     QVERIFY(run.waitForLine("up"));
-    const QList<qint64> office = processesMentioning(run.marker());
-    signalAll(office, SIGSTOP);
+    const QList<qint64> office = ProcessesMentioning(run.marker());
+    SignalAll(office, SIGSTOP);
     const ConsoleResult result = run.finish(30000);
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(QStringLiteral("wb1cellset(1,1,1,\"Value\",1) excel调用失败,表格程序无响应")),
@@ -196,14 +176,15 @@ wb1cellset(1,1,1,"Value",1)
     thread.start();
     QTRY_VERIFY_WITH_TIMEOUT(up, 60000);
     const QString marker = tmp + "/rendavoxil-office-";
-    signalAll(processesMentioning(marker), SIGSTOP);
+    SignalAll(ProcessesMentioning(marker), SIGSTOP);
     QTest::qWait(1500); // the cell call is under way by now, into an office that will not answer
     QElapsedTimer timer;
     timer.start();
     thread.requestStop();
     QVERIFY(thread.wait(20000));
-    // The statement ends at once; the end of the run gives the silent office a few seconds, then kills it.
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    // The statement and the run end at once (a tenth of a second; the bound allows for a loaded machine),
+    // and the silent office is killed, not waited for.
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(noneLeftWithin(marker, 2000));
     qunsetenv("TMPDIR");
 }

@@ -1,11 +1,17 @@
 #include "stopcases.h"
 
+#include "builtins/excel/automationobject.h"
+#include "support/processes.h"
+
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTime>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -66,7 +72,27 @@ QList<StopCase> StopCases(const QString& dir, int silentPort) {
     };
 }
 
-qint64 StopLatencyMs(const StopCase& stopCase, int settleMs) {
+QList<StopCase> OfficeStopCases(const QString& dir) {
+    if (!AutomationServerBuilt()) return {};
+    // The office keeps its profile below the temporary folder: one of dir's tells its processes apart.
+    const QString tmp = dir + QStringLiteral("/office-tmp");
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const QString open = QStringLiteral("excelcall(\"invisible\")\nwb1(\"add\")\n");
+    const QString calls = open + QStringLiteral("again: wb1cellset(1,1,1,\"Value\",1)\ngoto again");
+    constexpr int kOfficeStartMs = 8000;
+    const auto silence = [tmp] {
+        SignalAll(ProcessesMentioning(tmp + QStringLiteral("/rendavoxil-office-")), SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a call is under way into the silence
+    };
+    return {
+        {"office calls", calls, 100, {}, kOfficeStartMs, {}},
+        {"office call, office silent", calls, 100, {}, kOfficeStartMs, silence},
+        {"office idle", open + QStringLiteral("msleep(100000000)"), 100, {}, kOfficeStartMs, {}},
+    };
+}
+
+qint64 StopLatencyMs(const StopCase& stopCase) {
     auto owned = std::make_unique<ScriptHarness>();
     ScriptHarness& harness = *owned;
     if (stopCase.prepare) stopCase.prepare(harness);
@@ -81,7 +107,8 @@ qint64 StopLatencyMs(const StopCase& stopCase, int settleMs) {
         endedAt = now();
         ended = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(stopCase.settleMs));
+    if (stopCase.beforeStop) stopCase.beforeStop();
     const bool endedEarly = ended;
     const qint64 stoppedAt = now();
     harness.thread->requestStop();

@@ -179,7 +179,15 @@ void CalcServer::quit() {
 }
 
 void CalcServer::endRun() {
-    quit();
+    if (!link_) return;
+    if (options_.keepOffice && link_->usable()) {
+        link_->run([](OfficeDesk& desk) { desk.closeAll(); }, *wait_);
+        return;
+    }
+    // Its workbooks would be closed without saving, so the office holds nothing to keep: it is killed rather
+    // than asked to end, which may take a tenth of a second, or forever when a stop cut a call short.
+    link_->kill();
+    link_.reset();
 }
 
 void CalcServer::end() {

@@ -340,7 +340,12 @@ OfficeLink::Outcome OfficeLink::run(std::function<void(OfficeDesk&)> work, const
         }
     });
     const WaitResult result = wait([&] { return ticket->waitFor(kLook); }, options_.callLimitMs);
-    if (result == WaitResult::Stopped) return Outcome::Stopped;
+    if (result == WaitResult::Stopped) {
+        // The call is left in the office, which may be busy with it for long or never answer: the link is
+        // not used again.
+        core->lost = true;
+        return Outcome::Stopped;
+    }
     if (result == WaitResult::TimedOut) {
         core->noteFault(LinkFault::NotAnswering);
         core->lost = true;
@@ -378,4 +383,9 @@ void OfficeLink::end(const AutomationWait& wait) {
     }
     core->ending = true;
     core->stopThread();
+}
+
+void OfficeLink::kill() {
+    core_->ending = true; // ended on purpose: no fault
+    core_->stopThread();
 }

@@ -67,6 +67,8 @@ public:
     // Ends the office: its documents closed without saving, the desktop told to end, then the process
     // killed if it lingers; the thread stops.
     void end(const AutomationWait& wait);
+    // Ends the office at once, without a word to it (its documents are lost unsaved), and stops the thread.
+    void kill();
 
 private:
     struct Core;
