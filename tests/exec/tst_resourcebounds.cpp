@@ -1,9 +1,12 @@
 // A thousand runs in one process on the real desktop leave nothing behind: no thread, no file descriptor
 // (X connections, sockets and files among them) and no child process more than before, whatever the runs did:
-// screen grabs and searches, requests, files, commands, line errors, stops.
+// screen grabs and searches, requests, files, commands, line errors, stops. Runs with a spreadsheet office
+// (fewer: each starts one) leave no office process either.
+#include "builtins/excel/automationobject.h"
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
 #include "platform/x11/x11platform.h"
+#include "support/processes.h"
 #include "support/scriptharness.h"
 #include "support/testserver.h"
 
@@ -11,6 +14,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +49,7 @@ class ResourceBounds : public QObject {
     Q_OBJECT
 private slots:
     void thousandRunsLeakNothing();
+    void officeRunsLeakNothing();
 };
 
 void ResourceBounds::thousandRunsLeakNothing() {
@@ -97,6 +102,53 @@ void ResourceBounds::thousandRunsLeakNothing() {
     QVERIFY2(after.threads <= before.threads && after.descriptors <= before.descriptors &&
                  after.children <= before.children,
              qPrintable(QStringLiteral("before: %1; after: %2").arg(describe(before), describe(after))));
+}
+
+void ResourceBounds::officeRunsLeakNothing() {
+    if (!AutomationServerBuilt()) QSKIP("built without spreadsheets");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("TMPDIR", QFile::encodeName(dir.path())); // the offices keep their profiles here
+    const QString officeMarker = dir.path() + QStringLiteral("/rendavoxil-office-");
+    const QString open = QStringLiteral("excelcall(\"invisible\")\nwb1(\"add\")\nwb1cellset(1,1,1,\"Value\",7)\n");
+    const QStringList scripts{
+        open,
+        open + QStringLiteral("printf(excelquit())"),
+        open + QStringLiteral("int x = 1 / 0"),
+    };
+    platform::fake::FakePlatform desktop;
+    QInstructionThread thread(desktop);
+    thread.setStartDelay(0);
+    const auto runAll = [&] {
+        for (const QString& script : scripts) {
+            thread.prepareRun(PrepareInstructions(script));
+            thread.runHere();
+        }
+        // and one stopped in the middle of its calls
+        thread.prepareRun(PrepareInstructions(
+            open + QStringLiteral("printf(\"up\")\nagain: wb1cellset(1,1,1,\"Value\",7)\ngoto again")));
+        std::atomic<bool> up{false};
+        const QMetaObject::Connection printed = connect(
+            &thread, &QInstructionThread::Signal_Printf, this, [&] { up = true; }, Qt::DirectConnection);
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(up, 60000);
+        disconnect(printed);
+        QTest::qWait(100);
+        thread.requestStop();
+        QVERIFY(thread.wait(10000));
+    };
+    runAll(); // the office runtime of the program, started once, stays
+    QTest::qWait(200);
+    const Counts before = counts();
+    for (int i = 0; i < 3; ++i)
+        runAll();
+    QTest::qWait(200);
+    const Counts after = counts();
+    QVERIFY2(ProcessesMentioning(officeMarker).isEmpty(), "an office outlived its run");
+    QVERIFY2(after.threads <= before.threads && after.descriptors <= before.descriptors &&
+                 after.children <= before.children,
+             qPrintable(QStringLiteral("before: %1; after: %2").arg(describe(before), describe(after))));
+    qunsetenv("TMPDIR");
 }
 
 QTEST_GUILESS_MAIN(ResourceBounds)
