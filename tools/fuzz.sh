@@ -68,6 +68,18 @@ while [ "$(date +%s)" -lt "$end" ]; do
         runs="$(printf '%s\n' "$output" | sed -n 's/^stat::number_of_executed_units: *//p' | tail -1)"
         slowest="$(printf '%s\n' "$output" | sed -n 's/^stat::slowest_unit_time_sec: *//p' | tail -1)"
         echo "$(date -Is) $name runs=${runs:-?} slowest=${slowest:-?}s exit=$code" >>"$log"
+        # The time limit is wall-clock: on a busy machine a quick input can pass it. Run a slow input again
+        # alone (twice, the second warm) before keeping it.
+        unit="$(printf '%s\n' "$output" | sed -n 's/.*Test unit written to \(.*\/timeout-[0-9a-f]*\)$/\1/p' | tail -1)"
+        if [ -n "$unit" ] && [ -f "$unit" ]; then
+            alone="$("$build/tests/fuzz/fuzz_$name" -timeout=30 "$unit" "$unit" 2>&1 |
+                sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' | tail -1)"
+            if [ -n "$alone" ] && [ "$alone" -lt 1000 ]; then
+                echo "$(date -Is) $name the slow input took $alone ms alone: the machine was busy; removed" >>"$log"
+                rm -f "$unit"
+                code=0
+            fi
+        fi
         if [ "$code" -ne 0 ]; then
             status=1
             printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
