@@ -60,6 +60,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
             seeds+=("$root/tests/scripts" "$root/examples")
             extra+=("-dict=$build/tests/fuzz/script.dict")
             ;;
+        textcaches) extra+=("-dict=$build/tests/fuzz/script.dict") ;;
         esac
         output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=3072 \
             -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$artifacts" "${extra[@]}" "${limit[@]}" \

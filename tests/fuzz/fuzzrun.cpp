@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -66,13 +67,16 @@ public:
     }
     void begin(RunContext& context) {
         std::lock_guard<std::mutex> lock(mutex_);
+        fired_ = false;
         context_ = &context;
         startedAt_ = Clock::now();
         context.running = true;
     }
-    void end() {
+    // Whether the input just ended was stopped for its time.
+    bool end() {
         std::lock_guard<std::mutex> lock(mutex_);
         context_ = nullptr;
+        return fired_;
     }
 
 private:
@@ -83,11 +87,13 @@ private:
             if (context_ && Clock::now() - startedAt_ > std::chrono::milliseconds(kMaxRunMs)) {
                 context_->running = false;
                 context_->waitEnabled = false;
+                fired_ = true;
             }
         }
     }
     std::mutex mutex_;
     RunContext* context_ = nullptr;
+    bool fired_ = false;
     Clock::time_point startedAt_;
 };
 
@@ -217,7 +223,130 @@ private:
     RunContext context_;
 };
 
+// Keeps the line errors of a run context.
+class ErrorRecorder : public SilentEmitter {
+public:
+    void showDisposingFile(const QString& text) override { errors.append(text); }
+    QStringList errors;
+};
+
+// Two sets of variables: the same names with other values, kinds and stores, so that what the cache decided
+// for the first is reused with the second.
+void setSampleVariables(RunContext& context, int set) {
+    context.clearVariables();
+    context.state = RunState{};
+    context.expressionDepth = 0;
+    context.running = true;
+    if (set == 0) {
+        context.stringVars.insert(QStringLiteral("s"), QStringLiteral("a,b;c 1"));
+        context.stringVars.insert(QStringLiteral("t"), QStringLiteral("12"));
+        context.intVars.insert(QStringLiteral("i"), 7);
+        context.intVars.insert(QStringLiteral("n"), -2147483647 - 1);
+        context.doubleVars.insert(QStringLiteral("d"), 2.5);
+        context.listVars.insert(QStringLiteral("l"), {QStringLiteral("x"), QStringLiteral("12"), QString()});
+        return;
+    }
+    context.stringVars.insert(QStringLiteral("s"), QString());
+    context.intVars.insert(QStringLiteral("s"), 3); // a name in two stores
+    context.stringVars.insert(QStringLiteral("t"), QStringLiteral("-3.5e2"));
+    context.intVars.insert(QStringLiteral("i"), -1);
+    context.intVars.insert(QStringLiteral("n"), 2147483647);
+    context.doubleVars.insert(QStringLiteral("d"), 1e300);
+    context.stringVars.insert(QStringLiteral("d"), QStringLiteral("(1+"));
+    context.listVars.insert(QStringLiteral("l"), {});
+}
+
+// What an evaluation leaves to compare: its value as text, its line errors and the variables after it.
+QString outcomeOf(RunContext& context, const QString& value, const QStringList& errors) {
+    QString outcome = value + QLatin1Char('\n') + errors.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    for (auto it = context.intVars.cbegin(); it != context.intVars.cend(); ++it)
+        outcome += it.key() + QLatin1Char('=') + QString::number(it.value()) + QLatin1Char(';');
+    for (auto it = context.doubleVars.cbegin(); it != context.doubleVars.cend(); ++it)
+        outcome += it.key() + QLatin1Char('=') + QString::number(it.value(), 'g', 17) + QLatin1Char(';');
+    for (auto it = context.stringVars.cbegin(); it != context.stringVars.cend(); ++it)
+        outcome += it.key() + QLatin1Char('=') + it.value() + QLatin1Char(';');
+    for (auto it = context.listVars.cbegin(); it != context.listVars.cend(); ++it)
+        outcome += it.key() + QLatin1Char('=') + it.value().join(QLatin1Char('|')) + QLatin1Char(';');
+    return outcome;
+}
+
+class CacheComparer {
+public:
+    CacheComparer()
+        : keyCodes_(BuildKeyCodes()), kept_(desktop_, keptErrors_, keyCodes_, TheLanguage()),
+          anew_(desktop_, anewErrors_, keyCodes_, TheLanguage()) {
+        kept_.textCaches = true;
+        anew_.textCaches = false;
+        kept_.instantWaits = anew_.instantWaits = true;
+        setUpDesktop(desktop_);
+    }
+
+    void compare(Watchdog& watchdog, const QString& text) {
+        using Evaluation = std::function<QString(RunContext&)>;
+        const Evaluation evaluations[] = {
+            [&](RunContext& c) { return QString::number(EvalIntExpression(c, text)); },
+            [&](RunContext& c) {
+                const double value = EvalDoubleExpression(c, text);
+                return std::isnan(value) ? QStringLiteral("nan") : QString::number(value, 'g', 17);
+            },
+            [&](RunContext& c) { return EvalStringExpression(c, text); },
+            [&](RunContext& c) { return QString::number(EvalCondition(c, text)); },
+            [&](RunContext& c) { return EvalListExpression(c, text).join(QLatin1Char('|')); },
+        };
+        for (const Evaluation& evaluation : evaluations)
+            for (int set = 0; set < 2; ++set) {
+                bool cut = false;
+                const QString kept = run(watchdog, kept_, keptErrors_, evaluation, set, cut);
+                const QString anew = run(watchdog, anew_, anewErrors_, evaluation, set, cut);
+                if (!cut && kept != anew) std::abort();
+            }
+        // The cache ends with the input, as it ends with a run.
+        kept_.endExtensions();
+        anew_.endExtensions();
+        kept_.clearVariables();
+        anew_.clearVariables();
+        cleanUp(desktop_);
+    }
+
+private:
+    QString run(Watchdog& watchdog, RunContext& context, ErrorRecorder& errors,
+                const std::function<QString(RunContext&)>& evaluation, int set, bool& cut) {
+        setSampleVariables(context, set);
+        errors.errors.clear();
+        QString value;
+        watchdog.begin(context);
+        try {
+            value = evaluation(context);
+        } catch (const std::bad_alloc&) {
+            value = QStringLiteral("<out of memory>");
+        }
+        cut = watchdog.end() || cut;
+        return outcomeOf(context, value, errors.errors);
+    }
+
+    platform::fake::FakePlatform desktop_;
+    ErrorRecorder keptErrors_, anewErrors_;
+    QMap<QString, int> keyCodes_;
+    RunContext kept_, anew_;
+};
+
+// Names whose value may change from one evaluation to the next, or that act outside the run.
+bool changesBetweenEvaluations(const QString& text) {
+    static const char* const names[] = {"date", "get",   "post", "message", "input",     "csv",      "file",
+                                        "isf",  "excel", "wb",   "var_",    "recognise", "clipboard"};
+    for (const char* name : names)
+        if (text.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 } // namespace
+
+void EvaluateBothWays(const QString& text) {
+    static Watchdog& watchdog = environment();
+    static CacheComparer comparer;
+    if (changesBetweenEvaluations(text)) return;
+    comparer.compare(watchdog, text);
+}
 
 void RunScript(const QString& text) {
     static Watchdog& watchdog = environment();

@@ -23,6 +23,13 @@ void RunScript(const QString& text);
 // the three term chains) in one run context, with a few variables of each kind set, under the same limits.
 void EvaluateEverywhere(const QString& text);
 
+// Evaluates text with the integer, floating point, string, condition and list evaluators, each from two sets
+// of variables, with the run's text caches (what was decided for the first set is reused for the second) and
+// deciding it anew; aborts when values, line errors or variables differ. Texts that name a function with effects
+// outside the run or a changing value (files, tables, requests, dialogs, dates, special variables) are left
+// out.
+void EvaluateBothWays(const QString& text);
+
 constexpr int kMaxSteps = 20000;
 constexpr int kMaxRunMs = 300;
 
