@@ -12,7 +12,18 @@ fi
 cmake --build build-sanitize -j "$(nproc)"
 # A small quarantine: the tests that bound a process's memory measure the program, not the sanitizer's store
 # of freed blocks.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=0:quarantine_size_mb=16"
+# LeakSanitizer stops the process's threads with ptrace; a container that forbids it makes every test fail
+# with "LeakSanitizer has encountered a fatal error". There the leak check is left out, and said so.
+leaks=1
+probe="build-sanitize/leak-check-probe"
+if [ ! -x "$probe" ]; then
+    echo 'int main(void) { return 0; }' | clang -fsanitize=address -x c - -o "$probe"
+fi
+if ! ASAN_OPTIONS=detect_leaks=1 "$probe" >/dev/null 2>&1; then
+    leaks=0
+    echo "LeakSanitizer cannot run on this machine (ptrace refused?): the sanitizer tests run without the leak check." >&2
+fi
+export ASAN_OPTIONS="detect_leaks=$leaks:check_initialization_order=1:detect_stack_use_after_return=0:quarantine_size_mb=16"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 exec "$root/tools/with-desktop.sh" ctest --test-dir build-sanitize --output-on-failure -j 2 "$@"
