@@ -2,10 +2,13 @@
 
 #include "builtins/screen/glyphlibrary.h"
 #include "builtins/screen/imageprimitives.h"
+#include "runtime/settingsreading.h"
+#include "runtime/startupvalues.h"
 #include "shell/captureoverlay.h"
 #include "shell/glyphtraining.h"
 #include "shell/hotkeyids.h"
 #include "shell/inspector.h"
+#include "shell/settingsfile.h"
 #include "shell/systemtray.h"
 
 #include <QAction>
@@ -22,6 +25,8 @@
 #include <QTimer>
 
 namespace {
+
+const QString kPauseThresholdKey = QStringLiteral("RecordPauseMs");
 
 QString errorHtml(const QString& text) {
     return QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(text.toHtmlEscaped());
@@ -40,10 +45,18 @@ DesktopHelpers::DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, Q
     pauseThreshold_->setObjectName(QStringLiteral("sBox_PauseThreshold"));
     pauseThreshold_->setRange(0, 600000);
     pauseThreshold_->setSingleStep(100);
-    pauseThreshold_->setValue(RecordingOptions().pauseThresholdMs);
+    // The threshold the user set last time, kept in the settings file.
+    const QString settingsPath = startupValues().settingsFilePath;
+    bool stored = false;
+    const int storedMs = readSetting(ReadSettingsText(settingsPath), kPauseThresholdKey).toInt(&stored);
+    pauseThreshold_->setValue(stored ? storedMs : RecordingOptions().pauseThresholdMs);
     pauseThreshold_->setSuffix(QStringLiteral("ms"));
     pauseThreshold_->setToolTip(QStringLiteral("录制时长于此的停顿写成msleep"));
     row.addWidget(pauseThreshold_);
+    connect(pauseThreshold_, &QSpinBox::editingFinished, this, [this, settingsPath] {
+        if (writeSetting(settingsPath, kPauseThresholdKey, QString::number(pauseThreshold_->value())) != 0)
+            qWarning("the recorder's pause threshold could not be saved in %s", qPrintable(settingsPath));
+    });
     connect(recordButton_, &QPushButton::clicked, this, &DesktopHelpers::toggleRecording);
     inspectorButton_ = new QPushButton(QStringLiteral("坐标颜色"), window);
     inspectorButton_->setObjectName(QStringLiteral("pBtn_Inspector"));

@@ -2,6 +2,7 @@
 // settings file, with the file chooser and the message box answered as a user would.
 #include "platform/fake/fakeplatform.h"
 #include "runtime/startupvalues.h"
+#include "shell/desktophelpers.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 #include "support/scriptharness.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -48,6 +50,7 @@ private slots:
     void chosenFiles_data();
     void chosenFiles();
     void windowGeometry();
+    void recorderPauseThresholdIsKept();
 
 private:
     Ui::MainWindow& form() { return *window_->form(); }
@@ -176,6 +179,17 @@ void IntegrationOptions::windowGeometry() {
     QCOMPARE(setting("SoftHeight"), QString("780"));
     QCOMPARE(setting("SoftPositionX"), QString("40"));
     QCOMPARE(setting("SoftPositionY"), QString("60"));
+}
+
+void IntegrationOptions::recorderPauseThresholdIsKept() {
+    QSpinBox* threshold = window_->helpers()->pauseThreshold();
+    QCOMPARE(threshold->value(), 500); // nothing stored yet
+    threshold->setValue(1200);
+    emit threshold->editingFinished();
+    QCOMPARE(setting("RecordPauseMs"), QString("1200"));
+    window_.reset();
+    window_ = std::make_unique<MainWindow>(desktop_);
+    QCOMPARE(window_->helpers()->pauseThreshold()->value(), 1200);
 }
 
 QTEST_MAIN(IntegrationOptions)
