@@ -15,12 +15,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <netdb.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,39 @@ std::string resolved(const std::string& path) {
     }
 }
 
+// The fuzzer's own output folders, from its command line: the corpus it adds new inputs to (the first folder
+// named) and the folder of its artifacts. What is written there is the fuzzer's, not a script's.
+std::vector<std::string>& outputs = *new std::vector<std::string>;
+
+void noteFuzzerOutputs() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string argument;
+    bool first = true, corpusSeen = false;
+    const auto add = [](const std::string& folder) {
+        char buffer[PATH_MAX];
+        if (realpath(folder.empty() ? "." : folder.c_str(), buffer)) outputs.push_back(buffer);
+    };
+    while (std::getline(file, argument, '\0')) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        const std::string artifacts = "-artifact_prefix=";
+        if (argument.compare(0, artifacts.size(), artifacts) == 0) {
+            const std::string prefix = argument.substr(artifacts.size());
+            const size_t slash = prefix.find_last_of('/');
+            add(slash == std::string::npos ? "." : prefix.substr(0, slash + 1));
+        } else if (!argument.empty() && argument[0] != '-' && !corpusSeen && std::filesystem::is_directory(argument)) {
+            add(argument);
+            corpusSeen = true;
+        }
+    }
+}
+
+bool under(const std::string& where, const std::string& folder, bool mayBeFolder) {
+    return (mayBeFolder && where == folder) || where.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
 // Whether path names the sandbox or something in it; the sandbox itself only when mayBeRoot.
 bool inside(int dirfd, const char* path, bool mayBeRoot = true) {
     if (!active) return true;
@@ -64,7 +99,10 @@ bool inside(int dirfd, const char* path, bool mayBeRoot = true) {
     const std::string normal = std::filesystem::path(full).lexically_normal().string();
     const std::string where = resolved(normal);
     if (where.empty() || where.find("/../") != std::string::npos) return false;
-    return (mayBeRoot && where == root) || where.compare(0, root.size() + 1, root + "/") == 0;
+    if (under(where, root, mayBeRoot)) return true;
+    for (const std::string& output : outputs)
+        if (under(where, output, false)) return true;
+    return false;
 }
 
 int refuse() {
@@ -271,6 +309,7 @@ namespace fuzz {
 std::string EnterSandbox() {
     // In memory where there is such a file system: removing files on a disk can wait for the device.
     std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/rvx-fuzz-XXXXXX" : "/tmp/rvx-fuzz-XXXXXX";
+    noteFuzzerOutputs(); // before the folder changes: relative paths are the fuzzer's
     const char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
     char buffer[PATH_MAX];

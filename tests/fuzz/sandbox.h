@@ -1,5 +1,6 @@
 // Keeps fuzzed scripts inside one temporary folder: the process's calls that change files are refused outside
-// it, network connections and name lookups fail at once, and no program is started.
+// it (and outside the fuzzer's own corpus and artifact folders), network connections and name lookups fail at
+// once, and no program is started.
 #pragma once
 
 #include <string>
