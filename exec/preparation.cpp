@@ -3,12 +3,18 @@
 #include "runtime/scriptpaths.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 // Expansion stops here: a chain of self-growing macros or insertions must not eat the memory.
 constexpr int kMaxExpandedChars = 1 << 20;
 constexpr int kMaxInsertions = 256;
+// Each insertion reads the whole text a few times: past this many characters read in all, the remaining
+// directives count as inserting for ever (a file that inserts itself would otherwise take seconds).
+constexpr qsizetype kMaxInsertionWork = qsizetype(16) << 20;
 
 QRegularExpression compile(const char* pattern) {
     // \s and \S as the language has always meant them: every Unicode blank (the ideographic space too).
@@ -77,36 +83,50 @@ void splitLines(const QString& text, QStringList& list) {
 
 // Expands #insert directives, last first; a directive whose file cannot be read, or that would go on
 // inserting for ever, is left in the text, where it fails as a statement.
+// The text before the first place an insertion changed holds the same directives as before, so only the rest
+// is scanned again; and a directive that fails leaves the text as it was, so the next one back is taken from
+// the same scan.
 void expandInsertions(QString& text, const InsertReader& readInsert) {
     static const QRegularExpression directive = compile(R"(#insert\s+([^\n]+))");
-    QStringList failed;
+    struct Directive {
+        qsizetype end;
+        QString whole, path;
+    };
+    std::vector<Directive> directives;
+    QSet<QString> failed;
     int insertions = 0;
-    for (;;) {
-        QRegularExpressionMatch chosen;
-        QRegularExpressionMatchIterator it = directive.globalMatch(text);
-        QList<QRegularExpressionMatch> all;
-        while (it.hasNext())
-            all.append(it.next());
-        for (int i = all.size() - 1; i >= 0; --i)
-            if (!failed.contains(all[i].captured(0))) {
-                chosen = all[i];
-                break;
+    qsizetype work = 0;
+    for (qsizetype scanFrom = 0; scanFrom >= 0;) {
+        for (QRegularExpressionMatchIterator it = directive.globalMatch(text, scanFrom); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            directives.push_back({match.capturedEnd(0), match.captured(0), match.captured(1)});
+        }
+        scanFrom = -1;
+        for (auto d = directives.rbegin(); d != directives.rend(); ++d) {
+            if (failed.contains(d->whole)) continue;
+            QString content;
+            if (insertions >= kMaxInsertions || work > kMaxInsertionWork ||
+                !readInsert(ToPlatformPath(d->path.trimmed()), content)) {
+                failed.insert(d->whole);
+                continue;
             }
-        if (!chosen.hasMatch()) return;
-        const QString whole = chosen.captured(0);
-        const QString path = ToPlatformPath(chosen.captured(1).trimmed());
-        QString inserted;
-        if (insertions >= kMaxInsertions || !readInsert(path, inserted)) {
-            failed.append(whole);
-            continue;
+            const qsizetype hits = text.count(d->whole);
+            if (text.size() + hits * (content.size() - d->whole.size()) > kMaxExpandedChars) {
+                failed.insert(d->whole);
+                continue;
+            }
+            ++insertions;
+            const QString whole = d->whole;
+            const qsizetype firstChange = text.indexOf(whole);
+            text.replace(whole, content);
+            work += text.size();
+            // Directives that end before the first change stay; the scan goes on from the last of them.
+            const auto changed = std::find_if(directives.begin(), directives.end(),
+                                              [firstChange](const Directive& kept) { return kept.end > firstChange; });
+            directives.erase(changed, directives.end());
+            scanFrom = directives.empty() ? 0 : directives.back().end;
+            break;
         }
-        const qsizetype hits = text.count(whole);
-        if (text.size() + hits * (inserted.size() - whole.size()) > kMaxExpandedChars) {
-            failed.append(whole);
-            continue;
-        }
-        ++insertions;
-        text.replace(whole, inserted);
     }
 }
 

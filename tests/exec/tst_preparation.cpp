@@ -4,6 +4,8 @@
 #include "runtime/scriptfiles.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -18,6 +20,7 @@ private slots:
     void selfGrowingMacrosStop();
     void refreshExpandsInsertions();
     void refreshLeavesUnreadableInsertions();
+    void insertionsMatchThePlainExpansion();
     void readScriptFile();
 };
 
@@ -123,6 +126,76 @@ void Preparation::refreshLeavesUnreadableInsertions() {
     QVERIFY(reads < 1000);
     QVERIFY(self.size() > 1);
     QCOMPARE(self.last(), QStringLiteral("#insert self.rvx"));
+}
+
+namespace {
+
+// The rule of #insert, done plainly: scan the whole text, take the last directive that has not failed, put its
+// file in place of every copy of it, and start again; at most 256 insertions, a text of at most 2^20
+// characters, and no insertion once the texts after the insertions so far add up to more than 16 Mi characters.
+QString plainInsertions(QString text, const InsertReader& reader) {
+    const QRegularExpression directive(QStringLiteral(R"(#insert\s+([^\n]+))"),
+                                       QRegularExpression::DotMatchesEverythingOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QStringList failed;
+    int insertions = 0;
+    qsizetype work = 0;
+    for (;;) {
+        QList<QRegularExpressionMatch> all;
+        for (QRegularExpressionMatchIterator it = directive.globalMatch(text); it.hasNext();)
+            all.append(it.next());
+        int chosen = all.size() - 1;
+        while (chosen >= 0 && failed.contains(all[chosen].captured(0)))
+            --chosen;
+        if (chosen < 0) return text;
+        const QString whole = all[chosen].captured(0);
+        QString inserted;
+        if (insertions >= 256 || work > (qsizetype(16) << 20) || !reader(all[chosen].captured(1).trimmed(), inserted) ||
+            text.size() + text.count(whole) * (inserted.size() - whole.size()) > (1 << 20)) {
+            failed.append(whole);
+            continue;
+        }
+        ++insertions;
+        text.replace(whole, inserted);
+        work += text.size();
+    }
+}
+
+} // namespace
+
+void Preparation::insertionsMatchThePlainExpansion() {
+    // Pieces that make directives of every shape: repeated, several on a line, split over blank lines,
+    // inside other text, unreadable, inserting each other and themselves.
+    const QStringList pieces{"printf(1)",
+                             "x=2",
+                             "#insert a.rvx",
+                             "#insert b.rvx",
+                             "#insert  c.rvx  ",
+                             "#insert\n\nb.rvx",
+                             "y#insert a.rvx",
+                             "#insert missing.rvx",
+                             "#insert a.rvx #insert b.rvx",
+                             "#insert c.rvx\n",
+                             "#insert",
+                             "\n"};
+    QRandomGenerator random(4711);
+    const auto make = [&](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += pieces[random.bounded(pieces.size())] + (random.bounded(3) ? "\n" : " ");
+        return text;
+    };
+    for (int round = 0; round < 100; ++round) {
+        QMap<QString, QString> files{{"a.rvx", make(2)}, {"b.rvx", make(3)}, {"c.rvx", make(2)}};
+        const InsertReader reader = [&](const QString& path, QString& text) {
+            if (!files.contains(path)) return false;
+            text = files.value(path);
+            return true;
+        };
+        const QString script = make(6).trimmed();
+        const QStringList expected = PrepareInstructions(plainInsertions(script, reader));
+        QCOMPARE(PrepareRefreshInstructions(script, reader), expected);
+    }
 }
 
 void Preparation::readScriptFile() {
