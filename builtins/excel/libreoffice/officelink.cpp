@@ -25,6 +25,7 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 using namespace css;
@@ -160,6 +161,13 @@ struct OfficeLink::Core {
     }
 
     void loop() {
+        // A write to the pipe of an office that died raises SIGPIPE in the writing thread. Blocked here, it is
+        // blocked in the threads UNO starts from here too (they inherit the mask), so that such a write only
+        // fails, whatever handler the process has (a test framework's ends the process).
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         for (;;) {
             std::function<void()> task;
             {
