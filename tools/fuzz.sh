@@ -2,7 +2,7 @@
 # The long fuzz campaign: runs the fuzz targets of build-sanitize/ (made by tools/sanitize.sh) one at a time, in
 # turns of SLICE minutes, for HOURS hours in all, on one processor core at low priority. Each target keeps its
 # corpus in build-sanitize/fuzz-corpus/<name>/; a crash, a sanitizer report or an input that takes more than a
-# second leaves its input in build-sanitize/fuzz-artifacts/<name>/ (copy it to tests/fuzz/regressions/<name>/
+# second (also when run again alone) leaves its input in build-sanitize/fuzz-artifacts/<name>/ (copy it to tests/fuzz/regressions/<name>/
 # once the fault is mended). Totals per target go to build-sanitize/fuzz-campaign.log.
 #
 #     tools/fuzz.sh [HOURS [TARGET...]]       e.g. tools/fuzz.sh 8, or tools/fuzz.sh 1 statements expressions
@@ -62,25 +62,30 @@ while [ "$(date +%s)" -lt "$end" ]; do
             ;;
         textcaches) extra+=("-dict=$build/tests/fuzz/script.dict") ;;
         esac
-        output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=3072 \
+        output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
+            -report_slow_units=1 -rss_limit_mb=3072 \
             -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$artifacts" "${extra[@]}" "${limit[@]}" \
             "$corpus" "${seeds[@]}" 2>&1)"
         code=$?
         runs="$(printf '%s\n' "$output" | sed -n 's/^stat::number_of_executed_units: *//p' | tail -1)"
         slowest="$(printf '%s\n' "$output" | sed -n 's/^stat::slowest_unit_time_sec: *//p' | tail -1)"
         echo "$(date -Is) $name runs=${runs:-?} slowest=${slowest:-?}s exit=$code" >>"$log"
-        # The time limit is wall-clock: on a busy machine a quick input can pass it. Run a slow input again
-        # alone (twice, the second warm) before keeping it.
-        unit="$(printf '%s\n' "$output" | sed -n 's/.*Test unit written to \(.*\/timeout-[0-9a-f]*\)$/\1/p' | tail -1)"
-        if [ -n "$unit" ] && [ -f "$unit" ]; then
-            alone="$("$build/tests/fuzz/fuzz_$name" -timeout=30 "$unit" "$unit" 2>&1 |
+        # Time is wall-clock, and a busy machine makes quick inputs slow: an input over a second (kept as
+        # slow-unit-*; over ten seconds the run stops with timeout-*) is run again alone, twice, the second
+        # warm, and kept only when it is still slow.
+        for unit in "$artifacts"slow-unit-* "$artifacts"timeout-*; do
+            [ -f "$unit" ] || continue
+            alone="$("$build/tests/fuzz/fuzz_$name" -timeout=60 "$unit" "$unit" 2>&1 |
                 sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' | tail -1)"
             if [ -n "$alone" ] && [ "$alone" -lt 1000 ]; then
-                echo "$(date -Is) $name the slow input took $alone ms alone: the machine was busy; removed" >>"$log"
+                echo "$(date -Is) $name $(basename "$unit") took $alone ms alone: the machine was busy; removed" >>"$log"
                 rm -f "$unit"
-                code=0
+                case "$unit" in */timeout-*) code=0 ;; esac
+            else
+                echo "$(date -Is) $name $(basename "$unit") took ${alone:-?} ms alone: kept" >>"$log"
+                status=1
             fi
-        fi
+        done
         if [ "$code" -ne 0 ]; then
             status=1
             printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
