@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@ namespace platform::x11 {
 namespace {
 
 constexpr int kSettleLimitMs = 1000; // the longest a showwindow waits for the window manager
+// A window that is not even shown yet takes no input at all: a busy window manager gets this long to map it.
+constexpr int kMapLimitMs = 3000;
 
 Atom atom(Display* display, const char* name) {
     return XInternAtom(display, name, False);
@@ -211,12 +214,19 @@ WindowResult activateWindow(ScriptConnection& connection, std::uint64_t id) {
     }
     XSync(display, False);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kSettleLimitMs);
-    bool active = false;
+    const auto start = Clock::now();
+    auto deadline = start + std::chrono::milliseconds(kSettleLimitMs);
+    const auto mapDeadline = start + std::chrono::milliseconds(kMapLimitMs);
+    bool active = false, viewable = false;
     int stableSamples = 0;
     int lastX = 0, lastY = 0;
-    while (Clock::now() < deadline) {
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= (viewable ? deadline : mapDeadline)) break;
         if (!active && isViewable(display, window)) {
+            // Shown late: the window manager still gets a while to activate it.
+            if (!viewable) deadline = std::max(deadline, now + std::chrono::milliseconds(kSettleLimitMs / 2));
+            viewable = true;
             if (!managed) {
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 XSync(display, False);
