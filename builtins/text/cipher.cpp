@@ -94,12 +94,19 @@ int nibble(char c) {
     return 0;
 }
 
+// The cipher library keeps state per thread (its error stack) and frees it from the thread's own end, which
+// may come after the program has already checked for leaks on its way out. It is freed with the run instead.
+struct CipherThreadState : RunExtension {
+    void endRun(RunContext&) override { OPENSSL_thread_stop(); }
+};
+
 QString cipherFailed(RunContext& context, const QString& term) {
     context.ReportLineError(term + QStringLiteral(" 加密库出错"));
     return QString();
 }
 
 QString EncodeValue(RunContext& context, const QString& term, const QString& arguments) {
+    context.extension<CipherThreadState>();
     const QStringList args = SplitArguments(arguments);
     QString text;
     QString key;
@@ -125,6 +132,7 @@ QString EncodeValue(RunContext& context, const QString& term, const QString& arg
 }
 
 QString DecodeValue(RunContext& context, const QString& term, const QString& arguments) {
+    context.extension<CipherThreadState>();
     const QStringList args = SplitArguments(arguments);
     if (args.size() != 2) {
         context.ReportLineError(term + QStringLiteral(" decode需2个参数"));
