@@ -30,8 +30,10 @@ void EvaluateEverywhere(const QString& text);
 // out.
 void EvaluateBothWays(const QString& text);
 
-constexpr int kMaxSteps = 20000;
-constexpr int kMaxRunMs = 300;
+// Enough for a loop to take each of its branches many times; few enough that an input that loops for ever
+// (most scripts that loop, once mutated) costs milliseconds, not a good part of a second.
+constexpr int kMaxSteps = 2000;
+constexpr int kMaxRunMs = 100;
 
 // Reads an input as a series of fields.
 class Reader {
