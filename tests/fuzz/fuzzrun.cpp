@@ -174,62 +174,6 @@ private:
     QString source_;
 };
 
-class Evaluator {
-public:
-    Evaluator() : keyCodes_(BuildKeyCodes()), context_(desktop_, emitter_, keyCodes_, TheLanguage()) {
-        context_.instantWaits = true;
-        setUpDesktop(desktop_);
-    }
-
-    void evaluate(Watchdog& watchdog, const QString& text) {
-        const std::function<void()> evaluators[] = {
-            [&] { EvalIntExpression(context_, text); },    [&] { EvalDoubleExpression(context_, text); },
-            [&] { EvalStringExpression(context_, text); }, [&] { EvalCondition(context_, text); },
-            [&] { EvalListExpression(context_, text); },   [&] { EvalVariantExpression(context_, text); },
-            [&] { StringValue(context_, text); },          [&] { IntValue(context_, text); },
-            [&] { DoubleValue(context_, text); },
-        };
-        for (const auto& evaluate : evaluators) {
-            setVariables();
-            watchdog.begin(context_);
-            try {
-                evaluate();
-            } catch (const std::bad_alloc&) {
-                // A value past its limit: the statement would end with its line error here.
-            }
-            watchdog.end();
-        }
-        context_.clearVariables();
-        context_.endExtensions();
-        cleanUp(desktop_);
-    }
-
-private:
-    void setVariables() {
-        context_.clearVariables();
-        context_.state = RunState{};
-        context_.expressionDepth = 0;
-        context_.stringVars.insert(QStringLiteral("s"), QStringLiteral("a,b;c 1"));
-        context_.stringVars.insert(QStringLiteral("t"), QStringLiteral("12"));
-        context_.intVars.insert(QStringLiteral("i"), 7);
-        context_.intVars.insert(QStringLiteral("n"), -2147483647 - 1);
-        context_.doubleVars.insert(QStringLiteral("d"), 2.5);
-        context_.listVars.insert(QStringLiteral("l"), {QStringLiteral("x"), QStringLiteral("12"), QString()});
-    }
-
-    platform::fake::FakePlatform desktop_;
-    SilentEmitter emitter_;
-    QMap<QString, int> keyCodes_;
-    RunContext context_;
-};
-
-// Keeps the line errors of a run context.
-class ErrorRecorder : public SilentEmitter {
-public:
-    void showDisposingFile(const QString& text) override { errors.append(text); }
-    QStringList errors;
-};
-
 // Two sets of variables: the same names with other values, kinds and stores, so that what the cache decided
 // for the first is reused with the second.
 void setSampleVariables(RunContext& context, int set) {
@@ -255,6 +199,50 @@ void setSampleVariables(RunContext& context, int set) {
     context.stringVars.insert(QStringLiteral("d"), QStringLiteral("(1+"));
     context.listVars.insert(QStringLiteral("l"), {});
 }
+
+class Evaluator {
+public:
+    Evaluator() : keyCodes_(BuildKeyCodes()), context_(desktop_, emitter_, keyCodes_, TheLanguage()) {
+        context_.instantWaits = true;
+        setUpDesktop(desktop_);
+    }
+
+    void evaluate(Watchdog& watchdog, const QString& text) {
+        const std::function<void()> evaluators[] = {
+            [&] { EvalIntExpression(context_, text); },    [&] { EvalDoubleExpression(context_, text); },
+            [&] { EvalStringExpression(context_, text); }, [&] { EvalCondition(context_, text); },
+            [&] { EvalListExpression(context_, text); },   [&] { EvalVariantExpression(context_, text); },
+            [&] { StringValue(context_, text); },          [&] { IntValue(context_, text); },
+            [&] { DoubleValue(context_, text); },
+        };
+        for (const auto& evaluate : evaluators) {
+            setSampleVariables(context_, 0);
+            watchdog.begin(context_);
+            try {
+                evaluate();
+            } catch (const std::bad_alloc&) {
+                // A value past its limit: the statement would end with its line error here.
+            }
+            watchdog.end();
+        }
+        context_.clearVariables();
+        context_.endExtensions();
+        cleanUp(desktop_);
+    }
+
+private:
+    platform::fake::FakePlatform desktop_;
+    SilentEmitter emitter_;
+    QMap<QString, int> keyCodes_;
+    RunContext context_;
+};
+
+// Keeps the line errors of a run context.
+class ErrorRecorder : public SilentEmitter {
+public:
+    void showDisposingFile(const QString& text) override { errors.append(text); }
+    QStringList errors;
+};
 
 // What an evaluation leaves to compare: its value as text, its line errors and the variables after it.
 QString outcomeOf(RunContext& context, const QString& value, const QStringList& errors) {
