@@ -35,6 +35,11 @@ Parts partsOf(const QString& text) {
 // The plain scan takes a time that grows with the square of the count.
 constexpr int kPlainCheckLimit = 3000;
 
+// Files read per input; the directives after them count as unreadable. A few reads make every shape of
+// insertion (nested, repeated, self-inserting, failing), in milliseconds; the limits that stop a text inserting
+// for ever take near a second each in this build and are the unit tests' to reach.
+constexpr int kMaxReads = 16;
+
 void check(const QStringList& list) {
     for (const QString& statement : list) {
         if (statement.isEmpty() || statement != statement.trimmed()) std::abort();
@@ -54,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > kMaxScriptFileBytes) return 0; // larger than any script file the program reads
     const Parts parts = partsOf(fuzz::ScriptText(data, size));
     check(PrepareInstructions(parts.script));
-    const InsertReader reader = [&parts](const QString& path, QString& text) {
+    int reads = 0;
+    const InsertReader reader = [&parts, &reads](const QString& path, QString& text) {
+        if (++reads > kMaxReads) return false;
         const auto it = parts.files.find(path);
         if (it == parts.files.end()) return false;
         text = it->second;

@@ -2,8 +2,17 @@
 // line errors and variables.
 #include "fuzzrun.h"
 
+namespace {
+constexpr std::size_t kMaxExpressionBytes = 512; // one expression; longer texts only repeat its parts, slowly
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::LimitInputLength(argc, argv, kMaxExpressionBytes);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 512) return 0; // one expression; longer texts only repeat its parts, slowly
+    if (size > kMaxExpressionBytes) return 0;
     fuzz::EvaluateBothWays(fuzz::ScriptText(data, size));
     return 0;
 }

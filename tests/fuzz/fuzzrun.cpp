@@ -22,7 +22,9 @@
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fuzz {
 
@@ -32,6 +34,18 @@ void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
+}
+
+void LimitInputLength(int* argc, char*** argv, std::size_t bytes) {
+    // The fuzzer reads its flags after this call, in order: a flag added last wins.
+    static std::vector<std::string> added;
+    static std::vector<char*> arguments;
+    added.push_back("-max_len=" + std::to_string(bytes));
+    arguments.assign(*argv, *argv + *argc);
+    arguments.push_back(&added.back()[0]);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
 }
 
 QString ScriptText(const std::uint8_t* data, std::size_t size) {

@@ -12,6 +12,10 @@ namespace fuzz {
 // A core application, once, for the parts that need one (codecs, posted events).
 void EnsureApplication();
 
+// For LLVMFuzzerInitialize: the fuzzer makes inputs of at most `bytes`, whatever -max_len the command line
+// gives. A target that ignores longer inputs would otherwise count executions that test nothing.
+void LimitInputLength(int* argc, char*** argv, std::size_t bytes);
+
 // An input's bytes as the program reads script text: in the local code page, up to the first zero byte.
 QString ScriptText(const std::uint8_t* data, std::size_t size);
 
