@@ -4,6 +4,7 @@
 #include "app/consolerun.h"
 #include "app/scriptargument.h"
 #include "platform/platform.h"
+#include "platform/startingconsole.h"
 #include "runtime/filenames.h"
 #include "runtime/localcodec.h"
 #include "runtime/shippedfiles.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     }
 
     const CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
+    if (line.console || line.help || line.version) platform::useStartingConsole();
     if (line.help) {
         print(stdout, HelpText());
         return 0;

@@ -6,6 +6,9 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <vector>
 
 namespace platform::win32 {
@@ -27,6 +30,30 @@ std::wstring withoutTrailingSeparator(std::wstring path) {
     while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
         path.pop_back();
     return path;
+}
+
+bool hasStream(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle && handle != INVALID_HANDLE_VALUE;
+}
+
+// The C stream and the system's standard handle both: the console run writes and reads through the first, and
+// the terminal checks ask the second.
+void reopenOnConsole(FILE* stream, DWORD which) {
+    const bool input = which == STD_INPUT_HANDLE;
+    const wchar_t* device = input ? L"CONIN$" : L"CONOUT$";
+    const HANDLE console = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return;
+    SetStdHandle(which, console);
+    if (std::freopen(input ? "CONIN$" : "CONOUT$", input ? "r" : "w", stream)) return;
+#if defined(__MINGW32__) && !defined(_UCRT)
+    // This C runtime may refuse to reopen a stream that was never open, as in a program of the window kind:
+    // the stream takes over one made on the console handle.
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(console), (input ? _O_RDONLY : 0) | _O_TEXT);
+    FILE* opened = descriptor >= 0 ? _fdopen(descriptor, input ? "r" : "w") : nullptr;
+    if (opened) *stream = *opened;
+#endif
 }
 
 } // namespace
@@ -73,6 +100,17 @@ Status setConsoleEcho(bool on) {
     if (!inputIsTerminal() || !GetConsoleMode(input, &mode)) return Status::NotAvailable;
     mode = on ? (mode | ENABLE_ECHO_INPUT) : (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
     return SetConsoleMode(input, mode) ? Status::Ok : Status::Failed;
+}
+
+void attachStartingConsole() {
+    const bool input = hasStream(STD_INPUT_HANDLE);
+    const bool output = hasStream(STD_OUTPUT_HANDLE);
+    const bool errors = hasStream(STD_ERROR_HANDLE);
+    // A console program has its console already; redirected streams stay where they were sent.
+    if ((input && output && errors) || GetConsoleWindow() || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!output) reopenOnConsole(stdout, STD_OUTPUT_HANDLE);
+    if (!errors) reopenOnConsole(stderr, STD_ERROR_HANDLE);
+    if (!input) reopenOnConsole(stdin, STD_INPUT_HANDLE);
 }
 
 } // namespace platform::win32

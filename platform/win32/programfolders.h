@@ -17,5 +17,8 @@ std::string dataFolder();
 bool inputIsTerminal();
 // Switches the console's echo of typed characters; NotAvailable when input is no console.
 Status setConsoleEcho(bool on);
+// Connects the standard streams that are missing (a program of the window kind has none unless they are
+// redirected) to the console of the process that started this one, when it has one.
+void attachStartingConsole();
 
 } // namespace platform::win32

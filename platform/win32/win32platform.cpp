@@ -14,12 +14,18 @@
 #include "win32windows.h"
 #include "windowinstance.h"
 
+#include "platform/startingconsole.h"
+
 #include <windows.h>
 
 namespace platform {
 
 std::unique_ptr<Platform> createPlatform() {
     return std::make_unique<win32::Win32Platform>();
+}
+
+void useStartingConsole() {
+    win32::attachStartingConsole();
 }
 
 namespace win32 {

@@ -1,6 +1,7 @@
 #include "x11platform.h"
 
 #include "platform/posix/posixtcpconnection.h"
+#include "platform/startingconsole.h"
 
 #include "desktopopener.h"
 #include "hotkeygrabber.h"
@@ -28,6 +29,8 @@ namespace platform {
 std::unique_ptr<Platform> createPlatform() {
     return std::make_unique<x11::X11Platform>();
 }
+
+void useStartingConsole() {} // a program started from a terminal has its streams
 
 namespace x11 {
 

@@ -31,6 +31,8 @@ bool startedAsShutdown() {
 int main(int argc, char** argv) {
     if (startedAsShutdown()) return wintest::recordShutdownArguments();
     if (argc == 2 && std::strcmp(argv[1], "claim") == 0) return wintest::claimAsBystander();
+    if (argc == 2 && std::strcmp(argv[1], "console") == 0) return wintest::writeToStartingConsole();
+    if (argc == 2 && std::strcmp(argv[1], "console-host") == 0) return wintest::hostConsoleBystanders();
     if (argc == 3 && std::strcmp(argv[1], "opened") == 0) {
         int count = 0;
         LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);

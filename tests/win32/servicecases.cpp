@@ -1,6 +1,7 @@
 // The program's folders and terminal, opening with the shell, and the one window instance.
 #include "testcases.h"
 
+#include "platform/startingconsole.h"
 #include "platform/win32/win32platform.h"
 
 #include <cstdio>
@@ -12,6 +13,8 @@ namespace {
 constexpr wchar_t kClaimMade[] = L"Local\\RvxTestClaimMade";
 constexpr wchar_t kOpenRecord[] = L"rvx-opened.txt";
 constexpr wchar_t kClaimRecord[] = L"rvx-claimed.txt";
+constexpr wchar_t kConsoleRedirected[] = L"rvx-console-redirected.txt";
+constexpr wchar_t kConsoleShown[] = L"rvx-console-shown.txt";
 
 bool isFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -41,6 +44,49 @@ DWORD exitCodeAfterEnd(HANDLE process) {
     return code;
 }
 
+// What this process's console shows.
+std::string consoleText() {
+    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE) return {};
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    std::string text;
+    if (GetConsoleScreenBufferInfo(screen, &info)) {
+        text.resize(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwCursorPosition.Y + 1));
+        DWORD read = 0;
+        ReadConsoleOutputCharacterA(screen, &text[0], static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+        text.resize(read);
+    }
+    CloseHandle(screen);
+    return text;
+}
+
+// Starts the console bystander as the windowed program starts: no console of its own and, unless the record is
+// given, no standard streams; with a record its output and errors go there. Returns its exit code.
+DWORD runConsoleBystander(const std::wstring& record = {}) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE file = record.empty() ? nullptr
+                                 : CreateFileW(record.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                               CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return STILL_ACTIVE;
+    const std::wstring path = ownExecutablePath();
+    std::wstring line = L"\"" + path + L"\" console";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    DWORD code = STILL_ACTIVE;
+    if (CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        code = exitCodeAfterEnd(process.hProcess);
+        CloseHandle(process.hProcess);
+    }
+    if (file) CloseHandle(file);
+    return code;
+}
+
 } // namespace
 
 int claimAsBystander() {
@@ -50,6 +96,22 @@ int claimAsBystander() {
     HANDLE made = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClaimMade);
     if (made) SetEvent(made);
     if (claimed >= 0) Sleep(60000); // holds it until the test ends this process
+    return 0;
+}
+
+int hostConsoleBystanders() {
+    const DWORD redirected = runConsoleBystander(temporaryFolder() + kConsoleRedirected);
+    const DWORD attached = runConsoleBystander();
+    writeFile(temporaryFolder() + kConsoleShown, consoleText());
+    return redirected == 0 && attached == 0 ? 0 : 1;
+}
+
+int writeToStartingConsole() {
+    platform::useStartingConsole();
+    std::fputs("out", stdout);
+    std::fflush(stdout);
+    std::fputs("err", stderr);
+    std::fflush(stderr);
     return 0;
 }
 
@@ -69,6 +131,30 @@ void testFolders(TestRun& run) {
     CHECK(run, !desktop.inputIsTerminal()); // input is not a console under the test runner
     CHECK(run, desktop.setTerminalEcho(false) == platform::Status::NotAvailable);
     CHECK(run, desktop.clipboardOutlivesProgram());
+
+    // A program of the window kind started from a console writes there, except what was redirected: a host
+    // with a console of its own starts it both ways and records what its console shows.
+    const std::wstring redirected = temporaryFolder() + kConsoleRedirected;
+    const std::wstring shown = temporaryFolder() + kConsoleShown;
+    DeleteFileW(redirected.c_str());
+    DeleteFileW(shown.c_str());
+    const std::wstring self = ownExecutablePath();
+    std::wstring line = L"\"" + self + L"\" console-host";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION host{};
+    if (CHECK(run, CreateProcessW(self.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                                  &startup, &host))) {
+        CloseHandle(host.hThread);
+        CHECK_EQ(run, exitCodeAfterEnd(host.hProcess), DWORD(0));
+        CloseHandle(host.hProcess);
+    }
+    CHECK_EQ(run, readFile(redirected), std::string("outerr"));
+    const std::string console = readFile(shown);
+    CHECK(run, console.find("outerr") != std::string::npos);
+    CHECK_EQ(run, console.find("outerr"), console.rfind("outerr")); // the redirected run wrote nothing there
+    DeleteFileW(redirected.c_str());
+    DeleteFileW(shown.c_str());
 }
 
 void testOpener(TestRun& run) {

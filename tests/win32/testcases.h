@@ -33,5 +33,10 @@ int recordShutdownArguments();
 // program of the test's file type and writes the path it was given.
 int claimAsBystander();
 int recordOpenedPath(const std::wstring& path);
+// "console" takes the console it was started from, as a console run does, and writes "out" to its output and
+// "err" to its errors; "console-host", in a console of its own, starts it with its streams sent to a file and
+// with none, and records what its console then shows.
+int writeToStartingConsole();
+int hostConsoleBystanders();
 
 } // namespace wintest
