@@ -200,7 +200,7 @@ public:
             }
             }
             values_.append(Rules::writeBack(value));
-            if (values_.back().opaque) return carryOn(writeOut(step->after), step->nextStage);
+            if (values_.back().opaque) return carryOn(writeOutWithLast(step->after), step->nextStage);
             step = &step->next(values_.back().negative, cache_.bytes);
         }
     }
@@ -237,6 +237,15 @@ private:
 
     QString writeOut(const Cells& cells) {
         return WriteOut(cells, [this](int k) { return Rules::digits(values_[k]); });
+    }
+
+    // The text after a value the templates cannot place: the signs of the values before it are in the cells,
+    // its own is not, so it goes in whole, as the text would have it.
+    QString writeOutWithLast(const Cells& cells) {
+        const int last = values_.size() - 1;
+        return WriteOut(cells, [this, last](int k) {
+            return k == last ? Rules::write(values_[k].value) : Rules::digits(values_[k]);
+        });
     }
 
     // The text written out: the evaluation carries on from it at the stage it had reached.

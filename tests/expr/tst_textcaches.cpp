@@ -467,6 +467,7 @@ void TextCaches::chosenCasesAgreeBothWays_data() {
     row("product before a semicolon", Kind::Integer, "a*b;c*2");
     row("exponent written back", Kind::Floating, "(d*1000000)*2+1");
     row("small value written back", Kind::Floating, "(d/1000000)*2");
+    row("negative exponent written back twice", Kind::Floating, "(a)(a)");
     row("minus zero written back", Kind::Floating, "(0*-1.5)*2");
     row("infinity written back", Kind::Floating, "(1/0)*2-1");
     row("not a number written back", Kind::Floating, "((0/0))*2");

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -295,12 +296,18 @@ public:
             [&](RunContext& c) { return QString::number(EvalCondition(c, text)); },
             [&](RunContext& c) { return EvalListExpression(c, text).join(QLatin1Char('|')); },
         };
-        for (const Evaluation& evaluation : evaluations)
+        const char* const names[] = {"integer", "floating point", "string", "condition", "list"};
+        for (int which = 0; which < 5; ++which)
             for (int set = 0; set < 2; ++set) {
                 bool cut = false;
-                const QString kept = run(watchdog, kept_, keptErrors_, evaluation, set, cut);
-                const QString anew = run(watchdog, anew_, anewErrors_, evaluation, set, cut);
-                if (!cut && kept != anew) std::abort();
+                const QString kept = run(watchdog, kept_, keptErrors_, evaluations[which], set, cut);
+                const QString anew = run(watchdog, anew_, anewErrors_, evaluations[which], set, cut);
+                if (!cut && kept != anew) {
+                    std::fprintf(stderr,
+                                 "The %s evaluator, variables %d, differs with the caches:\n%s\nand without:\n%s\n",
+                                 names[which], set, kept.toUtf8().constData(), anew.toUtf8().constData());
+                    std::abort();
+                }
             }
         // The cache ends with the input, as it ends with a run.
         kept_.endExtensions();
