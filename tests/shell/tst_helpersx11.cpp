@@ -146,13 +146,22 @@ private slots:
         known.setGeometry(600, 300, 300, 200);
         known.show();
         QVERIFY(QTest::qWaitForWindowExposed(&known, 20000));
-        QTest::qWait(200);
-        const QPoint origin = known.mapToGlobal(QPoint(0, 0));
-        xdotool({"mousemove", "--sync", QString::number(origin.x() + 50), QString::number(origin.y() + 40)});
 
         InspectorPanel panel(*desktop);
         panel.show();
-        panel.refresh();
+        // A busy window manager may still place or paint the window: point at it until it reads as painted.
+        QPoint origin;
+        QPoint pointed(-1, -1);
+        const auto pointAtKnown = [&] {
+            origin = known.mapToGlobal(QPoint(0, 0));
+            if (pointed != origin + QPoint(50, 40)) { // --sync waits for a move that would not come
+                pointed = origin + QPoint(50, 40);
+                xdotool({"mousemove", "--sync", QString::number(pointed.x()), QString::number(pointed.y())});
+            }
+            panel.refresh();
+            return panel.reading().red == 200 && panel.reading().x == origin.x() + 50;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pointAtKnown(), 10000);
         const PointerReading& reading = panel.reading();
         QCOMPARE(QPoint(reading.x, reading.y), origin + QPoint(50, 40));
         QVERIFY(reading.hasWindow);
