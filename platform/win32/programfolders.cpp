@@ -41,15 +41,18 @@ bool hasStream(DWORD which) {
 // the terminal checks ask the second.
 void reopenOnConsole(FILE* stream, DWORD which) {
     const bool input = which == STD_INPUT_HANDLE;
-    const wchar_t* device = input ? L"CONIN$" : L"CONOUT$";
-    const HANDLE console = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const char* device = input ? "CONIN$" : "CONOUT$";
+    if (std::freopen(device, input ? "r" : "w", stream)) {
+        SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+        return;
+    }
+#if defined(__MINGW32__) && !defined(_UCRT)
+    // This C runtime may refuse to reopen a stream that was never open, as in a program of the window kind:
+    // the stream takes over one made on a handle of the console.
+    const HANDLE console = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE) return;
     SetStdHandle(which, console);
-    if (std::freopen(input ? "CONIN$" : "CONOUT$", input ? "r" : "w", stream)) return;
-#if defined(__MINGW32__) && !defined(_UCRT)
-    // This C runtime may refuse to reopen a stream that was never open, as in a program of the window kind:
-    // the stream takes over one made on the console handle.
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(console), (input ? _O_RDONLY : 0) | _O_TEXT);
     FILE* opened = descriptor >= 0 ? _fdopen(descriptor, input ? "r" : "w") : nullptr;
     if (opened) *stream = *opened;

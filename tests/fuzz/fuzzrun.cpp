@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -39,11 +40,11 @@ void EnsureApplication() {
 
 void LimitInputLength(int* argc, char*** argv, std::size_t bytes) {
     // The fuzzer reads its flags after this call, in order: a flag added last wins.
-    static std::vector<std::string> added;
+    static std::string flag;
     static std::vector<char*> arguments;
-    added.push_back("-max_len=" + std::to_string(bytes));
+    flag = "-max_len=" + std::to_string(bytes);
     arguments.assign(*argv, *argv + *argc);
-    arguments.push_back(&added.back()[0]);
+    arguments.push_back(&flag[0]);
     arguments.push_back(nullptr);
     *argc = static_cast<int>(arguments.size()) - 1;
     *argv = arguments.data();
@@ -297,7 +298,8 @@ public:
             [&](RunContext& c) { return EvalListExpression(c, text).join(QLatin1Char('|')); },
         };
         const char* const names[] = {"integer", "floating point", "string", "condition", "list"};
-        for (int which = 0; which < 5; ++which)
+        static_assert(std::size(names) == std::size(evaluations));
+        for (size_t which = 0; which < std::size(evaluations); ++which)
             for (int set = 0; set < 2; ++set) {
                 bool cut = false;
                 const QString kept = run(watchdog, kept_, keptErrors_, evaluations[which], set, cut);

@@ -65,25 +65,15 @@ std::string consoleText() {
 // given, no standard streams; with a record its output and errors go there. Returns its exit code.
 DWORD runConsoleBystander(const std::wstring& record = {}) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE file = record.empty() ? nullptr
-                                 : CreateFileW(record.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                               CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return STILL_ACTIVE;
-    const std::wstring path = ownExecutablePath();
-    std::wstring line = L"\"" + path + L"\" console";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = file;
-    PROCESS_INFORMATION process{};
-    DWORD code = STILL_ACTIVE;
-    if (CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &startup,
-                       &process)) {
-        CloseHandle(process.hThread);
-        code = exitCodeAfterEnd(process.hProcess);
-        CloseHandle(process.hProcess);
-    }
-    if (file) CloseHandle(file);
+    Streams streams;
+    if (!record.empty())
+        streams.output =
+            CreateFileW(record.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+    if (streams.output == INVALID_HANDLE_VALUE) return STILL_ACTIVE;
+    HANDLE process = startProgram(ownExecutablePath(), L"console", DETACHED_PROCESS, &streams);
+    const DWORD code = process ? exitCodeAfterEnd(process) : STILL_ACTIVE;
+    if (process) CloseHandle(process);
+    if (streams.output) CloseHandle(streams.output);
     return code;
 }
 
@@ -138,16 +128,10 @@ void testFolders(TestRun& run) {
     const std::wstring shown = temporaryFolder() + kConsoleShown;
     DeleteFileW(redirected.c_str());
     DeleteFileW(shown.c_str());
-    const std::wstring self = ownExecutablePath();
-    std::wstring line = L"\"" + self + L"\" console-host";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION host{};
-    if (CHECK(run, CreateProcessW(self.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                                  &startup, &host))) {
-        CloseHandle(host.hThread);
-        CHECK_EQ(run, exitCodeAfterEnd(host.hProcess), DWORD(0));
-        CloseHandle(host.hProcess);
+    HANDLE host = startProgram(ownExecutablePath(), L"console-host", CREATE_NEW_CONSOLE);
+    if (CHECK(run, host)) {
+        CHECK_EQ(run, exitCodeAfterEnd(host), DWORD(0));
+        CloseHandle(host);
     }
     CHECK_EQ(run, readFile(redirected), std::string("outerr"));
     const std::string console = readFile(shown);

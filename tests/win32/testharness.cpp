@@ -114,12 +114,17 @@ std::wstring ownExecutablePath() {
     return std::wstring(path, length);
 }
 
-HANDLE startProgram(const std::wstring& path, const std::wstring& arguments) {
+HANDLE startProgram(const std::wstring& path, const std::wstring& arguments, DWORD flags, const Streams* streams) {
     std::wstring line = L"\"" + path + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (streams) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = streams->output;
+    }
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, streams != nullptr, flags, nullptr, nullptr, &startup,
+                        &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;

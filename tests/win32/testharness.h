@@ -69,8 +69,15 @@ private:
 std::string utf8(const std::wstring& text);
 std::wstring temporaryFolder();
 std::wstring ownExecutablePath();
-// Starts the program at path with these arguments; returns its process handle, nullptr when it did not start.
-HANDLE startProgram(const std::wstring& path, const std::wstring& arguments);
+// Standard streams given to a started program: output and errors go to output (an inheritable handle, or none
+// at all when nullptr), and it has no input.
+struct Streams {
+    HANDLE output = nullptr;
+};
+// Starts the program at path with these arguments and creation flags; without streams it gets this program's.
+// Returns its process handle, nullptr when it did not start.
+HANDLE startProgram(const std::wstring& path, const std::wstring& arguments, DWORD flags = 0,
+                    const Streams* streams = nullptr);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 // Empty when the file is not there.
 std::string readFile(const std::wstring& path);
