@@ -13,6 +13,11 @@ constexpr qint64 kMaxTextChars = qint64(1) << 27;
 constexpr qint64 kMaxListEntries = qint64(1) << 22;
 constexpr qint64 kMaxListChars = kMaxTextChars;
 
+// 64 Mi pixels (256 MiB, as much as the longest text): an 8192 x 8192 rectangle of the screen, larger than
+// any desktop of several screens. A grab of a larger rectangle, whose pixels past the screen are zero-valued
+// anyway, gives the empty picture that one too large for an image gives, instead of gigabytes of zeros.
+constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
+
 // Throws std::bad_alloc when a text of that many characters would be too long.
 void CheckTextSize(qint64 characters);
 // Throws std::bad_alloc when list, with added appended, would hold too many entries or characters.

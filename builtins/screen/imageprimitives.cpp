@@ -1,8 +1,9 @@
 #include "imageprimitives.h"
 
+#include "runtime/valuelimits.h"
+
 #include <QRect>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -88,9 +89,9 @@ platform::Status GrabScreenRect(platform::Platform& desktop, int x1, int y1, int
     image = QImage();
     const long long width = std::llabs(static_cast<long long>(x2) - x1) + 1;
     const long long height = std::llabs(static_cast<long long>(y2) - y1) + 1;
-    // What QImage cannot hold: a null image, as its copy() gives. Each side is checked first, so that the
-    // product of two sides of 2^32 pixels does not overflow.
-    if (width > INT_MAX / 4 || height > INT_MAX / 4 || width * height > INT_MAX / 4) {
+    // Larger than a picture may be: a null image, as QImage::copy() gives for what it cannot hold. Each side
+    // is checked first, so that the product of two sides of 2^32 pixels does not overflow.
+    if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels) {
         int screenWidth = 0, screenHeight = 0;
         const platform::Status reached = desktop.screenSize(screenWidth, screenHeight);
         return reached == platform::Status::NotAvailable ? reached : platform::Status::Ok;

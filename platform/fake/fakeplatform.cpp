@@ -90,18 +90,19 @@ Status FakePlatform::grabScreen(int x, int y, int width, int height, Image& out)
            std::to_string(height));
     out = Image{};
     if (width <= 0 || height <= 0) return Status::Ok;
-    if (static_cast<long long>(width) * height > INT_MAX / 4) return Status::Failed;
+    if (static_cast<long long>(width) * height > maxGrabPixels) return Status::Failed;
     out.width = width;
     out.height = height;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0u);
-    for (int row = 0; row < out.height; ++row)
-        for (int col = 0; col < out.width; ++col) {
-            const long long sx = static_cast<long long>(x) + col, sy = static_cast<long long>(y) + row;
-            if (sx < 0 || sy < 0 || sx >= screenWidth || sy >= screenHeight) continue;
-            out.pixels[static_cast<size_t>(row) * out.width + col] =
-                sx < screen.width && sy < screen.height ? screen.pixels[static_cast<size_t>(sy) * screen.width + sx]
+    // Only the part on the screen is visited: a rectangle far past its edge stays zero-valued at once.
+    const long long left = std::max<long long>(x, 0), top = std::max<long long>(y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(x) + width, screenWidth);
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + height, screenHeight);
+    for (long long sy = top; sy < bottom; ++sy)
+        for (long long sx = left; sx < right; ++sx)
+            out.pixels[static_cast<size_t>(sy - y) * out.width + static_cast<size_t>(sx - x)] =
+                sx < screen.width && sy < screen.height ? screen.pixels[static_cast<size_t>(sy * screen.width + sx)]
                                                         : 0xFF000000u;
-        }
     return Status::Ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 
+#include <climits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -64,6 +65,7 @@ public:
     int screenWidth = 1920;
     int screenHeight = 1080;
     Image screen; // what grabs see; black where it does not reach, 0 beyond screenWidth x screenHeight
+    long long maxGrabPixels = INT_MAX / 4;  // a larger grab fails, as one too large for an image does
     std::map<WindowId, FakeWindow> windows; // searched in id order (windowAt: the first is on top)
     std::vector<std::string> processes;     // executable names in listing order
     std::set<std::string> existingPaths;    // exact paths that pathExists accepts

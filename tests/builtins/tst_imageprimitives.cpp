@@ -154,6 +154,11 @@ void ImagePrimitives::grabRectangleRule() {
     QCOMPARE(a.size(), QSize(1, 1));
     QCOMPARE(GrabScreenRect(desktop, INT_MIN, INT_MIN, INT_MAX, INT_MAX, a), platform::Status::Ok);
     QVERIFY(a.isNull()); // more than one image can hold
+    // Past 8192 x 8192 pixels, however thin: no gigabytes of zero-valued pixels past the screen.
+    QCOMPARE(GrabScreenRect(desktop, 0, 0, 8191, 8192, a), platform::Status::Ok);
+    QVERIFY(a.isNull());
+    QCOMPARE(GrabScreenRect(desktop, 4, 0, 30180320, 10, a), platform::Status::Ok);
+    QVERIFY(a.isNull());
     QCOMPARE(GrabScreen(desktop, a), platform::Status::Ok);
     QCOMPARE(a.size(), QSize(4, 3));
 }

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,9 @@ private:
 void setUpDesktop(platform::fake::FakePlatform& desktop) {
     desktop.screenWidth = 160;
     desktop.screenHeight = 120;
+    // Grabs of a whole large desktop are linear work over zero-valued pixels here, seconds of it in this
+    // build: a rectangle of more than a million pixels fails as one too large for an image does.
+    desktop.maxGrabPixels = 1 << 20;
     desktop.screen.width = 64;
     desktop.screen.height = 48;
     for (std::uint32_t i = 0; i < 64 * 48; ++i)
@@ -164,18 +168,24 @@ public:
                 if (steps > kMaxSteps) thread_.requestStop();
             },
             Qt::DirectConnection);
-        // refresh rebuilds the list from the input, as the window does from its editor.
+        // refresh rebuilds the list from the input, as the window does from its editor. The input does not
+        // change during its run, so it is prepared once: a loop of refreshes would otherwise spend its steps
+        // preparing the same text again (a few milliseconds each for long inputs in this build).
         QObject::connect(
             &thread_, &QInstructionThread::Signal_RefreshInstructions, &thread_,
             [this](int runId) {
-                const InsertReader none = [](const QString&, QString&) { return false; };
-                thread_.instructions().replaceForRun(runId, PrepareRefreshInstructions(source_, none));
+                if (!refreshed_) {
+                    const InsertReader none = [](const QString&, QString&) { return false; };
+                    refreshed_ = PrepareRefreshInstructions(source_, none);
+                }
+                thread_.instructions().replaceForRun(runId, *refreshed_);
             },
             Qt::DirectConnection);
     }
 
     void run(Watchdog& watchdog, const QString& text) {
         source_ = text;
+        refreshed_.reset();
         thread_.prepareRun(PrepareInstructions(text));
         watchdog.begin(thread_.context());
         thread_.runHere();
@@ -188,6 +198,7 @@ private:
     platform::fake::FakePlatform desktop_;
     QInstructionThread thread_;
     QString source_;
+    std::optional<QStringList> refreshed_;
 };
 
 // Two sets of variables: the same names with other values, kinds and stores, so that what the cache decided
