@@ -19,7 +19,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <ui_mainwindow.h>
+
+namespace {
+// Long enough for a window manager that grants the toolkit's request to have done so.
+constexpr int kActivationCheckMs = 300;
+} // namespace
 
 QString ClipboardScriptText(const QString& clipboardText) {
     if (!clipboardText.startsWith(QLatin1Char('"'))) return clipboardText;
@@ -33,6 +39,15 @@ QChar DigitOfHotkeyIndex(int index) {
 
 int DigitHotkeyId(int index) {
     return kHotkeyCtrlDigit1 + index;
+}
+
+// A hotkey reaches the program past its toolkit, whose activation request then carries an older time than the
+// user's last key in the focused window: a window manager that prevents focus stealing may refuse it. The
+// hotkey is the user's own request, so a window still not active a moment later asks again on the user's behalf.
+void MainWindow::activateOnUsersBehalf() {
+    QTimer::singleShot(kActivationCheckMs, this, [this] {
+        if (isVisible() && !isActiveWindow()) desktop_.showWindow(static_cast<platform::WindowId>(winId()));
+    });
 }
 
 HotkeyRelease::~HotkeyRelease() {
@@ -69,6 +84,7 @@ void MainWindow::onHotkey(int id) {
     case kHotkeyCtrlK:
         ShowSoftWindow();
         ui_->lEdt_RunRbFile->setFocus(Qt::OtherFocusReason);
+        activateOnUsersBehalf();
         break;
     case kHotkeyCtrlW:
         if (runPhase_ != RunPhase::Running)

@@ -107,6 +107,7 @@ protected:
 private:
     void startFileRun();
     void onHotkey(int id);
+    void activateOnUsersBehalf();
     void restoreGeometryFromSettings();
     void placeOnceFramed(const QPoint& framePosition, const QSize& clientSize);
     void applyTitle(const QString& oemName);
