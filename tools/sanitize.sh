@@ -24,6 +24,10 @@ if ! ASAN_OPTIONS=detect_leaks=1 "$probe" >/dev/null 2>&1; then
     echo "LeakSanitizer cannot run on this machine (ptrace refused?): the sanitizer tests run without the leak check." >&2
 fi
 export ASAN_OPTIONS="detect_leaks=$leaks:check_initialization_order=1:detect_stack_use_after_return=0:quarantine_size_mb=16"
+# The program draws its widgets without OpenGL; Qt's xcb plugin would still load the GL driver to probe it, and
+# Mesa's software driver, unloaded at exit, leaves a block whose stack LeakSanitizer cannot name, so no
+# suppression can match it.
+export QT_XCB_GL_INTEGRATION=none
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 exec "$root/tools/with-desktop.sh" ctest --test-dir build-sanitize --output-on-failure -j 2 "$@"
