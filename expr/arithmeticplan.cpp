@@ -5,6 +5,8 @@
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
 
+#include <algorithm>
+
 namespace {
 
 size_t cellBytes(const Cells& cells) {
@@ -63,14 +65,22 @@ void compileSum(ReduceStep& step, const Cells& cells) {
     }
 }
 
+// A value between a "(" and a later ")": written out, its digits may complete the text of a group found
+// elsewhere ("(-2147483648)" also stands in "(-a)" once a is written back), which the template cannot see.
+bool holdsEnclosedPlaceholder(const Cells& cells) {
+    const auto open = std::find(cells.begin(), cells.end(), char32_t('('));
+    const auto close = std::find(cells.rbegin(), cells.rend(), char32_t(')')).base();
+    return open < close && std::any_of(open, close, IsPlaceholder);
+}
+
 bool compileGroup(ReduceStep& step, const Cells& cells, int placeholders) {
     const CellCodes codes{cells};
     if (!HasGroupToReduce(codes)) return false;
     const Span group = FirstParenGroupSpan(codes);
     if (group.isEmpty()) return false;
-    if (HoldsPlaceholder(cells, group)) {
-        // A value inside a group cannot arise (a group that holds a value would have been reduced before
-        // it); should it, the text is written out rather than the template trusted.
+    if (HoldsPlaceholder(cells, group) || holdsEnclosedPlaceholder(cells)) {
+        // Values enclosed in parentheses arise where a group stood inside another one; the text is then
+        // written out and evaluated from there, rather than the template trusted.
         step.kind = ReduceStep::Kind::Rewrite;
         step.after = cells;
         step.nextStage = ReduceStage::Groups;

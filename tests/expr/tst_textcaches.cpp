@@ -463,6 +463,7 @@ void TextCaches::chosenCasesAgreeBothWays_data() {
     row("group that appears twice", Kind::Integer, "(a+1)*(a+1)-(a+1)");
     row("twice the same group with a step", Kind::Integer, "(a++)+(a++)*(a++)");
     row("division by zero in a product", Kind::Integer, "(a-a)/(a-a)*3");
+    row("written-back digits that complete a group", Kind::Integer, "(a)(a(a))(-2147483648)()/((a(a)))");
     row("product after an equals sign", Kind::Integer, "x=a*b");
     row("product before a semicolon", Kind::Integer, "a*b;c*2");
     row("exponent written back", Kind::Floating, "(d*1000000)*2+1");
