@@ -70,7 +70,8 @@ void compileSum(ReduceStep& step, const Cells& cells) {
 bool holdsEnclosedPlaceholder(const Cells& cells) {
     const auto open = std::find(cells.begin(), cells.end(), char32_t('('));
     const auto close = std::find(cells.rbegin(), cells.rend(), char32_t(')')).base();
-    return open < close && std::any_of(open, close, IsPlaceholder);
+    return open < close && HoldsPlaceholder(cells, Span{static_cast<int>(open - cells.begin()),
+                                                        static_cast<int>(close - cells.begin())});
 }
 
 bool compileGroup(ReduceStep& step, const Cells& cells, int placeholders) {
@@ -78,9 +79,9 @@ bool compileGroup(ReduceStep& step, const Cells& cells, int placeholders) {
     if (!HasGroupToReduce(codes)) return false;
     const Span group = FirstParenGroupSpan(codes);
     if (group.isEmpty()) return false;
-    if (HoldsPlaceholder(cells, group) || holdsEnclosedPlaceholder(cells)) {
-        // Values enclosed in parentheses arise where a group stood inside another one; the text is then
-        // written out and evaluated from there, rather than the template trusted.
+    if (holdsEnclosedPlaceholder(cells)) {
+        // Values enclosed in parentheses (the group's own included) arise where a group stood inside another
+        // one; the text is then written out and evaluated from there, rather than the template trusted.
         step.kind = ReduceStep::Kind::Rewrite;
         step.after = cells;
         step.nextStage = ReduceStage::Groups;
