@@ -34,8 +34,7 @@ struct CellCodes {
 
 inline Cells CellsOf(const QString& text) {
     Cells cells(static_cast<size_t>(text.size()));
-    for (int i = 0; i < text.size(); ++i)
-        cells[static_cast<size_t>(i)] = text[i].unicode();
+    std::transform(text.cbegin(), text.cend(), cells.begin(), [](QChar c) { return c.unicode(); });
     return cells;
 }
 
@@ -169,8 +168,10 @@ inline bool HoldsPlaceholder(const Cells& cells, Span span) {
 // The text of a span without placeholders.
 inline QString PlainText(const Cells& cells, Span span) {
     QString text(span.size(), Qt::Uninitialized);
+    // One pointer for the whole text: writing through text[i] checks for sharing at every character.
+    QChar* out = text.data();
     for (int i = span.begin; i < span.end; ++i)
-        text[i - span.begin] = QChar(static_cast<ushort>(cells[static_cast<size_t>(i)]));
+        *out++ = QChar(static_cast<ushort>(cells[static_cast<size_t>(i)]));
     return text;
 }
 
