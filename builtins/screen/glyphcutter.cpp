@@ -67,12 +67,13 @@ void cutLine(const QImage& line, int minSpan, int maxWidth, std::vector<QImage>&
 
 } // namespace
 
-std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold) {
+std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold,
+                              const std::function<bool()>& stopped) {
     QImage prepared = CutBorder(ToWorkingFormat(image));
     WhitenLight(prepared, threshold);
     if (maxWidth == 0) maxWidth = prepared.height();
     std::vector<QImage> glyphs;
-    for (TextLines lines(prepared); lines.atLine(); lines.next()) {
+    for (TextLines lines(prepared); lines.atLine() && !(stopped && stopped()); lines.next()) {
         const QImage line = CutBorderRight(CutBorderLeft(lines.line()));
         if (line.width() > 0) cutLine(line, minSpan, maxWidth, glyphs);
     }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <vector>
 
 // The glyphs in reading order (line by line, left to right). The image's borders are cut and then it is
-// whitened with threshold; maxWidth 0 means the height of that prepared image.
-std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold);
+// whitened with threshold; maxWidth 0 means the height of that prepared image. stopped, when given, is asked
+// before each text line: once it answers true, the glyphs cut so far are returned.
+std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold,
+                              const std::function<bool()>& stopped = {});

@@ -62,10 +62,11 @@ bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph)
     return SavePictureFile(glyph, folder + separator + name + QStringLiteral(".bmp"), "BMP");
 }
 
-QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars) {
+QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars,
+                        const std::function<bool()>& stopped) {
     QStringList stored;
     const bool numbered = chars == QLatin1String("0");
-    for (size_t k = 0; k < glyphs.size(); ++k) {
+    for (size_t k = 0; k < glyphs.size() && !(stopped && stopped()); ++k) {
         // Glyphs beyond the text's characters are cut (they keep the count) but not stored.
         QString name;
         if (numbered)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 struct Glyph {
@@ -30,5 +31,7 @@ bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph)
 
 // Stores glyphs cut from one picture as getbmpchar names them: chars "0" names them by their running number,
 // otherwise glyph k is named by character k of chars and glyphs beyond its end are not stored. Returns the
-// names of the glyphs stored.
-QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars);
+// names of the glyphs stored. stopped, when given, is asked before each glyph: once it answers true, the
+// glyphs left are not stored.
+QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars,
+                        const std::function<bool()>& stopped = {});

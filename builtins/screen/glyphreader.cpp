@@ -48,9 +48,12 @@ public:
         }
     }
 
-    QString read() {
+    // Reads the line, or the part of it before a stop request: a screen of text with a large library and a
+    // lenient mismatch compares for seconds.
+    QString read(const std::function<bool()>& stopped) {
         QString text;
         for (int left = 0; left < mask_.width;) {
+            if (stopped && stopped()) break;
             measure(left);
             const LibraryGlyph* fit = nullptr;
             for (const LibraryGlyph& glyph : glyphs_)
@@ -114,9 +117,19 @@ private:
     std::vector<int> spanTop_, spanHeight_; // per glyph width, at the current place
 };
 
+// The part of image inside box, reading image's pixels where they are: a whole screen's copy costs more than
+// its reading when the library is small. Valid while image lives unchanged.
+QImage viewOf(const QImage& image, const QRect& box) {
+    if (box.isEmpty()) return QImage();
+    const uchar* first = image.constScanLine(box.top()) + static_cast<size_t>(box.left()) * sizeof(QRgb);
+    return QImage(first, box.width(), box.height(), image.bytesPerLine(), image.format());
+}
+
 } // namespace
 
-QString ReadGlyphText(const QImage& image, const std::vector<Glyph>& library, int threshold, int maxMismatch) {
+QString ReadGlyphText(QImage image, const std::vector<Glyph>& library, int threshold, int maxMismatch,
+                      const std::function<bool()>& stopped) {
+    const auto stopRequested = [&stopped] { return stopped && stopped(); };
     std::vector<LibraryGlyph> glyphs;
     glyphs.reserve(library.size());
     for (const Glyph& glyph : library) {
@@ -124,13 +137,15 @@ QString ReadGlyphText(const QImage& image, const std::vector<Glyph>& library, in
         glyphs.push_back(
             {blankSpace ? QStringLiteral(" ") : glyph.name, blankSpace, BackgroundMask(ToWorkingFormat(glyph.image))});
     }
-    QImage prepared = ToWorkingFormat(image);
-    WhitenLight(prepared, threshold);
-    prepared = CutBorder(prepared);
+    image = ToWorkingFormat(image); // whitened in place when the caller gave the picture up
+    WhitenLight(image, threshold);
+    if (stopRequested()) return QString();
+    const QImage prepared = viewOf(image, InkBounds(image)); // CutBorder without the copy
     QString text;
     for (TextLines lines(prepared); lines.atLine(); lines.next()) {
+        if (stopRequested()) break;
         const QImage line = CutBorderRight(lines.line()); // blank columns at its start stay
-        if (line.width() > 0) text += LineReader(line, glyphs, std::max(maxMismatch, 0)).read();
+        if (line.width() > 0) text += LineReader(line, glyphs, std::max(maxMismatch, 0)).read(stopped);
         text += QStringLiteral("\r\n");
     }
     text.chop(2);

@@ -6,9 +6,12 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <vector>
 
 // One output line per text line, joined by "\r\n" (none at the end). A glyph fits where its height equals
 // that of the line's columns under it cut to their ink rows (the full line height for "BlankSpace") and at
-// most maxMismatch pixels differ in being background (green 255) or not.
-QString ReadGlyphText(const QImage& image, const std::vector<Glyph>& library, int threshold, int maxMismatch);
+// most maxMismatch pixels differ in being background (green 255) or not. stopped, when given, is asked at
+// every place of a line: once it answers true, reading ends with the text read so far.
+QString ReadGlyphText(QImage image, const std::vector<Glyph>& library, int threshold, int maxMismatch,
+                      const std::function<bool()>& stopped = {});

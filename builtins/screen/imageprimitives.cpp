@@ -14,15 +14,17 @@ const QRgb* row(const QImage& image, int y) {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
 
+// The loops below read width and height once: QImage's accessors are calls into the library, which cost as
+// much as the pixel test itself.
 bool rowHasInk(const QImage& image, int y) {
     const QRgb* pixels = row(image, y);
-    for (int x = 0; x < image.width(); ++x)
-        if (!IsWhite(pixels[x])) return true;
-    return false;
+    const QRgb* const end = pixels + image.width();
+    return std::find_if(pixels, end, [](QRgb pixel) { return !IsWhite(pixel); }) != end;
 }
 
 bool columnHasInk(const QImage& image, int x) {
-    for (int y = 0; y < image.height(); ++y)
+    const int height = image.height();
+    for (int y = 0; y < height; ++y)
         if (!IsWhite(row(image, y)[x])) return true;
     return false;
 }
@@ -114,6 +116,7 @@ QImage CutBorderBottom(const QImage& source) {
     int bottom = image.height() - 1;
     while (bottom >= 0 && !rowHasInk(image, bottom))
         --bottom;
+    if (bottom == image.height() - 1) return image;
     return image.copy(0, 0, image.width(), bottom < 0 ? 1 : bottom + 1);
 }
 
@@ -134,8 +137,38 @@ QImage CutBorderRight(const QImage& source) {
     return image.copy(0, 0, right + 1, image.height());
 }
 
-QImage CutBorder(const QImage& image) {
-    return CutBorderRight(CutBorderLeft(CutBorderBottom(CutBorderTop(image))));
+// All ink lies in the rows from the first ink row to the last, so the side cutters keep the columns of the
+// ink's bounding box: CutBorder is one copy of the box (none when it is the whole image), not four.
+QRect InkBounds(const QImage& source) {
+    const QImage image = ToWorkingFormat(source);
+    const int top = firstInkRow(image);
+    if (top < 0) return QRect();
+    int bottom = image.height() - 1;
+    while (!rowHasInk(image, bottom))
+        --bottom;
+    const int width = image.width();
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* pixels = row(image, y);
+        for (int x = 0; x < left; ++x)
+            if (!IsWhite(pixels[x])) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (!IsWhite(pixels[x])) {
+                right = x;
+                break;
+            }
+    }
+    return QRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+QImage CutBorder(const QImage& source) {
+    const QImage image = ToWorkingFormat(source);
+    const QRect box = InkBounds(image);
+    if (box.isEmpty()) return QImage(); // no ink: CutBorderRight leaves no columns
+    return box == image.rect() ? image : image.copy(box);
 }
 
 QImage TakeFirstLine(const QImage& source) {
@@ -156,10 +189,13 @@ QImage DropFirstLine(const QImage& source) {
 namespace {
 
 template <class Light> void whitenWith(QImage& image, const Light& light) {
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (light(pixels[x])) pixels[x] = 0xffffffffu;
+        // Without a branch: on noise or dithering, light and dark alternate at random and a branch would be
+        // guessed wrong every other pixel.
+        for (int x = 0; x < width; ++x)
+            pixels[x] |= 0u - static_cast<QRgb>(light(pixels[x])); // all ones: opaque white
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,8 @@ QImage CutBorderLeft(const QImage& image);
 QImage CutBorderRight(const QImage& image);
 // Top, bottom, left, right, in this order: what "cutborder" does.
 QImage CutBorder(const QImage& image);
+// The rectangle CutBorder keeps: the bounding box of the ink; empty without ink.
+QRect InkBounds(const QImage& image);
 
 // After CutBorderTop, the run of ink rows at the top (to the first blank row). Without a blank row the
 // whole image; when row 0 is blank or there are no columns, row 0 alone.

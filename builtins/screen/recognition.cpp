@@ -78,8 +78,10 @@ void HandleGetBmpChar(RunContext& context, const StatementMatch& statement) {
     const int threshold = evalInt(context, fields.captured(next + 2));
     const QString chars = EvalStringExpression(context, fields.captured(next + 3).trimmed());
     if (check.failed()) return;
-    const std::vector<QImage> glyphs = CutGlyphs(image, minSpan, maxWidth, threshold);
-    StoreGlyphs(DefaultGlyphFolder(), glyphs, chars);
+    const auto stopped = [&context] { return context.stopRequested(); };
+    // A screen cut into single columns is hundreds of thousands of glyphs, and as many files.
+    const std::vector<QImage> glyphs = CutGlyphs(image, minSpan, maxWidth, threshold, stopped);
+    StoreGlyphs(DefaultGlyphFolder(), glyphs, chars, stopped);
     context.pause(kPauseAfterMs);
 }
 
@@ -100,7 +102,8 @@ QString RecogniseCharText(RunContext& context, const QString& term, const QStrin
     const QString folder = evalText(context, fields.captured(next + 2));
     if (check.failed()) return QString();
     const QString library = folder.isEmpty() ? DefaultGlyphFolder() : ToPlatformPath(folder);
-    return ReadGlyphText(image, LoadGlyphLibrary(library), threshold, maxMismatch);
+    return ReadGlyphText(std::move(image), LoadGlyphLibrary(library), threshold, maxMismatch,
+                         [&context] { return context.stopRequested(); });
 }
 
 } // namespace

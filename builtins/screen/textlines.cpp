@@ -2,12 +2,14 @@
 
 #include "builtins/screen/imageprimitives.h"
 
+#include <algorithm>
+
 TextLines::TextLines(const QImage& image) : image_(ToWorkingFormat(image)), height_(image_.height()) {
     rowHasInk_.resize(static_cast<size_t>(height_));
+    const int width = image_.width();
     for (int y = 0; y < height_; ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-        for (int x = 0; x < image_.width() && !rowHasInk_[y]; ++x)
-            rowHasInk_[y] = !IsWhite(pixels[x]);
+        rowHasInk_[y] = std::any_of(pixels, pixels + width, [](QRgb pixel) { return !IsWhite(pixel); });
     }
 }
 

@@ -48,6 +48,7 @@ private slots:
     void whitening();
     void lightTableAgreesWithTheWeights();
     void grabRectangleRule();
+    void borderCutIsTheFourCutters();
     void lineWalkerCutsAsTheCutters();
 };
 
@@ -69,6 +70,9 @@ void ImagePrimitives::cutters_data() {
     QTest::newRow("right, no ink: nothing") << Cutter(CutBorderRight) << white << QStringList{};
     QTest::newRow("all four") << Cutter(CutBorder) << QStringList{".....", "..#..", ".#...", "....."}
                               << QStringList{".#", "#."};
+    QTest::newRow("all four, no ink: nothing") << Cutter(CutBorder) << white << QStringList{};
+    QTest::newRow("all four, nothing to cut")
+        << Cutter(CutBorder) << QStringList{"#..", "..#"} << QStringList{"#..", "..#"};
     QTest::newRow("off-white margins stay")
         << Cutter(CutBorder) << QStringList{"ooo", "o#o", "ooo"} << QStringList{"ooo", "o#o", "ooo"};
     QTest::newRow("first line") << Cutter(TakeFirstLine) << twoLines << QStringList{".#..", "..#."};
@@ -161,6 +165,21 @@ void ImagePrimitives::grabRectangleRule() {
     QVERIFY(a.isNull());
     QCOMPARE(GrabScreen(desktop, a), platform::Status::Ok);
     QCOMPARE(a.size(), QSize(4, 3));
+}
+
+// CutBorder cuts in one step what the four cutters cut one after another.
+void ImagePrimitives::borderCutIsTheFourCutters() {
+    QRandomGenerator random(5);
+    for (int n = 0; n < 2000; ++n) {
+        const int width = 1 + random.bounded(9), height = 1 + random.bounded(9), inks = random.bounded(4);
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int i = 0; i < inks; ++i)
+            image.setPixel(random.bounded(width), random.bounded(height), 0xff000000);
+        const QImage stepwise = CutBorderRight(CutBorderLeft(CutBorderBottom(CutBorderTop(image))));
+        QCOMPARE(rowsOf(CutBorder(image)), rowsOf(stepwise));
+        QCOMPARE(CutBorder(image).size(), stepwise.size());
+    }
 }
 
 // The walker must give exactly the lines that TakeFirstLine and CutBorderTop(DropFirstLine) give.

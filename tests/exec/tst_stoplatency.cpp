@@ -1,7 +1,8 @@
 // A stop request ends a run wherever it waits: sleeping, waiting for the clock or a condition, looping,
-// repeating keys, searching a large screen, waiting for a silent server, a dialog or a rebuilt list, or
-// printing without pause. The latencies themselves are measured by bench/bench_stoplatency; the bound here
-// only catches a stop that is not heard, without flaking on a loaded machine.
+// repeating keys, searching a large screen, reading its text or cutting it into glyphs, waiting for a silent
+// server, a dialog or a rebuilt list, or printing without pause. The latencies themselves are measured by
+// bench/bench_stoplatency; the bound here only catches a stop that is not heard, without flaking on a loaded
+// machine.
 #include "support/stopcases.h"
 #include "support/testserver.h"
 

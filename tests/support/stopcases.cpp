@@ -39,6 +39,37 @@ QString writeNoisePicture(const QString& path, int size) {
     return path;
 }
 
+// Lines of black and white noise on white, each kSpeckledLine rows high, and a library of noise glyphs as
+// high: every glyph is compared at every place of every line and fails only after hundreds of pixels, so
+// one reading of a 4K screen takes seconds.
+constexpr int kSpeckledLine = 32;
+
+platform::Image speckledText(int width, int height, quint32 seed) {
+    QRandomGenerator random(seed);
+    platform::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height, 0xffffffffu);
+    for (int y = 0; y < height; ++y)
+        if (y % (kSpeckledLine + 4) < kSpeckledLine)
+            for (int x = 0; x < width; ++x)
+                if (random.bounded(2)) image.pixels[static_cast<size_t>(y) * width + x] = 0xff000000u;
+    return image;
+}
+
+QString writeSpeckledGlyphs(const QString& folder, int count) {
+    QDir().mkpath(folder);
+    QRandomGenerator random(5);
+    for (int k = 0; k < count; ++k) {
+        QImage glyph(kSpeckledLine, kSpeckledLine, QImage::Format_RGB32);
+        for (int y = 0; y < kSpeckledLine; ++y)
+            for (int x = 0; x < kSpeckledLine; ++x)
+                glyph.setPixel(x, y, random.bounded(2) ? 0xff000000u : 0xffffffffu);
+        glyph.save(QStringLiteral("%1/g%2.bmp").arg(folder).arg(k));
+    }
+    return folder;
+}
+
 } // namespace
 
 QList<StopCase> StopCases(const QString& dir, int silentPort) {
@@ -57,6 +88,22 @@ QList<StopCase> StopCases(const QString& dir, int silentPort) {
              harness.desktop.screenWidth = 3840;
              harness.desktop.screenHeight = 2160;
              harness.desktop.screen = noise(3840, 2160, 11);
+         }},
+        {"recognisechar on a large screen",
+         QStringLiteral("again: string s = recognisechar(0,0,3839,2159,128,400,\"%1\")\ngoto again")
+             .arg(writeSpeckledGlyphs(dir + QStringLiteral("/glyphs"), 16)),
+         100,
+         [](ScriptHarness& harness) {
+             harness.desktop.screenWidth = 3840;
+             harness.desktop.screenHeight = 2160;
+             harness.desktop.screen = speckledText(3840, 2160, 13);
+         }},
+        {"getbmpchar on a large screen", "again: getbmpchar(0,0,3839,2159,1,1,128,\"0\")\ngoto again", 100,
+         [dir](ScriptHarness& harness) {
+             UseProgramDirectory(dir); // the glyphs go to its library folder
+             harness.desktop.screenWidth = 3840;
+             harness.desktop.screenHeight = 2160;
+             harness.desktop.screen = speckledText(3840, 2160, 17);
          }},
         {"get on a silent server", QStringLiteral("string s = get(\"127.0.0.1:%1\",\"/\")").arg(silentPort), 100, {}},
         {"post on a silent server",
