@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -112,7 +113,17 @@ int main(int argc, char** argv) {
     const std::string runtime = desktop->runtimeFolder();
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.empty())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    // The widgets draw without OpenGL, but the xcb plugin would load the GL driver to probe it: with Mesa's
+    // software driver that is half the resident memory of a program that stays in the tray all day. The
+    // plugin reads the variable when first asked about OpenGL, which is done here so that the variable can go
+    // again: the programs that scripts start keep their GL. A value the user set is left alone.
+    const bool skipGl = qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION");
+    if (skipGl) qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
+    if (skipGl) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) QOpenGLContext::supportsThreadedOpenGL();
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     app.setQuitOnLastWindowClosed(false);
     PrepareChineseInterface(app);
     if (consoleRun) {

@@ -1,5 +1,6 @@
-// Start-up: the command line, the existence test by directory search, the program directory, and
-// whole-program starts in console mode (file runs with a window server: tests/shell/tst_filerun).
+// Start-up: the command line, the existence test by directory search, the program directory, whole-program
+// starts in console mode (file runs with a window server: tests/shell/tst_filerun), and what a window start
+// loads.
 #include "app/commandline.h"
 #include "platform/x11/x11platform.h"
 #include "runtime/shippedfiles.h"
@@ -31,6 +32,7 @@ private slots:
     void consoleRefusesWhatIsNotAScriptFile();
     void codePagesThatCannotServe();
     void fileNamesUseTheSystemEncoding();
+    void windowLoadsNoGlDriver();
 };
 
 void Startup::commandLine_data() {
@@ -253,6 +255,46 @@ void Startup::fileNamesUseTheSystemEncoding() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.outBytes, gbk->fromUnicode(QStringLiteral("你好\n")));
     QVERIFY(QDir(dir.filePath(QStringLiteral("程序"))).exists());
+}
+
+// The widgets draw without OpenGL: a window start loads no GL driver (Mesa's software one would double the
+// resident memory), and the programs that scripts start are not told to do without theirs.
+void Startup::windowLoadsNoGlDriver() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X server");
+    QTemporaryDir home, runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RENDAVOXIL_HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.remove("QT_XCB_GL_INTEGRATION");
+    const auto start = [&env](QProcess& process, const QStringList& arguments) {
+        process.setProcessEnvironment(env);
+        process.start(RENDAVOXIL_BINARY, arguments);
+        return process.waitForStarted(5000);
+    };
+    const auto shownWindows = [](qint64 pid) {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+        search.waitForFinished(5000);
+        return search.readAllStandardOutput().trimmed();
+    };
+
+    QProcess window;
+    QVERIFY(start(window, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(!shownWindows(window.processId()).isEmpty(), 15000);
+    const QByteArray maps = ReadFile(QStringLiteral("/proc/%1/maps").arg(window.processId()));
+    window.kill();
+    window.waitForFinished(5000);
+    QVERIFY(maps.contains("libQt5Widgets"));
+    QVERIFY2(!maps.contains("_dri.so") && !maps.contains("libGLX_mesa"), "a GL driver is loaded");
+
+    const QString envFile = home.filePath("env.txt");
+    const QString script =
+        WriteFile(home.path(), "env.rvx", QStringLiteral("cmd(\"env > '%1'\")\n").arg(envFile).toUtf8());
+    QProcess fileRun;
+    QVERIFY(start(fileRun, {script}));
+    fileRun.waitForFinished(15000);
+    QVERIFY(ReadFile(envFile).contains("XDG_RUNTIME_DIR="));
+    QVERIFY(!ReadFile(envFile).contains("QT_XCB_GL_INTEGRATION"));
 }
 
 QTEST_GUILESS_MAIN(Startup)
