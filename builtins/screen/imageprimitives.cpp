@@ -19,7 +19,7 @@ const QRgb* row(const QImage& image, int y) {
 bool rowHasInk(const QImage& image, int y) {
     const QRgb* pixels = row(image, y);
     const QRgb* const end = pixels + image.width();
-    return std::find_if(pixels, end, [](QRgb pixel) { return !IsWhite(pixel); }) != end;
+    return std::any_of(pixels, end, [](QRgb pixel) { return !IsWhite(pixel); });
 }
 
 bool columnHasInk(const QImage& image, int x) {
@@ -34,6 +34,14 @@ int firstInkRow(const QImage& image, int from = 0) {
     for (int y = from; y < image.height(); ++y)
         if (rowHasInk(image, y)) return y;
     return -1;
+}
+
+// The last ink row, or -1.
+int lastInkRow(const QImage& image) {
+    int y = image.height() - 1;
+    while (y >= 0 && !rowHasInk(image, y))
+        --y;
+    return y;
 }
 
 // The first blank row at or after from, or -1.
@@ -113,9 +121,7 @@ QImage CutBorderTop(const QImage& source) {
 
 QImage CutBorderBottom(const QImage& source) {
     const QImage image = ToWorkingFormat(source);
-    int bottom = image.height() - 1;
-    while (bottom >= 0 && !rowHasInk(image, bottom))
-        --bottom;
+    const int bottom = lastInkRow(image);
     if (bottom == image.height() - 1) return image;
     return image.copy(0, 0, image.width(), bottom < 0 ? 1 : bottom + 1);
 }
@@ -143,9 +149,7 @@ QRect InkBounds(const QImage& source) {
     const QImage image = ToWorkingFormat(source);
     const int top = firstInkRow(image);
     if (top < 0) return QRect();
-    int bottom = image.height() - 1;
-    while (!rowHasInk(image, bottom))
-        --bottom;
+    const int bottom = lastInkRow(image);
     const int width = image.width();
     int left = width, right = -1;
     for (int y = top; y <= bottom; ++y) {
