@@ -209,7 +209,11 @@ void Hotkeys::showWindowKey() {
     desktop_.pressHotkey(kHotkeyCtrlK);
     QVERIFY(window_->isVisible());
     QCOMPARE(window_->size(), window_->startupSize());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form().lEdt_RunRbFile));
+    QCOMPARE(window_->focusWidget(), static_cast<QWidget*>(form().lEdt_RunRbFile));
+    // Whether the window manager grants the activation is its own affair (the X11 test sees it happen);
+    // when it has not, the program asks the desktop once more, as the user's own request.
+    const QString askedAgain = QString("showWindow %1").arg(window_->winId());
+    QTRY_VERIFY(window_->isActiveWindow() || CallsOf(desktop_).contains(askedAgain));
 }
 
 void Hotkeys::digitCheckBoxesSwitchAtOnce() {
