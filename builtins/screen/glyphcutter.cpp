@@ -3,6 +3,8 @@
 #include "builtins/screen/imageprimitives.h"
 #include "builtins/screen/textlines.h"
 
+#include <algorithm>
+
 namespace {
 
 bool inkAt(const QImage& line, int x, int y) {
@@ -23,8 +25,25 @@ bool columnJoinsGlyph(const QImage& line, int x) {
     return false;
 }
 
-QImage columns(const QImage& line, int from, int to) {
-    return line.copy(from, 0, to - from + 1, line.height());
+bool inkIn(const QImage& line, int y, int from, int to) {
+    const QRgb* pixels = reinterpret_cast<const QRgb*>(line.constScanLine(y));
+    return std::any_of(pixels + from, pixels + to + 1, [](QRgb pixel) { return !IsWhite(pixel); });
+}
+
+// Columns from..to of the line without the blank rows above and below their ink and, with trimRight, without
+// the blank columns after it: what the top, bottom and right border cutters make of those columns, in one
+// copy where the cutters made up to four. Every glyph starts on an ink column, so there is ink to bound.
+QImage glyphIn(const QImage& line, const std::vector<bool>& inkColumn, int from, int to, bool trimRight) {
+    int top = 0;
+    while (!inkIn(line, top, from, to))
+        ++top;
+    int bottom = line.height() - 1;
+    while (!inkIn(line, bottom, from, to))
+        --bottom;
+    int right = to;
+    while (trimRight && !inkColumn[right])
+        --right;
+    return line.copy(from, top, right - from + 1, bottom - top + 1);
 }
 
 void cutLine(const QImage& line, int minSpan, int maxWidth, std::vector<QImage>& glyphs) {
@@ -41,7 +60,7 @@ void cutLine(const QImage& line, int minSpan, int maxWidth, std::vector<QImage>&
             ++blank;
             if (ink + blank >= minSpan) { // gap cut: the glyph ends before this blank column
                 const int span = ink + blank;
-                glyphs.push_back(CutBorderRight(CutBorderBottom(CutBorderTop(columns(line, x + 1 - span, x - 1)))));
+                glyphs.push_back(glyphIn(line, inkColumn, x + 1 - span, x - 1, true));
                 ink = blank = 0;
                 ++x;
                 continue;
@@ -49,7 +68,7 @@ void cutLine(const QImage& line, int minSpan, int maxWidth, std::vector<QImage>&
         }
         const int span = ink + blank;
         if (x == width - 1) { // the line's last column ends the last glyph
-            glyphs.push_back(CutBorderBottom(CutBorderTop(columns(line, width - span, width - 1))));
+            glyphs.push_back(glyphIn(line, inkColumn, width - span, width - 1, false));
             return;
         }
         if (span != maxWidth) {
@@ -59,7 +78,7 @@ void cutLine(const QImage& line, int minSpan, int maxWidth, std::vector<QImage>&
         // Width cut. A one-column limit always keeps the column: leaving it out would start the next glyph
         // on the same column and cut it again without end.
         const bool joins = maxWidth < 2 || columnJoinsGlyph(line, x);
-        glyphs.push_back(CutBorderBottom(CutBorderTop(columns(line, x + 1 - maxWidth, joins ? x : x - 1))));
+        glyphs.push_back(glyphIn(line, inkColumn, x + 1 - maxWidth, joins ? x : x - 1, false));
         ink = blank = 0;
         if (joins) ++x;
     }
