@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
                                                 : "");
     }
     std::printf("%d of the waits over their target\n", over);
+    QThreadPool::globalInstance()->waitForDone(); // the last offices' profile folders go before their parent
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <atomic>
 #include <unistd.h>
@@ -25,7 +26,11 @@ struct Counts {
     int children = 0; // zombies too
 };
 
-Counts counts() {
+// What the runs left a moment ago settles first: children that a command left are reaped, and what runs on
+// Qt's global pool (the removal of an ended office's profile folder) ends, with the pool's idle threads.
+Counts countsOnceSettled() {
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(200);
     Counts c;
     c.threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     c.descriptors =
@@ -91,14 +96,12 @@ void ResourceBounds::thousandRunsLeakNothing() {
     };
     runAll(3); // what the first runs make once (caches, the X connection's own threads) stays
     stopDuringRequest();
-    QTest::qWait(200);
-    const Counts before = counts();
+    const Counts before = countsOnceSettled();
     const int rounds = 1000 / scripts.size();
     runAll(rounds);
     for (int i = 0; i < 20; ++i)
         stopDuringRequest();
-    QTest::qWait(200); // children that a command left a moment ago are reaped by now
-    const Counts after = counts();
+    const Counts after = countsOnceSettled();
     QVERIFY2(after.threads <= before.threads && after.descriptors <= before.descriptors &&
                  after.children <= before.children,
              qPrintable(QStringLiteral("before: %1; after: %2").arg(describe(before), describe(after))));
@@ -138,13 +141,13 @@ void ResourceBounds::officeRunsLeakNothing() {
         QVERIFY(thread.wait(10000));
     };
     runAll(); // the office runtime of the program, started once, stays
-    QTest::qWait(200);
-    const Counts before = counts();
+    const Counts before = countsOnceSettled();
     for (int i = 0; i < 3; ++i)
         runAll();
-    QTest::qWait(200);
-    const Counts after = counts();
+    const Counts after = countsOnceSettled();
     QVERIFY2(ProcessesMentioning(officeMarker).isEmpty(), "an office outlived its run");
+    QVERIFY2(QDir(dir.path()).entryList({QStringLiteral("rendavoxil-office-*")}, QDir::Dirs).isEmpty(),
+             "a profile folder outlived its office");
     QVERIFY2(after.threads <= before.threads && after.descriptors <= before.descriptors &&
                  after.children <= before.children,
              qPrintable(QStringLiteral("before: %1; after: %2").arg(describe(before), describe(after))));

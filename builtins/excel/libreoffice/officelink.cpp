@@ -130,6 +130,7 @@ struct OfficeLink::Core {
     std::deque<std::function<void()>> queue;
     bool stopping = false;
     std::shared_ptr<Ticket> threadDone = std::make_shared<Ticket>();
+    bool threadLeft = false; // stopThread detached it
 
     std::mutex processMutex;
     OfficeProcess process;
@@ -278,7 +279,8 @@ struct OfficeLink::Core {
         noteFault(LinkFault::Exited);
     }
 
-    void stopThread() {
+    // True when the thread has ended (or never ran).
+    bool stopThread() {
         cancelStart = true;
         killOffice();
         {
@@ -286,20 +288,24 @@ struct OfficeLink::Core {
             stopping = true;
         }
         queueChanged.notify_all();
-        if (!thread.joinable()) return;
+        if (!thread.joinable()) return !threadLeft;
         // With the office killed, a call still running returns at once; should it not, the thread is left
         // to finish on its own rather than hold up the end of the run.
-        if (threadDone->waitFor(std::chrono::seconds(5)))
+        if (threadDone->waitFor(std::chrono::seconds(5))) {
             thread.join();
-        else
-            thread.detach();
+            return true;
+        }
+        thread.detach();
+        threadLeft = true;
+        return false;
     }
 };
 
 OfficeLink::OfficeLink(OfficeOptions options) : options_(std::move(options)), core_(std::make_shared<Core>(options_)) {}
 
 OfficeLink::~OfficeLink() {
-    core_->stopThread();
+    // A thread left behind may still use the profile: it goes with the thread's last hold on the core.
+    if (core_->stopThread()) RemoveOfficeProfileLater(std::move(core_->profile));
 }
 
 bool OfficeLink::start(const AutomationWait& wait) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
 
 namespace {
@@ -58,4 +59,10 @@ void KeepOfficeProfileTemplate(const QString& profileFolder) {
     const QString part = QLatin1Char('/') + QLatin1String(kKeptPart);
     if (!copyTree(profileFolder + part, partial + part) || !QDir().rename(partial, kept))
         QDir(partial).removeRecursively();
+}
+
+void RemoveOfficeProfileLater(std::unique_ptr<QTemporaryDir> profile) {
+    if (!profile || !profile->isValid()) return;
+    profile->setAutoRemove(false);
+    QThreadPool::globalInstance()->start([folder = profile->path()] { QDir(folder).removeRecursively(); });
 }
