@@ -4,6 +4,7 @@
 #include "builtins/screen/textlines.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -86,15 +87,26 @@ void cutLine(const QImage& line, int minSpan, int maxWidth, std::vector<QImage>&
 
 } // namespace
 
-std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold,
-                              const std::function<bool()>& stopped) {
+void CutGlyphLines(const QImage& image, int minSpan, int maxWidth, int threshold, const std::function<bool()>& stopped,
+                   const std::function<void(std::vector<QImage>&& lineGlyphs)>& take) {
     QImage prepared = CutBorder(ToWorkingFormat(image));
     WhitenLight(prepared, threshold);
     if (maxWidth == 0) maxWidth = prepared.height();
-    std::vector<QImage> glyphs;
     for (TextLines lines(prepared); lines.atLine() && !(stopped && stopped()); lines.next()) {
         const QImage line = CutBorderRight(CutBorderLeft(lines.line()));
-        if (line.width() > 0) cutLine(line, minSpan, maxWidth, glyphs);
+        if (line.width() == 0) continue;
+        std::vector<QImage> glyphs;
+        cutLine(line, minSpan, maxWidth, glyphs);
+        take(std::move(glyphs));
     }
+}
+
+std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold,
+                              const std::function<bool()>& stopped) {
+    std::vector<QImage> glyphs;
+    CutGlyphLines(image, minSpan, maxWidth, threshold, stopped, [&glyphs](std::vector<QImage>&& lineGlyphs) {
+        glyphs.insert(glyphs.end(), std::make_move_iterator(lineGlyphs.begin()),
+                      std::make_move_iterator(lineGlyphs.end()));
+    });
     return glyphs;
 }

@@ -11,3 +11,9 @@
 // before each text line: once it answers true, the glyphs cut so far are returned.
 std::vector<QImage> CutGlyphs(const QImage& image, int minSpan, int maxWidth, int threshold,
                               const std::function<bool()>& stopped = {});
+
+// The same glyphs handed to take a text line at a time, in reading order. A screen cut into single columns is
+// hundreds of thousands of glyphs: this way only one line's are held, and a stop does not wait for all of
+// them to be freed.
+void CutGlyphLines(const QImage& image, int minSpan, int maxWidth, int threshold, const std::function<bool()>& stopped,
+                   const std::function<void(std::vector<QImage>&& lineGlyphs)>& take);

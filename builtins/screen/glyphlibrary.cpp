@@ -63,16 +63,17 @@ bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph)
 }
 
 QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars,
-                        const std::function<bool()>& stopped) {
+                        const std::function<bool()>& stopped, size_t first) {
     QStringList stored;
     const bool numbered = chars == QLatin1String("0");
     for (size_t k = 0; k < glyphs.size() && !(stopped && stopped()); ++k) {
         // Glyphs beyond the text's characters are cut (they keep the count) but not stored.
+        const size_t number = first + k;
         QString name;
         if (numbered)
-            name = QString::number(k);
-        else if (k < static_cast<size_t>(chars.size()))
-            name = chars.mid(static_cast<int>(k), 1);
+            name = QString::number(number);
+        else if (number < static_cast<size_t>(chars.size()))
+            name = chars.mid(static_cast<int>(number), 1);
         if (!name.isEmpty() && StoreGlyph(folder, name, glyphs[k])) stored << name;
     }
     return stored;

@@ -32,6 +32,7 @@ bool StoreGlyph(const QString& folder, const QString& name, const QImage& glyph)
 // Stores glyphs cut from one picture as getbmpchar names them: chars "0" names them by their running number,
 // otherwise glyph k is named by character k of chars and glyphs beyond its end are not stored. Returns the
 // names of the glyphs stored. stopped, when given, is asked before each glyph: once it answers true, the
-// glyphs left are not stored.
+// glyphs left are not stored. With first, the glyphs are the picture's from glyph number first on (one text
+// line of it, say).
 QStringList StoreGlyphs(const QString& folder, const std::vector<QImage>& glyphs, const QString& chars,
-                        const std::function<bool()>& stopped = {});
+                        const std::function<bool()>& stopped = {}, size_t first = 0);

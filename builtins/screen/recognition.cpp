@@ -79,9 +79,14 @@ void HandleGetBmpChar(RunContext& context, const StatementMatch& statement) {
     const QString chars = EvalStringExpression(context, fields.captured(next + 3).trimmed());
     if (check.failed()) return;
     const auto stopped = [&context] { return context.stopRequested(); };
-    // A screen cut into single columns is hundreds of thousands of glyphs, and as many files.
-    const std::vector<QImage> glyphs = CutGlyphs(image, minSpan, maxWidth, threshold, stopped);
-    StoreGlyphs(DefaultGlyphFolder(), glyphs, chars, stopped);
+    // A screen cut into single columns is hundreds of thousands of glyphs, and as many files: they are cut
+    // and stored a text line at a time.
+    const QString folder = DefaultGlyphFolder();
+    size_t cut = 0;
+    CutGlyphLines(image, minSpan, maxWidth, threshold, stopped, [&](std::vector<QImage>&& lineGlyphs) {
+        StoreGlyphs(folder, lineGlyphs, chars, stopped, cut);
+        cut += lineGlyphs.size();
+    });
     context.pause(kPauseAfterMs);
 }
 
