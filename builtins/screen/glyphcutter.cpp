@@ -3,7 +3,6 @@
 #include "builtins/screen/imageprimitives.h"
 #include "builtins/screen/textlines.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -26,20 +25,15 @@ bool columnJoinsGlyph(const QImage& line, int x) {
     return false;
 }
 
-bool inkIn(const QImage& line, int y, int from, int to) {
-    const QRgb* pixels = reinterpret_cast<const QRgb*>(line.constScanLine(y));
-    return std::any_of(pixels + from, pixels + to + 1, [](QRgb pixel) { return !IsWhite(pixel); });
-}
-
 // Columns from..to of the line without the blank rows above and below their ink and, with trimRight, without
 // the blank columns after it: what the top, bottom and right border cutters make of those columns, in one
 // copy where the cutters made up to four. Every glyph starts on an ink column, so there is ink to bound.
 QImage glyphIn(const QImage& line, const std::vector<bool>& inkColumn, int from, int to, bool trimRight) {
     int top = 0;
-    while (!inkIn(line, top, from, to))
+    while (!InkInRow(line, top, from, to))
         ++top;
     int bottom = line.height() - 1;
-    while (!inkIn(line, bottom, from, to))
+    while (!InkInRow(line, bottom, from, to))
         --bottom;
     int right = to;
     while (trimRight && !inkColumn[right])

@@ -17,9 +17,7 @@ const QRgb* row(const QImage& image, int y) {
 // The loops below read width and height once: QImage's accessors are calls into the library, which cost as
 // much as the pixel test itself.
 bool rowHasInk(const QImage& image, int y) {
-    const QRgb* pixels = row(image, y);
-    const QRgb* const end = pixels + image.width();
-    return std::any_of(pixels, end, [](QRgb pixel) { return !IsWhite(pixel); });
+    return InkInRow(image, y, 0, image.width() - 1);
 }
 
 bool columnHasInk(const QImage& image, int x) {
@@ -61,6 +59,11 @@ QImage imageOf(platform::Image&& grabbed) {
 }
 
 } // namespace
+
+bool InkInRow(const QImage& image, int y, int from, int to) {
+    const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    return std::any_of(pixels + from, pixels + to + 1, [](QRgb pixel) { return !IsWhite(pixel); });
+}
 
 LightTest::LightTest(int threshold) : leastRed_(65536) {
     for (int green = 0; green < 256; ++green)

@@ -16,6 +16,9 @@ inline bool IsWhite(QRgb pixel) {
     return (pixel & 0x00ffffffu) == 0x00ffffffu;
 }
 
+// Whether row y of a working-format image has ink in columns from..to (none when to < from).
+bool InkInRow(const QImage& image, int y, int from, int to);
+
 // The whitening weights. Green is 0.578, not the usual 0.587: glyph libraries are made with exactly these.
 inline double Grey(QRgb pixel) {
     return 0.114 * qBlue(pixel) + 0.578 * qGreen(pixel) + 0.299 * qRed(pixel);
