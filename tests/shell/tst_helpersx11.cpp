@@ -114,7 +114,14 @@ private slots:
             event.timeMs = time;
             return event;
         };
-        const QPoint inside = window->mapToGlobal(window->rect().center());
+        // The window manager may still place the window: take its centre once the desktop shows the window there.
+        QPoint inside;
+        const auto windowAtCentre = [&] {
+            inside = window->mapToGlobal(window->rect().center());
+            QWidget* atCentre = QApplication::widgetAt(inside);
+            return atCentre && atCentre->window() == window.get();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(windowAtCentre(), 10000);
         // A point on none of the program's windows: beside the frame is not safe while the window manager may
         // still resize it, so the first screen corner that holds none of them.
         const QRect screen = QApplication::primaryScreen()->geometry();
