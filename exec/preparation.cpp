@@ -75,10 +75,15 @@ void substituteMacros(QString& text, MacroValues mode) {
     }
 }
 
+// Views, not copies: only the statements themselves are allocated.
 void splitLines(const QString& text, QStringList& list) {
-    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
-    for (const QString& line : lines)
-        SplitStatements(line.trimmed(), list);
+    const QStringView all(text);
+    for (qsizetype from = 0; from < all.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0) end = all.size();
+        SplitStatements(all.mid(from, end - from).trimmed(), list);
+        from = end + 1;
+    }
 }
 
 // Expands #insert directives, last first; a directive whose file cannot be read, or that would go on
@@ -132,16 +137,16 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
 
 } // namespace
 
-void SplitStatements(const QString& line, QStringList& list) {
-    int start = 0;
+void SplitStatements(QStringView line, QStringList& list) {
+    qsizetype start = 0;
     int depth = 0;
     bool inQuotes = false;
-    const int n = line.size();
-    auto take = [&](int end) {
-        const QString statement = line.mid(start, end - start).trimmed();
-        if (!statement.isEmpty()) list.append(statement);
+    const qsizetype n = line.size();
+    auto take = [&](qsizetype end) {
+        const QStringView statement = line.mid(start, end - start).trimmed();
+        if (!statement.isEmpty()) list.append(statement.toString());
     };
-    for (int p = 0; p < n; ++p) {
+    for (qsizetype p = 0; p < n; ++p) {
         const QChar c = line.at(p);
         if (c == '"') {
             inQuotes = !inQuotes;

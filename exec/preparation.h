@@ -4,10 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 
 // Cuts one trimmed line into statements and appends them to list.
-void SplitStatements(const QString& line, QStringList& list);
+void SplitStatements(QStringView line, QStringList& list);
 
 // The preparation before a run.
 QStringList PrepareInstructions(const QString& text);
