@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The long fuzz campaign: runs the fuzz targets of build-sanitize/ (made by tools/sanitize.sh) one at a time, in
-# turns of SLICE minutes, for HOURS hours in all, on one processor core at low priority. Each target keeps its
-# corpus in build-sanitize/fuzz-corpus/<name>/; a crash, a sanitizer report or an input that takes more than a
-# second (also when run again alone) leaves its input in build-sanitize/fuzz-artifacts/<name>/ (copy it to tests/fuzz/regressions/<name>/
-# once the fault is mended). Totals per target go to build-sanitize/fuzz-campaign.log.
+# turns of SLICE minutes, for HOURS hours in all, at low priority. Each target keeps its corpus in
+# build-sanitize/fuzz-corpus/<name>/; a crash, a sanitizer report or an input that takes more than a second
+# (also when run again alone) leaves its input in build-sanitize/fuzz-artifacts/<name>/ (copy it to
+# tests/fuzz/regressions/<name>/ once the fault is mended). Totals per target go to
+# build-sanitize/fuzz-campaign.log.
 #
 #     tools/fuzz.sh [HOURS [TARGET...]]       e.g. tools/fuzz.sh 8, or tools/fuzz.sh 1 statements expressions
 #
 # With RUNS=N a target whose executions in the log reach N is left out, and the campaign ends early once every
-# target has them (RUNS=10000000 tools/fuzz.sh 24). Two campaigns on disjoint targets may share the log.
+# target has them (RUNS=10000000 tools/fuzz.sh 24). With JOBS=N each turn runs N copies of the target side by
+# side, one core each, on the one corpus (each takes up what the others add to it). Campaigns on disjoint
+# targets may share the log.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -34,6 +37,56 @@ executions() {
     awk -v target="$1" '$2 == target { for (i = 1; i <= NF; ++i) if ($i ~ /^runs=[0-9]+$/) total += substr($i, 6) }
                         END { print total + 0 }' "$log"
 }
+jobs="${JOBS:-1}"
+[ "$jobs" -ge 1 ] 2>/dev/null || { echo "JOBS must be a number of copies, 1 or more." >&2; exit 2; }
+
+# One copy of a target for SECONDS seconds (and at most RUNS executions, 0 for no limit) on the target's corpus;
+# its artifacts start with PREFIX. Appends its totals to the log; fails when it found something.
+fuzz_slice() {
+    local name="$1" seconds="$2" runs_limit="$3" prefix="$4"
+    local corpus="$build/fuzz-corpus/$name"
+    local seeds=() extra=() limit=()
+    [ -d "$root/tests/fuzz/regressions/$name" ] && seeds+=("$root/tests/fuzz/regressions/$name")
+    case "$name" in
+    arguments | expressions | preparation | statements)
+        seeds+=("$root/tests/scripts" "$root/examples")
+        extra+=("-dict=$build/tests/fuzz/script.dict")
+        ;;
+    textcaches) extra+=("-dict=$build/tests/fuzz/script.dict") ;;
+    esac
+    [ "$runs_limit" -gt 0 ] && limit=("-runs=$runs_limit")
+    local output code runs slowest unit alone status=0
+    output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
+        -report_slow_units=1 -rss_limit_mb=3072 \
+        -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$prefix" "${extra[@]}" "${limit[@]}" \
+        "$corpus" "${seeds[@]}" 2>&1)"
+    code=$?
+    runs="$(printf '%s\n' "$output" | sed -n 's/^stat::number_of_executed_units: *//p' | tail -1)"
+    slowest="$(printf '%s\n' "$output" | sed -n 's/^stat::slowest_unit_time_sec: *//p' | tail -1)"
+    echo "$(date -Is) $name runs=${runs:-?} slowest=${slowest:-?}s exit=$code" >>"$log"
+    # Time is wall-clock, and a busy machine makes quick inputs slow: an input over a second (kept as
+    # slow-unit-*; over ten seconds the run stops with timeout-*) is run again alone, twice, the second
+    # warm, and kept only when it is still slow.
+    for unit in "$prefix"slow-unit-* "$prefix"timeout-*; do
+        [ -f "$unit" ] || continue
+        alone="$("$build/tests/fuzz/fuzz_$name" -timeout=60 "$unit" "$unit" 2>&1 |
+            sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' | tail -1)"
+        if [ -n "$alone" ] && [ "$alone" -lt 1000 ]; then
+            echo "$(date -Is) $name $(basename "$unit") took $alone ms alone: the machine was busy; removed" >>"$log"
+            rm -f "$unit"
+            case "$unit" in */timeout-*) code=0 ;; esac
+        else
+            echo "$(date -Is) $name $(basename "$unit") took ${alone:-?} ms alone: kept" >>"$log"
+            status=1
+        fi
+    done
+    if [ "$code" -ne 0 ]; then
+        status=1
+        printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
+    fi
+    return $status
+}
+
 end=$(( $(date +%s) + hours * 3600 ))
 status=0
 while [ "$(date +%s)" -lt "$end" ]; do
@@ -41,55 +94,27 @@ while [ "$(date +%s)" -lt "$end" ]; do
     for name in "${targets[@]}"; do
         left=$(( end - $(date +%s) ))
         [ "$left" -gt 0 ] || break
-        limit=()
+        share=0
         if [ "$runs_wanted" -gt 0 ]; then
             done_runs="$(executions "$name")"
             [ "$done_runs" -lt "$runs_wanted" ] || continue
-            limit=("-runs=$((runs_wanted - done_runs))")
+            share=$(( (runs_wanted - done_runs + jobs - 1) / jobs ))
         fi
         ran=1
         seconds=$(( left < slice * 60 ? left : slice * 60 ))
-        corpus="$build/fuzz-corpus/$name"
         artifacts="$build/fuzz-artifacts/$name/"
-        mkdir -p "$corpus" "$artifacts"
-        seeds=()
-        [ -d "$root/tests/fuzz/regressions/$name" ] && seeds+=("$root/tests/fuzz/regressions/$name")
-        extra=()
-        case "$name" in
-        arguments | expressions | preparation | statements)
-            seeds+=("$root/tests/scripts" "$root/examples")
-            extra+=("-dict=$build/tests/fuzz/script.dict")
-            ;;
-        textcaches) extra+=("-dict=$build/tests/fuzz/script.dict") ;;
-        esac
-        output="$(nice -n 19 "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
-            -report_slow_units=1 -rss_limit_mb=3072 \
-            -max_len=8192 -print_final_stats=1 -print_funcs=0 -artifact_prefix="$artifacts" "${extra[@]}" "${limit[@]}" \
-            "$corpus" "${seeds[@]}" 2>&1)"
-        code=$?
-        runs="$(printf '%s\n' "$output" | sed -n 's/^stat::number_of_executed_units: *//p' | tail -1)"
-        slowest="$(printf '%s\n' "$output" | sed -n 's/^stat::slowest_unit_time_sec: *//p' | tail -1)"
-        echo "$(date -Is) $name runs=${runs:-?} slowest=${slowest:-?}s exit=$code" >>"$log"
-        # Time is wall-clock, and a busy machine makes quick inputs slow: an input over a second (kept as
-        # slow-unit-*; over ten seconds the run stops with timeout-*) is run again alone, twice, the second
-        # warm, and kept only when it is still slow.
-        for unit in "$artifacts"slow-unit-* "$artifacts"timeout-*; do
-            [ -f "$unit" ] || continue
-            alone="$("$build/tests/fuzz/fuzz_$name" -timeout=60 "$unit" "$unit" 2>&1 |
-                sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' | tail -1)"
-            if [ -n "$alone" ] && [ "$alone" -lt 1000 ]; then
-                echo "$(date -Is) $name $(basename "$unit") took $alone ms alone: the machine was busy; removed" >>"$log"
-                rm -f "$unit"
-                case "$unit" in */timeout-*) code=0 ;; esac
-            else
-                echo "$(date -Is) $name $(basename "$unit") took ${alone:-?} ms alone: kept" >>"$log"
-                status=1
-            fi
+        mkdir -p "$build/fuzz-corpus/$name" "$artifacts"
+        # Copies side by side name their artifacts apart, so that each runs again only its own slow inputs.
+        copies=()
+        for ((copy = 1; copy <= jobs; ++copy)); do
+            prefix="$artifacts"
+            [ "$jobs" -eq 1 ] || prefix="$artifacts$copy-"
+            fuzz_slice "$name" "$seconds" "$share" "$prefix" &
+            copies+=($!)
         done
-        if [ "$code" -ne 0 ]; then
-            status=1
-            printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
-        fi
+        for pid in "${copies[@]}"; do
+            wait "$pid" || status=1
+        done
     done
     [ "$ran" -eq 1 ] || break
 done
