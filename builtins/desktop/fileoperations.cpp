@@ -5,10 +5,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
 constexpr qint64 kCopyChunkBytes = 1 << 20;
+// Files whose size the system gives as zero (those of /proc) may still hold bytes.
+constexpr qint64 kMinCopyChunkBytes = 4096;
 const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 bool isStopped(const FileStopTest& stopped) {
@@ -30,17 +33,15 @@ bool copyFileOver(const QString& source, const QString& target, const FileStopTe
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
+    // One buffer for the whole copy, no larger than the file: a small file costs a small buffer.
+    QByteArray buffer(int(std::clamp(in.size(), kMinCopyChunkBytes, kCopyChunkBytes)), Qt::Uninitialized);
     for (;;) {
-        const QByteArray chunk = in.read(kCopyChunkBytes);
-        if (chunk.isEmpty()) break;
-        if (out.write(chunk) != chunk.size() || isStopped(stopped)) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got == 0) break;
+        if (got < 0 || out.write(buffer.constData(), got) != got || isStopped(stopped)) {
             out.cancelWriting();
             return false;
         }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
     }
     if (!out.commit()) return false;
     // The copy keeps the source's permissions, a read-only source giving a read-only copy. The flags for the

@@ -6,6 +6,7 @@
 #include "expr/stringexpression.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"
+#include "runtime/boundedread.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
 #include "runtime/valuelimits.h"
@@ -44,7 +45,7 @@ bool readTable(RunContext& context, const QString& term, const QString& path, QB
     QFile file(path);
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
         // A table is text: one longer than a text may be is refused before it is read whole.
-        bytes = file.read(kMaxTextChars + 1);
+        bytes = ReadAtMost(file, kMaxTextChars + 1);
         CheckTextSize(bytes.size());
         if (file.error() == QFileDevice::NoError) return true;
     }

@@ -2,6 +2,7 @@
 
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
+#include "runtime/boundedread.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
 #include "runtime/valuelimits.h"
@@ -63,7 +64,7 @@ QString FileReadValue(RunContext& context, const QString& term, const QString& a
         return QString();
     }
     // A file's text is at most as long as the file; a longer one is refused before it is read whole.
-    const QByteArray bytes = file.read(kMaxTextChars + 1);
+    const QByteArray bytes = ReadAtMost(file, kMaxTextChars + 1);
     CheckTextSize(bytes.size());
     return DecodeFileText(bytes);
 }
