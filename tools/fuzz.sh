@@ -82,7 +82,8 @@ fuzz_slice() {
     done
     if [ "$code" -ne 0 ]; then
         status=1
-        printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==" | head -20 >>"$log"
+        # The report whole, with its stacks: a fault that depends on what ran before may not come back alone.
+        printf '%s\n' "$output" | grep -E "ERROR|SUMMARY|Test unit written|==[0-9]+==|^ +#[0-9]+ " | head -80 >>"$log"
     fi
     return $status
 }
