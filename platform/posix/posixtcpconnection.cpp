@@ -3,12 +3,13 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace platform::posix {
@@ -21,6 +22,30 @@ struct Lookup {
     bool found = false;
     in_addr address{};
 };
+
+// Runs work on a thread made detached from its start. Detaching a running thread afterwards, as
+// std::thread::detach does, races with its exit in the C library: a lookup that fails at once can end, see
+// itself detached and free its stack between the two steps of pthread_detach, whose second step then reads
+// freed memory. False when no thread could be made.
+bool startDetached(std::function<void()> work) {
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0) return false;
+    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    auto job = std::make_unique<std::function<void()>>(std::move(work));
+    pthread_t thread;
+    const int error = ::pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(argument));
+            (*job)();
+            return nullptr;
+        },
+        job.get());
+    ::pthread_attr_destroy(&attributes);
+    if (error != 0) return false;
+    job.release(); // the thread owns it now
+    return true;
+}
 
 bool ready(int fd, short events) {
     pollfd entry{fd, events, 0};
@@ -106,22 +131,19 @@ private:
         in_addr address{};
         if (::inet_pton(AF_INET, host_.c_str(), &address) == 1) return beginConnect(address);
         lookup_ = std::make_shared<Lookup>();
-        try {
-            std::thread([lookup = lookup_, host = host_] {
-                addrinfo hints{};
-                hints.ai_family = AF_INET; // the first IPv4 address, as scripts give dotted addresses
-                hints.ai_socktype = SOCK_STREAM;
-                addrinfo* list = nullptr;
-                if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0 && list) {
-                    lookup->address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr;
-                    lookup->found = true;
-                }
-                if (list) ::freeaddrinfo(list);
-                lookup->done.store(true, std::memory_order_release);
-            }).detach();
-        } catch (const std::system_error&) {
-            return fail(true);
-        }
+        const bool started = startDetached([lookup = lookup_, host = host_] {
+            addrinfo hints{};
+            hints.ai_family = AF_INET; // the first IPv4 address, as scripts give dotted addresses
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* list = nullptr;
+            if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0 && list) {
+                lookup->address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr;
+                lookup->found = true;
+            }
+            if (list) ::freeaddrinfo(list);
+            lookup->done.store(true, std::memory_order_release);
+        });
+        if (!started) return fail(true);
         phase_ = Phase::Resolving;
         return NetStep::Pending;
     }
