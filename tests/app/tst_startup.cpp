@@ -7,6 +7,7 @@
 #include "runtime/startupvalues.h"
 #include "support/programrun.h"
 #include "support/scriptharness.h"
+#include "support/windowsearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,16 +272,10 @@ void Startup::windowLoadsNoGlDriver() {
         process.start(RENDAVOXIL_BINARY, arguments);
         return process.waitForStarted(5000);
     };
-    const auto shownWindows = [](qint64 pid) {
-        QProcess search;
-        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-        search.waitForFinished(5000);
-        return search.readAllStandardOutput().trimmed();
-    };
-
     QProcess window;
     QVERIFY(start(window, {}));
-    QTRY_VERIFY_WITH_TIMEOUT(!shownWindows(window.processId()).isEmpty(), 15000);
+    const QStringList byPid = {"--onlyvisible", "--pid", QString::number(window.processId())};
+    QTRY_VERIFY_WITH_TIMEOUT(!SearchWindows(byPid).isEmpty(), 15000);
     const QByteArray maps = ReadFile(QStringLiteral("/proc/%1/maps").arg(window.processId()));
     window.kill();
     window.waitForFinished(5000);

@@ -10,6 +10,7 @@
 #include "support/processes.h"
 #include "support/scriptharness.h"
 #include "support/scriptprocess.h"
+#include "support/windowsearch.h"
 #include "support/xlsxfile.h"
 
 #include <QDir>
@@ -191,12 +192,6 @@ wb1cellset(1,1,1,"Value",1)
 
 void OfficeProcess::visibleModeShowsTheWorkbookOnTheDesktop() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X display (tools/with-desktop.sh)");
-    const auto windows = [](const QString& title) {
-        QProcess xdotool;
-        xdotool.start("xdotool", {"search", "--onlyvisible", "--name", title});
-        xdotool.waitForFinished(5000);
-        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-    };
     const QString book = folder("visible") + "/book.xlsx";
     QDir().mkpath(folder("visible"));
     QVERIFY(WriteXlsx(book, {{"Sheet1", {{"from the file"}}}}));
@@ -210,10 +205,10 @@ msleep(1500)
 )")
                                              .arg(book));
     QVERIFY(run.waitForLine("shown"));
-    QTRY_COMPARE_WITH_TIMEOUT(windows("LibreOffice Calc").split('\n').size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(SearchWindows({"--onlyvisible", "--name", "LibreOffice Calc"}).size(), 2, 10000);
     QCOMPARE(run.finish().out, QStringLiteral("1\n1\n1\n1\nshown\n"));
     QVERIFY(noneLeftWithin(run.marker(), 2000));
-    QTRY_VERIFY_WITH_TIMEOUT(windows("LibreOffice Calc").isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(SearchWindows({"--onlyvisible", "--name", "LibreOffice Calc"}).isEmpty(), 5000);
 }
 
 // The visible office's windows go to an X server of this test's own, away from other tests' windows.

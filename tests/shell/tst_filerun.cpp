@@ -1,6 +1,7 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include "support/windowsearch.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -18,12 +19,8 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
 
 // Windows of that title belonging to the process (other tests may show boxes of the same title).
 QStringList windowsNamed(qint64 pid, const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
-                  QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-    search.waitForFinished();
-    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return SearchWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
+                          QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
 }
 
 QString clipboardText() {
