@@ -2,6 +2,7 @@
 // window manager, their effects checked in another process's window and with independent tools.
 #include "support/privatedesktop.h"
 #include "support/targetwindow.h"
+#include "support/windowsearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,7 +67,7 @@ private:
 void DesktopStatementsOnX11::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY(target_.start());
-    targetId_ = runTool("xdotool", {"search", "--name", QString("^%1$").arg(kTitle)}).toULongLong();
+    targetId_ = SearchWindows({"--name", QString("^%1$").arg(kTitle)}).value(0).toULongLong();
     QVERIFY(targetId_ != 0);
 }
 

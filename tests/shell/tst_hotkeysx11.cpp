@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "support/privatedesktop.h"
 #include "support/targetwindow.h"
+#include "support/windowsearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,7 +63,7 @@ void HotkeysOnX11::initTestCase() {
     window_ = std::make_unique<MainWindow>(*desktop_);
     window_->instructionThread().setStartDelay(0);
     QVERIFY(target_.start());
-    targetId_ = runTool({"search", "--name", "^Rvx hotkey target$"});
+    targetId_ = SearchWindows({"--name", "^Rvx hotkey target$"}).value(0);
     QVERIFY(!targetId_.isEmpty());
 }
 
