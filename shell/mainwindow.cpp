@@ -56,6 +56,8 @@ QString MainWindow::KeyHintText() {
 MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     : QMainWindow(parent), desktop_(desktop), ui_(new Ui::MainWindow), thread_(desktop) {
     initResources();
+    // Every window of the program has its icon, also the boxes of a file run, which have no parent.
+    QGuiApplication::setWindowIcon(QIcon(IdleIconPath()));
     const StartupValues& start = startupValues();
     fileRunMode_ = start.fileRunFlag == 1;
     thread_.setFileRunMode(fileRunMode_);
@@ -86,8 +88,9 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         connect(tray_, &QSystemTrayIcon::activated, this, &MainWindow::SystemTrayActivated);
     }
 
-    // 4. The settings, read once.
+    // 4. The settings, read once. The folders beside the program, for a file run too (glyphs are stored there).
     settingsText_ = ReadSettingsText(start.settingsFilePath);
+    const bool folderReady = CreateProgramFolders(start.programDirectory);
 
     // 5. A file run: only Ctrl+T, run the file, never show the window.
     if (fileRunMode_) {
@@ -99,10 +102,9 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     if (start.launchArgument != QLatin1String("-autorun")) show();
     restoreGeometryFromSettings();
     applyTitle(readSetting(settingsText_, QStringLiteral("OEMVersion")));
-    setWindowIcon(QIcon(QStringLiteral(":/images/Kelvantoria_2.ico")));
+    setWindowIcon(QIcon(IdleIconPath()));
 
-    // 10.-12. The script folder, the default script, the edit history, the library list.
-    const bool folderReady = QDir().mkpath(scriptFolder());
+    // 10.-12. The default script, the edit history, the library list.
     loadDefaultScript();
     history_.reset(ui_->tEdt_ExecuteText->toPlainText());
     rescanScriptFolder(false);
@@ -146,9 +148,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text)) StartInstructionRun(text);
     }
 
-    // 19. First page; the other folders beside the program.
+    // 19. First page; the help folder beside the program.
     ui_->tabWidget->setCurrentIndex(0);
-    QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
     EnsureLearnFolder(start.programDirectory + QStringLiteral("Learn"), start.shippedFolder);
     if (!folderReady)
         showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")

@@ -106,6 +106,7 @@ protected:
 
 private:
     void startFileRun();
+    QWidget* dialogParent(); // the parent of the boxes a run opens
     void onHotkey(int id);
     void activateOnUsersBehalf();
     void restoreGeometryFromSettings();
