@@ -108,6 +108,9 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     loadDefaultScript();
     history_.reset(ui_->tEdt_ExecuteText->toPlainText());
     rescanScriptFolder(false);
+    // The list names the script in the editor: without "default.rvx" nothing is loaded, and nothing is chosen.
+    ui_->cmBox_LoadInstruction->setPlaceholderText(QStringLiteral("选择脚本"));
+    if (currentScriptFile_.isEmpty()) ui_->cmBox_LoadInstruction->setCurrentIndex(-1);
 
     // 13. Desktop-integration check boxes (checking them here does not run their click handlers).
     if (readSetting(settingsText_, QStringLiteral("autoRun")) == QLatin1String("y"))
@@ -147,6 +150,13 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         QString text;
         if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text)) StartInstructionRun(text);
     }
+
+    // A launch argument that names no file starts the window as usual, and says so.
+    if (!start.launchArgument.isEmpty() && start.launchArgument != QLatin1String("-autorun"))
+        SetStatusText(
+            *ui_->lb_ShowDisposingFile,
+            QStringLiteral("<span style=\" color:#ff0000;\">找不到要执行的文件 %1，程序已按普通方式启动。</span>")
+                .arg(QDir::toNativeSeparators(start.launchArgument).toHtmlEscaped()));
 
     // 19. First page; the help folder beside the program.
     ui_->tabWidget->setCurrentIndex(0);

@@ -100,8 +100,11 @@ void MainWindow::SaveRbFile() {
     showStatus(KeyHintText());
     if (!FileExists(desktop_, currentScriptFile_)) {
         // Nothing to write to: said, so that the text is not believed safe.
-        showStatus(QStringLiteral(
-            "<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，请用“另存为rvx文件”保存。</span>"));
+        showStatus(currentScriptFile_.isEmpty()
+                       ? QStringLiteral("<span style=\" color:#ff0000;\">未保存：编辑栏的指令还没有脚本文件，"
+                                        "请用“另存为rvx文件”保存。</span>")
+                       : QStringLiteral("<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，"
+                                        "请用“另存为rvx文件”保存。</span>"));
         return;
     }
     saveCurrentScript();
@@ -167,6 +170,7 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
     }
     HighlightInstructions(ui_->tEdt_ExecuteText, script);
     takeScriptFile(chosen, codec);
+    showStatus(KeyHintText()); // an unsaved-changes marker or a failed save spoke of the text that was replaced
     const QString name = QFileInfo(chosen).baseName();
     QComboBox* list = ui_->cmBox_LoadInstruction;
     if (list->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {

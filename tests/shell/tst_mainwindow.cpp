@@ -142,6 +142,45 @@ private slots:
         }
     }
 
+    void listEditorAndScriptAgreeAtStart() {
+        // Other scripts but no default one: nothing is loaded, so the list names none.
+        ProgramHome home;
+        home.write(QStringLiteral("RVXFiles/atonce.rvx"), "printf(1)");
+        home.write(QStringLiteral("RVXFiles/b.rvx"), "printf(2)");
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QComboBox* list = window->form()->cmBox_LoadInstruction;
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentText(), QString());
+        QCOMPARE(window->editor()->toPlainText(), QString());
+        QCOMPARE(window->currentScriptFile(), QString());
+        QTest::keyClicks(window->editor(), QStringLiteral("typed"));
+        window->SaveRbFile();
+        const QString said = window->form()->lb_ShowDisposingFile->text();
+        QVERIFY2(said.contains(QStringLiteral("还没有脚本文件")) && said.contains(QStringLiteral("另存为rvx文件")),
+                 qPrintable(said));
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/atonce.rvx")), QByteArray("printf(1)"));
+
+        list->setCurrentText(QStringLiteral("b"));
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("b"));
+        QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(2)"));
+        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/b.rvx")));
+    }
+
+    void argumentThatNamesNoFile() {
+        // Not "-autorun" and no file: the window opens as for a plain start and says what it could not find.
+        ProgramHome home;
+        FilesDesktop desktop;
+        const QString missing = home.path(QStringLiteral("no such script.rvx"));
+        auto window = OpenWindow(home, desktop, missing);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->tray()->isVisible());
+        const QString said = window->form()->lb_ShowDisposingFile->text();
+        QVERIFY2(said.contains(QStringLiteral("找不到要执行的文件")) &&
+                     said.contains(QStringLiteral("no such script.rvx")),
+                 qPrintable(said));
+    }
+
     void settingsWithLinuxLineEnds() {
         ProgramHome home;
         const QByteArray settings = "autoRun=y\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\n";
@@ -712,7 +751,10 @@ private slots:
             ChooseFile(dialog, file);
         }});
         window->editor()->setPlainText(QStringLiteral("before"));
+        window->SaveRbFile(); // nowhere to save: the status line says so in red
+        QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("未保存")));
         window->on_pBtn_Loadrvx_clicked();
+        QCOMPARE(window->form()->lb_ShowDisposingFile->text(), MainWindow::KeyHintText()); // about the text replaced
         QCOMPARE(startedIn, QDir(home.path(QStringLiteral("RVXFiles"))).absolutePath());
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("loaded"));
         QCOMPARE(window->currentScriptFile(), file);
