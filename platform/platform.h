@@ -156,7 +156,7 @@ public:
 
     // --- opening with the desktop --------------------------------------------------------------
     // Opens an address (http:, mailto:, ...) or a local file or folder with the user's default application.
-    // Failed when nothing could open it.
+    // NotAvailable when the system has no opener to ask, Failed when the opener found nothing to open it with.
     virtual Status openExternally(const std::string& addressOrPath) = 0;
 
     // --- network ---------------------------------------------------------------------------------

@@ -240,7 +240,7 @@ std::unique_ptr<TcpConnection> FakePlatform::openTcpConnection(const std::string
 
 Status FakePlatform::openExternally(const std::string& addressOrPath) {
     record("openExternally " + addressOrPath);
-    return openSucceeds ? Status::Ok : Status::Failed;
+    return openAnswer;
 }
 
 int FakePlatform::claimWindowInstance() {

@@ -75,8 +75,8 @@ public:
     std::string runtimeDirectory = "/run/user/1000";
     std::string dataDirectory = "/home/user/.local/share/Rendavoxil";
     bool terminalInput = false;
-    bool openSucceeds = true;
-    int earlierWindowInstance = 0; // what claimWindowInstance answers
+    Status openAnswer = Status::Ok; // what openExternally answers
+    int earlierWindowInstance = 0;  // what claimWindowInstance answers
     bool clipboardKept = true;
 
     // Delivers a hotkey as if it had been pressed.

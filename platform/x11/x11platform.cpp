@@ -217,7 +217,7 @@ std::unique_ptr<TcpConnection> X11Platform::openTcpConnection(const std::string&
 }
 
 Status X11Platform::openExternally(const std::string& addressOrPath) {
-    return openWithDesktop(addressOrPath) ? Status::Ok : Status::Failed;
+    return openWithDesktop(addressOrPath);
 }
 
 int X11Platform::claimWindowInstance() {

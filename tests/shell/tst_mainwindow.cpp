@@ -32,6 +32,8 @@
 #include <QtTest>
 #include <ui_mainwindow.h>
 
+Q_DECLARE_METATYPE(platform::Status)
+
 namespace {
 
 const QString kIdleButton = QStringLiteral("执行指令(Ctrl+E)");
@@ -764,16 +766,35 @@ private slots:
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("before")); // the text before the load
     }
 
-    void helpFolderThatCannotBeOpened() {
+    void helpFolderWhereverItOpens_data() {
+        QTest::addColumn<platform::Status>("opener");
+        QTest::addColumn<QString>("reason"); // what the status line says went wrong, empty when nothing did
+        QTest::newRow("opened") << platform::Status::Ok << QString();
+        QTest::newRow("no opener") << platform::Status::NotAvailable << QStringLiteral("xdg-utils");
+        QTest::newRow("nothing opens folders") << platform::Status::Failed << QStringLiteral("文件管理器");
+    }
+
+    void helpFolderWhereverItOpens() {
+        // Whatever the desktop does with the folder, the status line says where the guide is.
+        QFETCH(platform::Status, opener);
+        QFETCH(QString, reason);
         ProgramHome home;
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
-        desktop.openSucceeds = false;
+        desktop.openAnswer = opener;
         window->form()->pBtn_ExplainTxt->click();
         QVERIFY(CallsOf(desktop).contains(QStringLiteral("openExternally ") +
                                           QUrl::fromLocalFile(home.path(QStringLiteral("Learn/"))).toEncoded()));
-        QVERIFY2(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("无法打开")),
-                 qPrintable(window->form()->lb_ShowDisposingFile->text()));
+        const QString said =
+            QTextDocumentFragment::fromHtml(window->form()->lb_ShowDisposingFile->text()).toPlainText();
+        QVERIFY2(said.contains(QStringLiteral("user-guide.md")), qPrintable(said));
+        if (reason.isEmpty()) {
+            QVERIFY2(!said.contains(QStringLiteral("无法")), qPrintable(said));
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("无法打开文件夹")) && said.contains(reason) &&
+                         said.contains(home.path(QStringLiteral("Learn/user-guide.md"))),
+                     qPrintable(said));
+        }
     }
 
     void learnFolderKeepsTheUsersChanges() {
