@@ -99,7 +99,12 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     }
 
     // 6.-9. Visibility, geometry, title, icon.
-    if (start.launchArgument != QLatin1String("-autorun")) show();
+    // Without a notification area a hidden window could not be found again: an autorun start then shows
+    // it minimised, so that the taskbar has it.
+    if (start.launchArgument != QLatin1String("-autorun"))
+        show();
+    else if (!trayShown())
+        showMinimized();
     restoreGeometryFromSettings();
     applyTitle(readSetting(settingsText_, QStringLiteral("OEMVersion")));
     setWindowIcon(QIcon(IdleIconPath()));
@@ -291,9 +296,28 @@ void MainWindow::SystemTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) ShowSoftWindow();
 }
 
+bool MainWindow::trayShown() const {
+    // Asked each time: a notification area can appear (and go) while the program runs.
+    return tray_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::hideToTray() {
+    if (trayShown())
+        hide();
+    else
+        showMinimized(); // in the taskbar, since there is no tray to come back from
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    hide(); // the program lives on in the tray; only the tray menu ends it
-    event->ignore();
+    if (fileRunMode_ || trayShown()) {
+        hide(); // the program lives on in the tray; only the tray menu ends it
+        event->ignore();
+        return;
+    }
+    // No tray to bring the window back: closing it ends the program as the tray menu's exit does (the run
+    // is stopped when the window goes).
+    event->accept();
+    tray_->UiQuit();
 }
 
 void MainWindow::startFileRun() {

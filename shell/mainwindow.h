@@ -106,6 +106,8 @@ protected:
 
 private:
     void startFileRun();
+    bool trayShown() const;  // the tray icon is there to bring the window back
+    void hideToTray();       // hidden when the tray can bring it back, else minimised
     QWidget* dialogParent(); // the parent of the boxes a run opens
     void onHotkey(int id);
     void activateOnUsersBehalf();

@@ -100,7 +100,7 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
         if (ReadScriptFile(path, text)) {
             StartInstructionRun(text);
-            hide();
+            hideToTray(); // the script runs with the window out of the way
         }
     } else {
         QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
