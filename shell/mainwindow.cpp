@@ -72,6 +72,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     outputTimer_.setSingleShot(true);
     connect(&outputTimer_, &QTimer::timeout, this, &MainWindow::flushOutput);
     SetUpScriptEditor(*ui_->tEdt_ExecuteText);
+    // The key hint is wider than the window at its start size: it wraps instead of being cut off.
+    ui_->lb_ShowDisposingFile->setWordWrap(true);
 
     // 2. Screen and startup size.
     if (desktop_.screenSize(screenWidth_, screenHeight_) != platform::Status::Ok) {

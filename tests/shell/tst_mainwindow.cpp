@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings); // stored as it is
     }
 
+    void keyHintIsReadWhole() {
+        // At the start size, which every return from the tray, Ctrl+K or a script's box restores.
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
+        window->resize(1400, 720);
+        window->ShowSoftWindow();
+        QCOMPARE(window->size(), QSize(960, 720));
+        QLabel* status = window->form()->lb_ShowDisposingFile;
+        QCOMPARE(status->text(), MainWindow::KeyHintText());
+        QTRY_VERIFY(status->geometry().right() < window->width());
+        if (status->wordWrap())
+            QTRY_VERIFY(status->heightForWidth(status->width()) <= status->height());
+        else
+            QVERIFY2(
+                status->sizeHint().width() <= status->width(),
+                qPrintable(QStringLiteral("%1 of %2 px shown").arg(status->width()).arg(status->sizeHint().width())));
+        if (qEnvironmentVariableIsSet("RVX_SCREENSHOT")) window->grab().save(qEnvironmentVariable("RVX_SCREENSHOT"));
+    }
+
     void longLineErrorIsElided() {
         ProgramHome home;
         FilesDesktop desktop;
