@@ -8,6 +8,7 @@
 #include "support/privatedesktop.h"
 #include "windowfixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -631,6 +633,37 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
         QVERIFY2(editor->toPlainText().startsWith(QStringLiteral("/*\n//if(a)\n    b\n*/\nc")),
                  qPrintable(editor->toPlainText()));
+    }
+
+    void lineSpacingStaysTheSame() {
+        // Typed, re-indented or loaded, the editor's lines stand the same distance apart.
+        ProgramHome home;
+        home.write(QStringLiteral("RVXFiles/two.rvx"), "printf(1)\r\nprintf(2)");
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextEdit* editor = window->editor();
+        const auto lineDistance = [editor](int line = 1) {
+            QTextDocument* document = editor->document();
+            QAbstractTextDocumentLayout* layout = document->documentLayout();
+            return layout->blockBoundingRect(document->findBlockByNumber(line)).top() -
+                   layout->blockBoundingRect(document->findBlockByNumber(line - 1)).top();
+        };
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("if(a)"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("b"));
+        const qreal typed = lineDistance();
+        QVERIFY(typed > 0);
+        QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("if(a)\n    b\n"));
+        QCOMPARE(lineDistance(), typed);
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("two"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("printf(1)\nprintf(2)"));
+        QCOMPARE(lineDistance(), typed);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("c"));
+        QCOMPARE(lineDistance(2), typed); // a line typed after the loaded ones
     }
 
     void scriptLibrary() {
