@@ -174,6 +174,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 20. The editor's keys and Ctrl+S.
     ui_->tEdt_ExecuteText->installEventFilter(this);
+    ui_->tEdt_ExecuteText->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->tEdt_ExecuteText, &QWidget::customContextMenuRequested, this, &MainWindow::showEditorMenu);
     auto* save = new QAction(this);
     save->setShortcut(QKeySequence(QStringLiteral("ctrl+s")));
     addAction(save);

@@ -23,6 +23,7 @@ namespace Ui {
 class MainWindow;
 }
 class QCheckBox;
+class QMenu;
 class QTextCodec;
 class QLineEdit;
 class QTextEdit;
@@ -60,6 +61,8 @@ public:
     SystemTray* tray() const { return tray_; }
     DesktopHelpers* helpers() const { return helpers_; } // null in a file run
     EditHistory& editHistory() { return history_; }
+    // The editor's context menu, its undo and redo over the edit history; the caller owns it.
+    QMenu* createEditorMenu();
     QString currentScriptFile() const { return currentScriptFile_; }
     void setCurrentScriptFile(const QString& path) {
         currentScriptFile_ = path;
@@ -118,6 +121,10 @@ private:
     void loadDefaultScript();
     void rescanScriptFolder(bool skipKnownNames);
     void restoreHistoryEntry(const EditHistory::Entry& entry);
+    bool editorShowsHistory() const; // the editor shows the history's current entry (not a loaded text)
+    void undoEdit();                 // Ctrl+Z and the editor menu's undo
+    void redoEdit();                 // Ctrl+Y and its redo
+    void showEditorMenu(const QPoint& position);
     void reindentEditor();
     void commentOutSelection();
     void connectEditorChanges();

@@ -635,6 +635,51 @@ private slots:
                  qPrintable(editor->toPlainText()));
     }
 
+    void editorMenuWalksTheHistory() {
+        // The right button's menu undoes and redoes what Ctrl+Z and Ctrl+Y do, and says so.
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
+        QTextEdit* editor = window->editor();
+        const auto openMenu = [&] {
+            QWidget* viewport = editor->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+            // A menu that waits for its answer before the event returns is closed again: not one to test.
+            QTimer waiting;
+            connect(&waiting, &QTimer::timeout, [] { QApplication::activePopupWidget()->close(); });
+            waiting.start(2000);
+            QCoreApplication::sendEvent(viewport, &event);
+            waiting.stop();
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto entry = [](QMenu* menu, const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QVERIFY(entry(menu, "edit-undo") && entry(menu, "edit-redo"));
+        QVERIFY(entry(menu, "edit-undo")->text().endsWith(QStringLiteral("\tCtrl+Z")));
+        QVERIFY(entry(menu, "edit-redo")->text().endsWith(QStringLiteral("\tCtrl+Y")));
+        QVERIFY(!entry(menu, "edit-undo")->isEnabled()); // nothing to undo yet
+        QVERIFY(!entry(menu, "edit-redo")->isEnabled());
+        menu->close();
+
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("ab"));
+        menu = openMenu();
+        QVERIFY(entry(menu, "edit-undo")->isEnabled());
+        QVERIFY(!entry(menu, "edit-redo")->isEnabled());
+        entry(menu, "edit-undo")->trigger();
+        menu->close();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("a"));
+        menu = openMenu();
+        QVERIFY(entry(menu, "edit-redo")->isEnabled());
+        entry(menu, "edit-redo")->trigger();
+        menu->close();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(window->editHistory().count(), 3); // walking adds nothing
+    }
+
     void lineSpacingStaysTheSame() {
         // Typed, re-indented or loaded, the editor's lines stand the same distance apart.
         ProgramHome home;
