@@ -906,6 +906,11 @@ private slots:
         QFile shipped(QStringLiteral(RENDAVOXIL_SOURCE_DIR "/examples/hello.rvx"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QCOMPARE(home.read(QStringLiteral("Learn/examples/hello.rvx")), shipped.readAll());
+        // The examples are read where the program put them: they speak of the program, not of the source
+        // checkout's ./run.
+        const QDir examples(home.path(QStringLiteral("Learn/examples")));
+        for (const QString& name : examples.entryList({QStringLiteral("*.rvx")}, QDir::Files))
+            QVERIFY2(!home.read(QStringLiteral("Learn/examples/") + name).contains("./run"), qPrintable(name));
     }
 
     void folderThatCannotBeCreated() {
