@@ -184,22 +184,19 @@ void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
     EnsureLearnFolder(learn, startupValues().shippedFolder);
     const QString folder = QDir::toNativeSeparators(learn).toHtmlEscaped();
-    const QString guide = QDir::toNativeSeparators(learn + QStringLiteral("user-guide.md")).toHtmlEscaped();
+    const platform::Result opened =
+        desktop_.opener().openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString());
     // The opener may still fail after it has taken the folder: the guide's place is always said.
-    switch (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString())) {
-    case platform::Status::Ok:
+    if (opened.ok()) {
         showStatus(QStringLiteral("正在打开文件夹 %1 ，使用说明是其中的 user-guide.md").arg(folder));
-        break;
-    case platform::Status::NotAvailable:
-        showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：系统中没有打开文件和文件夹的程序 "
-                                  "(Linux 上请安装 xdg-utils)。使用说明在 %2</span>")
-                       .arg(folder, guide));
-        break;
-    case platform::Status::Failed:
-        showStatus(
-            QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：系统的打开程序找不到能显示文件夹的程序 "
-                           "(请安装一个文件管理器)。使用说明在 %2</span>")
-                .arg(folder, guide));
-        break;
+        return;
     }
+    QString why = QString::fromStdString(opened.reason());
+    if (opened.status() != platform::Status::NotAvailable || why.isEmpty())
+        why = opened.status() == platform::Status::NotAvailable
+                  ? QStringLiteral("系统中没有打开文件和文件夹的程序")
+                  : QStringLiteral("系统的打开程序找不到能显示文件夹的程序 (请安装一个文件管理器)");
+    showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：%2。使用说明在 %3</span>")
+                   .arg(folder, why.toHtmlEscaped(),
+                        QDir::toNativeSeparators(learn + QStringLiteral("user-guide.md")).toHtmlEscaped()));
 }

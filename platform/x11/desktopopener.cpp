@@ -11,13 +11,13 @@ namespace {
 constexpr int kOpenerNotStarted = 127; // as a shell says of a command it cannot find
 }
 
-Status openWithDesktop(const std::string& target) {
-    if (target.empty()) return Status::Failed;
+Result openWithDesktop(const std::string& target) {
+    if (target.empty()) return Result::failure();
     const char* argument = target.c_str();
     // A child starts the opener and waits a little for its answer; the opener itself is left to run on
     // (some run the application in the foreground) and is not this process's child any more.
     const pid_t middle = fork();
-    if (middle < 0) return Status::Failed;
+    if (middle < 0) return Result::failure();
     if (middle == 0) {
         const pid_t opener = fork();
         if (opener < 0) _exit(126);
@@ -36,9 +36,10 @@ Status openWithDesktop(const std::string& target) {
     int status = 0;
     while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status)) return Status::Failed;
-    if (WEXITSTATUS(status) == kOpenerNotStarted) return Status::NotAvailable;
-    return WEXITSTATUS(status) == 0 ? Status::Ok : Status::Failed;
+    if (!WIFEXITED(status)) return Result::failure();
+    if (WEXITSTATUS(status) == kOpenerNotStarted)
+        return Result::unavailable("没有打开程序 xdg-open (请安装 xdg-utils)");
+    return WEXITSTATUS(status) == 0 ? Result::success() : Result::failure("xdg-open 找不到能打开它的程序");
 }
 
 } // namespace platform::x11

@@ -869,7 +869,7 @@ private slots:
         QTest::addColumn<platform::Status>("opener");
         QTest::addColumn<QString>("reason"); // what the status line says went wrong, empty when nothing did
         QTest::newRow("opened") << platform::Status::Ok << QString();
-        QTest::newRow("no opener") << platform::Status::NotAvailable << QStringLiteral("xdg-utils");
+        QTest::newRow("no opener") << platform::Status::NotAvailable << QStringLiteral("此桌面没有打开程序"); // its why
         QTest::newRow("nothing opens folders") << platform::Status::Failed << QStringLiteral("文件管理器");
     }
 
@@ -894,6 +894,17 @@ private slots:
                          said.contains(home.path(QStringLiteral("Learn/user-guide.md"))),
                      qPrintable(said));
         }
+    }
+
+    void desktopWithoutHotkeysSaysSo() {
+        // Where the key hint would promise Ctrl+E, the window says why no hotkey works on this desktop.
+        ProgramHome home;
+        FilesDesktop desktop;
+        desktop.makeUnavailable(platform::Service::Hotkeys, "没有全局快捷键的协议");
+        auto window = OpenWindow(home, desktop);
+        const QString status = window->form()->lb_ShowDisposingFile->text();
+        QVERIFY2(status.contains(QStringLiteral("系统热键在此桌面(fake)上不可用：没有全局快捷键的协议")),
+                 qPrintable(status));
     }
 
     void learnFolderKeepsTheUsersChanges() {
