@@ -40,4 +40,5 @@ void MainWindow::on_tEdt_ExecuteText_textChanged() {
                    QStringLiteral("编辑中, [Ctrl+S]保存!</span>"));
     history_.record(text, editor->textCursor().position(), editor->verticalScrollBar()->value());
     connectEditorChanges();
+    noteUnsavedText();
 }

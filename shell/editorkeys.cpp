@@ -138,6 +138,7 @@ void MainWindow::restoreHistoryEntry(const EditHistory::Entry& entry) {
     editor->setTextCursor(cursor);
     editor->verticalScrollBar()->setValue(entry.scroll);
     connectEditorChanges();
+    noteUnsavedText();
 }
 
 void MainWindow::commentOutSelection() {

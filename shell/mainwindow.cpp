@@ -7,6 +7,7 @@
 #include "runtime/startupvalues.h"
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
+#include "shell/editorrecovery.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
 #include "shell/outputpane.h"
@@ -100,6 +101,11 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         return;
     }
 
+    // Unsaved editor text an earlier window left: kept as it is until it has been offered, once the window shows.
+    recovery_ = new EditorRecovery(start.programDirectory + QStringLiteral("Rendavoxil.unsaved.rvx"), this);
+    recoveryOfferPending_ = recovery_->read().has_value();
+    recovery_->hold(recoveryOfferPending_);
+
     // 6.-9. Visibility, geometry, title, icon.
     // Without a notification area a hidden window could not be found again: an autorun start then shows
     // it minimised, so that the taskbar has it.
@@ -116,7 +122,6 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     history_.reset(ui_->tEdt_ExecuteText->toPlainText());
     rescanScriptFolder(false);
     // The list names the script in the editor: without "default.rvx" nothing is loaded, and nothing is chosen.
-    ui_->cmBox_LoadInstruction->setPlaceholderText(QStringLiteral("选择脚本"));
     if (currentScriptFile_.isEmpty()) ui_->cmBox_LoadInstruction->setCurrentIndex(-1);
 
     // 13. Desktop-integration check boxes (checking them here does not run their click handlers).
@@ -195,6 +200,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    if (recovery_) recovery_->flush(); // the program ends: what was typed last is kept too
     if (fileRunMode_) desktop_.hotkeys().unregisterHotkey(kHotkeyCtrlT);
     desktop_.hotkeys().setHotkeyHandler(nullptr);
     thread_.requestStop();

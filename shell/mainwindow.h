@@ -29,6 +29,8 @@ class QLineEdit;
 class QTextEdit;
 class QPushButton;
 class DesktopHelpers;
+class EditorRecovery;
+struct RecoveryCopy;
 class OutputPane;
 class ScriptHighlighter;
 class SystemTray;
@@ -106,6 +108,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startFileRun();
@@ -165,6 +168,13 @@ private:
     QString savedPath_;                 // the file and editor text as last read or written
     QString savedText_;
     void takeScriptFile(const QString& path, QTextCodec* codec);
+    // The copy of unsaved editor text (shell/editorrecovery.h): kept while the text differs from what was last
+    // read or written, offered back at the next start.
+    EditorRecovery* recovery_ = nullptr; // null in a file run
+    bool recoveryOfferPending_ = false;  // a copy waits to be offered when the window is first shown
+    void noteUnsavedText();
+    void offerRecoveredText();
+    void restoreRecoveredText(const RecoveryCopy& copy);
     bool scriptChanged() const;
     bool saveCurrentScript();
     void showSaveFailure(const QString& path);

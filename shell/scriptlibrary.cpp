@@ -74,6 +74,7 @@ void MainWindow::takeScriptFile(const QString& path, QTextCodec* codec) {
     scriptCodec_ = codec;
     savedPath_ = path;
     savedText_ = ui_->tEdt_ExecuteText->toPlainText();
+    noteUnsavedText();
 }
 
 bool MainWindow::scriptChanged() const {
@@ -88,6 +89,7 @@ bool MainWindow::saveCurrentScript() {
     }
     savedPath_ = currentScriptFile_;
     savedText_ = text;
+    noteUnsavedText();
     return true;
 }
 
@@ -132,6 +134,7 @@ void MainWindow::on_pBtn_InstructionSaveAs_clicked() {
     if (QFileInfo(currentScriptFile_) == QFileInfo(chosen)) {
         savedPath_ = currentScriptFile_;
         savedText_ = ui_->tEdt_ExecuteText->toPlainText();
+        noteUnsavedText();
     }
 }
 
@@ -153,6 +156,7 @@ void MainWindow::on_cmBox_LoadInstruction_activated(const QString& text) {
     history_.reset(editor->toPlainText());
     rescanScriptFolder(true);
     connectEditorChanges();
+    noteUnsavedText();
 }
 
 void MainWindow::on_pBtn_Loadrvx_clicked() {

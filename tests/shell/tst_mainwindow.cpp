@@ -2,6 +2,7 @@
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
 #include "shell/chineseinterface.h"
+#include "shell/editorrecovery.h"
 #include "shell/hotkeyids.h"
 #include "shell/outputpane.h"
 #include "shell/systemtray.h"
@@ -678,6 +679,81 @@ private slots:
         menu->close();
         QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
         QCOMPARE(window->editHistory().count(), 3); // walking adds nothing
+    }
+
+    void unsavedTextIsKeptAndOffered() {
+        // A copy of what is typed and not saved stands beside the settings until it is saved; a window that
+        // ends with it (killed, replaced, quit) leaves it for the next start, which offers it back.
+        ProgramHome home;
+        home.write(QStringLiteral("RVXFiles/default.rvx"), "printf(1)");
+        const QString copy = home.path(QStringLiteral("Rendavoxil.unsaved.rvx"));
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextCursor end(window->editor()->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("\nprintf(\"未保存\")")); // typed (or pasted) at the end
+        window->editor()->setTextCursor(end);
+        QTRY_VERIFY(QFileInfo::exists(copy));
+        QVERIFY(
+            QString::fromUtf8(home.read(QStringLiteral("Rendavoxil.unsaved.rvx"))).contains(QStringLiteral("未保存")));
+        window->SaveRbFile();
+        QVERIFY(!QFileInfo::exists(copy)); // saved: nothing to recover
+        QTest::keyClicks(window->editor(), QStringLiteral("2"));
+        window.reset(); // ends at once, before the copy's time: it is written all the same
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), QByteArray("printf(1)\r\nprintf(\"未保存\")"));
+
+        struct Case {
+            const char* answer; // the button pressed
+            QString editor;     // what the editor shows afterwards
+            bool copyLeft;
+        };
+        const QString unsaved = QStringLiteral("printf(1)\nprintf(\"未保存\")2");
+        for (const Case& c :
+             {Case{"恢复", unsaved, true}, Case{"丢弃", QStringLiteral("printf(1)\nprintf(\"未保存\")"), false}}) {
+            QString offered;
+            DialogAnswers answers({[&](QWidget* box) {
+                offered = static_cast<QMessageBox*>(box)->text();
+                for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                    if (button->text() == QString::fromUtf8(c.answer)) button->click();
+            }});
+            window = OpenWindow(home, desktop);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("提示:")});
+            QVERIFY2(offered.contains(QStringLiteral("default.rvx")), qPrintable(offered));
+            QCOMPARE(window->editor()->toPlainText(), c.editor);
+            QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
+            QTest::qWait(EditorRecovery::kWriteDelayMs * 2);
+            QCOMPARE(QFileInfo::exists(copy), c.copyLeft);
+            if (c.copyLeft) {
+                // Restored as an edit not saved yet: marked so, and Ctrl+Z shows the file as it is.
+                QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("default.rvx编辑中")));
+                QCOMPARE(window->form()->cmBox_LoadInstruction->currentText(), QStringLiteral("default"));
+                QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(1)\nprintf(\"未保存\")"));
+                QTest::keyClick(window->editor(), Qt::Key_Y, Qt::ControlModifier);
+            }
+            window.reset();
+        }
+
+        {
+            // Nothing left to offer: the next start asks nothing.
+            DialogAnswers none({[](QWidget* box) { box->close(); }});
+            window = OpenWindow(home, desktop);
+            QTest::qWait(300);
+            QCOMPARE(none.seen, QStringList());
+        }
+
+        // Text typed with no script file at all is kept too, and comes back with none.
+        QFile::remove(home.path(QStringLiteral("RVXFiles/default.rvx")));
+        window = OpenWindow(home, desktop);
+        QTest::keyClicks(window->editor(), QStringLiteral("printf(3)"));
+        window.reset();
+        DialogAnswers restored({[](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }}); // closing restores
+        window = OpenWindow(home, desktop);
+        QTRY_COMPARE(restored.seen.size(), 1);
+        QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(3)"));
+        QCOMPARE(window->currentScriptFile(), QString());
+        QCOMPARE(window->form()->cmBox_LoadInstruction->currentText(), QString());
     }
 
     void lineSpacingStaysTheSame() {
