@@ -17,11 +17,12 @@ QString yesNo(bool on) {
     return on ? QStringLiteral("y") : QStringLiteral("n");
 }
 
-void storeSetting(const QString& key, const QString& value) {
-    writeSetting(startupValues().settingsFilePath, key, value);
-}
-
 } // namespace
+
+void MainWindow::storeSetting(const QString& key, const QString& value) {
+    const QString path = startupValues().settingsFilePath;
+    if (writeSetting(path, key, value) != 0) showStatus(SettingsNotSavedHtml(path));
+}
 
 QString MainWindow::chooseScriptFile() {
     return QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择文件"), scriptFolder(), QStringLiteral("*.rvx"));

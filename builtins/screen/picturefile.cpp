@@ -1,13 +1,14 @@
 #include "picturefile.h"
 
-#include <QSaveFile>
+#include "runtime/filereplacement.h"
+
+#include <QBuffer>
 
 bool SavePictureFile(const QImage& image, const QString& path, const char* format, int quality) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!image.save(&file, format, quality)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Encoded whole in memory first: a picture that cannot be encoded leaves the old file alone.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) return false;
+    buffer.close();
+    return ReplaceFileContent(path, encoded);
 }

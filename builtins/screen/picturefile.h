@@ -1,5 +1,5 @@
-// Writing a picture file so that a crash or a kill during the write leaves either the old file or the new
-// one, whole: the picture goes to a temporary file beside it, which replaces it once complete.
+// Writing a picture file so that a full disk, a crash or a kill during the write leaves either the old file or
+// the new one, whole: the picture is encoded in memory, then replaces the file's content whole.
 #pragma once
 
 #include <QImage>
