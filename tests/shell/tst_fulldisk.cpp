@@ -1,0 +1,64 @@
+// The window on a full disk (a small tmpfs of the test's own): an option change and a saved script leave their
+// files whole, and the status line says that they were not written.
+#include "shell/desktophelpers.h"
+#include "shell/mainwindow.h"
+#include "support/smalldisk.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QtTest>
+#include <ui_mainwindow.h>
+
+namespace {
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class FullDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsAndScriptsStayWhole() {
+        SmallDisk disk(4096);
+        REQUIRE_SMALL_DISK(disk);
+        const QByteArray settings = "autoRun=n\r\nexecuteAtOnce=n\r\nSoftWidth=960\r\n";
+        QVERIFY(write(disk.path("Rendavoxil.rvs"), settings));
+        QVERIFY(write(disk.path("RVXFiles/default.rvx"), "printf(1)"));
+        FilesDesktop desktop;
+        UseProgramDirectory(disk.path());
+        auto window = std::make_unique<MainWindow>(desktop);
+        QVERIFY(disk.fill());
+        QLabel* status = window->form()->lb_ShowDisposingFile;
+
+        window->form()->cBox_ExecuteAtOnce->click();
+        QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
+        QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
+
+        window->SaveRbFile();
+        QVERIFY(!status->text().contains(QStringLiteral("设置未保存")));
+        QSpinBox* threshold = window->helpers()->pauseThreshold();
+        threshold->setValue(1200);
+        emit threshold->editingFinished();
+        QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
+        QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
+
+        window->editor()->setPlainText(QStringLiteral("printf(2)"));
+        window->SaveRbFile();
+        QCOMPARE(read(disk.path("RVXFiles/default.rvx")), QByteArray("printf(1)"));
+        QVERIFY2(status->text().contains(QStringLiteral("保存失败")), qPrintable(status->text()));
+    }
+};
+
+QTEST_MAIN(FullDisk)
+#include "tst_fulldisk.moc"
