@@ -139,8 +139,8 @@ void FileWrites::rewritesTheFileItself_data() {
     QTest::newRow("csvdelete of a writable table in a read-only folder")
         << R"(printf(csvdelete("DISK/t.csv",1,"a")))"
         << "1" << QByteArray("b,2\r\n") << "read-only folder";
-    QTest::newRow("filewrite over a table with another name") << R"(filewrite("DISK/t.csv","new","utf8"))"
-                                                              << "" << QByteArray("new") << "hard link";
+    QTest::newRow("csvdelete of a table with another name") << R"(printf(csvdelete("DISK/t.csv",1,"a")))"
+                                                            << "1" << QByteArray("b,2\r\n") << "hard link";
     QTest::newRow("filecopy over another user's table") << R"(filecopy("DISK/source.csv","DISK/t.csv"))"
                                                         << "" << QByteArray("c,3\r\n") << "other owner";
 }
