@@ -56,7 +56,7 @@ DesktopHelpers::DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, Q
     row.addWidget(pauseThreshold_);
     connect(pauseThreshold_, &QSpinBox::editingFinished, this, [this, settingsPath] {
         if (writeSetting(settingsPath, kPauseThresholdKey, QString::number(pauseThreshold_->value())) != 0)
-            emit status(SettingsNotSavedHtml(settingsPath));
+            emit status(errorHtml(SettingsNotSavedText(settingsPath)));
     });
     connect(recordButton_, &QPushButton::clicked, this, &DesktopHelpers::toggleRecording);
     inspectorButton_ = new QPushButton(QStringLiteral("坐标颜色"), window);

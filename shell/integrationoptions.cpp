@@ -21,7 +21,11 @@ QString yesNo(bool on) {
 
 void MainWindow::storeSetting(const QString& key, const QString& value) {
     const QString path = startupValues().settingsFilePath;
-    if (writeSetting(path, key, value) != 0) showStatus(SettingsNotSavedHtml(path));
+    if (writeSetting(path, key, value) == 0) return;
+    const QString notSaved = SettingsNotSavedText(path);
+    showStatus(QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(notSaved.toHtmlEscaped()));
+    // The status line stands on the editor's page only: on the settings page a box says it.
+    if (ui_->tabWidget->currentIndex() != 0) QMessageBox::about(this, QStringLiteral("注意："), notSaved);
 }
 
 QString MainWindow::chooseScriptFile() {

@@ -50,7 +50,6 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
     return ReplaceFileContent(path, result) ? 0 : -1;
 }
 
-QString SettingsNotSavedHtml(const QString& path) {
-    return QStringLiteral("<span style=\" color:#ff0000;\">设置未保存: 无法写入 %1</span>")
-        .arg(QDir::toNativeSeparators(path).toHtmlEscaped());
+QString SettingsNotSavedText(const QString& path) {
+    return QStringLiteral("设置未保存：无法写入 %1").arg(QDir::toNativeSeparators(path));
 }

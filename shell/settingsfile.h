@@ -12,5 +12,5 @@
 // 0 on success, -1 when the file cannot be read or written.
 int writeSetting(const QString& path, const QString& key, const QString& value);
 
-// The status line's words, in red, when a change could not be written to the settings file at path.
-QString SettingsNotSavedHtml(const QString& path);
+// What the window says when a change could not be written to the settings file at path.
+QString SettingsNotSavedText(const QString& path);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QtTest>
 #include <ui_mainwindow.h>
@@ -41,7 +42,19 @@ private slots:
         QVERIFY(disk.fill());
         QLabel* status = window->form()->lb_ShowDisposingFile;
 
+        // On the settings page, which has no status line, a box says it.
+        window->form()->tabWidget->setCurrentIndex(1);
+        QString said;
+        DialogAnswers box({[&said](QWidget* dialog) {
+            said = static_cast<QMessageBox*>(dialog)->text();
+            dialog->close();
+        }});
         window->form()->cBox_ExecuteAtOnce->click();
+        QCOMPARE(box.seen, QStringList{QStringLiteral("注意：")});
+        QCOMPARE(said, QStringLiteral("设置未保存：无法写入 ") + disk.path("Rendavoxil.rvs"));
+        QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
+        window->form()->tabWidget->setCurrentIndex(0);
+        window->form()->cBox_AutoRun->click();
         QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
         QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
 
