@@ -16,15 +16,9 @@
 
 namespace {
 
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 bool write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    WriteFile(QFileInfo(path).path(), QFileInfo(path).fileName(), bytes);
+    return ReadFile(path) == bytes;
 }
 
 // A picture of one black glyph on white, as getbmpchar cuts it.
@@ -127,7 +121,7 @@ void FileWrites::fullDiskKeepsTheOldFile() {
     QCOMPARE(result.err.trimmed(),
              error.isEmpty() ? QString() : QStringLiteral("第1行有误：") + QString(error).replace("DISK", disk.path()));
     QCOMPARE(result.exitCode, error.isEmpty() ? 0 : 1);
-    QCOMPARE(read(disk.path(file)), old);
+    QCOMPARE(ReadFile(disk.path(file)), old);
     QCOMPARE(QDir(QFileInfo(disk.path(file)).path()).entryList(QDir::Files), before); // no temporary file left
 }
 
@@ -153,8 +147,7 @@ void FileWrites::rewritesTheFileItself() {
     if (!RunningAsRoot()) QSKIP("another user's files and acting as another user need root");
     QTemporaryDir dir;
     // Others may enter the folder, not write in it.
-    QVERIFY(QFile::setPermissions(dir.path(),
-                                  QFile::permissions(dir.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(LetOthersIn(dir.path()));
     const QString table = dir.filePath("t.csv");
     const QString other = dir.filePath("other.csv");
     QVERIFY(write(table, "a,1\r\nb,2\r\n"));
@@ -176,10 +169,10 @@ void FileWrites::rewritesTheFileItself() {
     QVERIFY2(!result.timedOut, qPrintable(result.err));
     QCOMPARE(result.err.trimmed(), QString());
     QCOMPARE(result.out.trimmed(), printed);
-    QCOMPARE(read(table), content);
+    QCOMPARE(ReadFile(table), content);
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(table).constData(), &info), 0);
-    if (how == "hard link") QCOMPARE(read(other), content);
+    if (how == "hard link") QCOMPARE(ReadFile(other), content);
     if (how == "other owner") QCOMPARE(unsigned(info.st_uid), kNobodyId);
 }
 

@@ -2,7 +2,9 @@
 // name keeps its other hard links, its owner and its group; a writable file in a folder the user may not write in
 // is rewritten in place; nothing but a writable regular file is written.
 #include "runtime/filereplacement.h"
+#include "support/scriptharness.h"
 #include "support/smalldisk.h"
+#include "support/trickledevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +23,8 @@ QByteArray pattern(int size, char first = 'a') {
 }
 
 bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    WriteFile(QFileInfo(path).path(), QFileInfo(path).fileName(), bytes);
+    return ReadFile(path) == bytes;
 }
 
 struct stat statOf(const QString& path) {
@@ -41,26 +38,6 @@ QStringList entries(const QString& folder) {
     names.sort();
     return names;
 }
-
-// A source whose length cannot be told before it is read, as a pipe's.
-class PipeLike : public QIODevice {
-public:
-    explicit PipeLike(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 count = std::min<qint64>(maxSize, bytes_.size() - at_);
-        memcpy(data, bytes_.constData() + at_, size_t(count));
-        at_ += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 at_ = 0;
-};
 
 enum class Write { Bytes, Copy, InPlace, Append };
 
@@ -83,9 +60,9 @@ void FileReplacement::replacesAndCreates() {
     QTemporaryDir dir;
     const QString made = dir.filePath("made.txt");
     QVERIFY(ReplaceFileContent(made, QByteArray("new")));
-    QCOMPARE(read(made), QByteArray("new"));
+    QCOMPARE(ReadFile(made), QByteArray("new"));
     QVERIFY(ReplaceFileContent(made, QByteArray()));
-    QCOMPARE(read(made), QByteArray());
+    QCOMPARE(ReadFile(made), QByteArray());
 
     // A copy larger than one chunk, and one that a stop request abandons.
     const QString source = dir.filePath("source.bin");
@@ -93,15 +70,15 @@ void FileReplacement::replacesAndCreates() {
     QFile in(source);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QVERIFY(ReplaceFileContent(made, in));
-    QCOMPARE(read(made), pattern(3 << 20));
+    QCOMPARE(ReadFile(made), pattern(3 << 20));
     QVERIFY(write(made, "old"));
     in.seek(0);
     QVERIFY(!ReplaceFileContent(made, in, [] { return true; }));
-    QCOMPARE(read(made), QByteArray("old"));
+    QCOMPARE(ReadFile(made), QByteArray("old"));
 
     QVERIFY(AppendFileContent(dir.filePath("log.txt"), "a,1\r\n"));
     QVERIFY(AppendFileContent(dir.filePath("log.txt"), "b,2\r\n"));
-    QCOMPARE(read(dir.filePath("log.txt")), QByteArray("a,1\r\nb,2\r\n"));
+    QCOMPARE(ReadFile(dir.filePath("log.txt")), QByteArray("a,1\r\nb,2\r\n"));
     QCOMPARE(entries(dir.path()), (QStringList{"log.txt", "made.txt", "source.bin"}));
 }
 
@@ -138,11 +115,11 @@ void FileReplacement::fullDiskLeavesTheOldFile() {
         written = ReplaceFileContent(target, pattern(20000, 'A'));
     }
     QVERIFY(!written);
-    QCOMPARE(read(target), old);
+    QCOMPARE(ReadFile(target), old);
     QStringList expected = before + QStringList{".filler"}; // no temporary file left behind
     expected.sort();
     QCOMPARE(entries(disk.path()), expected);
-    if (how == Write::InPlace) QCOMPARE(read(disk.path("link.csv")), old);
+    if (how == Write::InPlace) QCOMPARE(ReadFile(disk.path("link.csv")), old);
 
     // A new file that cannot be written is not left behind either.
     QVERIFY(!AppendFileContent(disk.path("new.csv"), pattern(20000)));
@@ -158,9 +135,9 @@ void FileReplacement::inPlaceOnAFullDiskNeedsNoRoom() {
     QVERIFY(write(target, pattern(9000)));
     QCOMPARE(::link(QFile::encodeName(target), QFile::encodeName(disk.path("b.txt"))), 0);
     QVERIFY(disk.fill());
-    PipeLike source(pattern(5000, 'A'));
+    TrickleDevice source(pattern(5000, 'A'));
     QVERIFY(ReplaceFileContent(target, source));
-    QCOMPARE(read(disk.path("b.txt")), pattern(5000, 'A'));
+    QCOMPARE(ReadFile(disk.path("b.txt")), pattern(5000, 'A'));
 }
 
 void FileReplacement::keepsHardLinksOwnerAndMode() {
@@ -173,21 +150,21 @@ void FileReplacement::keepsHardLinksOwnerAndMode() {
     const ino_t inode = statOf(target).st_ino;
 
     QVERIFY(ReplaceFileContent(target, QByteArray("new, longer content")));
-    QCOMPARE(read(link), QByteArray("new, longer content"));
+    QCOMPARE(ReadFile(link), QByteArray("new, longer content"));
     QCOMPARE(statOf(target).st_ino, inode);
     QVERIFY(ReplaceFileContent(target, QByteArray("short")));
-    QCOMPARE(read(link), QByteArray("short"));
+    QCOMPARE(ReadFile(link), QByteArray("short"));
 
     // A file of one name keeps its mode when replaced through a file beside it.
     QVERIFY(QFile::remove(link));
     QVERIFY(ReplaceFileContent(target, QByteArray("replaced")));
     QCOMPARE(statOf(target).st_mode & 0777, mode_t(0640));
-    QCOMPARE(read(target), QByteArray("replaced"));
+    QCOMPARE(ReadFile(target), QByteArray("replaced"));
 
     if (!RunningAsRoot()) QSKIP("only root can give a file to another user");
     QCOMPARE(::chown(QFile::encodeName(target).constData(), kNobodyId, kNobodyId), 0);
     QVERIFY(ReplaceFileContent(target, QByteArray("root wrote this")));
-    QCOMPARE(read(target), QByteArray("root wrote this"));
+    QCOMPARE(ReadFile(target), QByteArray("root wrote this"));
     QCOMPARE(unsigned(statOf(target).st_uid), kNobodyId);
     QCOMPARE(unsigned(statOf(target).st_gid), kNobodyId);
 }
@@ -195,8 +172,7 @@ void FileReplacement::keepsHardLinksOwnerAndMode() {
 void FileReplacement::rewritesInPlaceInAFolderThatCannotBeWritten() {
     if (!RunningAsRoot()) QSKIP("acting as another user needs root");
     QTemporaryDir dir;
-    QVERIFY(QFile::setPermissions(dir.path(),
-                                  QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther));
+    QVERIFY(LetOthersIn(dir.path()));
     const QString writable = dir.filePath("shared.csv");
     const QString readOnly = dir.filePath("root.csv");
     QVERIFY(write(writable, "a,1\r\nb,2\r\n"));
@@ -207,12 +183,12 @@ void FileReplacement::rewritesInPlaceInAFolderThatCannotBeWritten() {
     ActingAsNobody nobody;
     QVERIFY(nobody.acting());
     QVERIFY(ReplaceFileContent(writable, QByteArray("b,2\r\n")));
-    QCOMPARE(read(writable), QByteArray("b,2\r\n"));
+    QCOMPARE(ReadFile(writable), QByteArray("b,2\r\n"));
     QVERIFY(AppendFileContent(writable, "c,3\r\n"));
-    QCOMPARE(read(writable), QByteArray("b,2\r\nc,3\r\n"));
+    QCOMPARE(ReadFile(writable), QByteArray("b,2\r\nc,3\r\n"));
     QVERIFY(!ReplaceFileContent(readOnly, QByteArray("changed")));
     QVERIFY(!ReplaceFileContent(dir.filePath("new.csv"), QByteArray("new")));
-    QCOMPARE(read(readOnly), QByteArray("kept"));
+    QCOMPARE(ReadFile(readOnly), QByteArray("kept"));
     QCOMPARE(entries(dir.path()), before);
 }
 
@@ -230,7 +206,7 @@ void FileReplacement::writesOnlyWritableFiles() {
     QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
     QVERIFY(!ReplaceFileContent(readOnly, QByteArray("new")));
     QVERIFY(!AppendFileContent(readOnly, "new"));
-    QCOMPARE(read(readOnly), QByteArray("old"));
+    QCOMPARE(ReadFile(readOnly), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(FileReplacement)

@@ -2,6 +2,7 @@
 // files whole, and the status line says that they were not written.
 #include "shell/desktophelpers.h"
 #include "shell/mainwindow.h"
+#include "support/scriptharness.h"
 #include "support/smalldisk.h"
 #include "windowfixture.h"
 
@@ -14,15 +15,9 @@
 
 namespace {
 
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 bool write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    WriteFile(QFileInfo(path).path(), QFileInfo(path).fileName(), bytes);
+    return ReadFile(path) == bytes;
 }
 
 } // namespace
@@ -52,10 +47,10 @@ private slots:
         window->form()->cBox_ExecuteAtOnce->click();
         QCOMPARE(box.seen, QStringList{QStringLiteral("注意：")});
         QCOMPARE(said, QStringLiteral("设置未保存：无法写入 ") + disk.path("Rendavoxil.rvs"));
-        QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
+        QCOMPARE(ReadFile(disk.path("Rendavoxil.rvs")), settings);
         window->form()->tabWidget->setCurrentIndex(0);
         window->form()->cBox_AutoRun->click();
-        QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
+        QCOMPARE(ReadFile(disk.path("Rendavoxil.rvs")), settings);
         QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
 
         window->SaveRbFile();
@@ -63,12 +58,12 @@ private slots:
         QSpinBox* threshold = window->helpers()->pauseThreshold();
         threshold->setValue(1200);
         emit threshold->editingFinished();
-        QCOMPARE(read(disk.path("Rendavoxil.rvs")), settings);
+        QCOMPARE(ReadFile(disk.path("Rendavoxil.rvs")), settings);
         QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
 
         window->editor()->setPlainText(QStringLiteral("printf(2)"));
         window->SaveRbFile();
-        QCOMPARE(read(disk.path("RVXFiles/default.rvx")), QByteArray("printf(1)"));
+        QCOMPARE(ReadFile(disk.path("RVXFiles/default.rvx")), QByteArray("printf(1)"));
         QVERIFY2(status->text().contains(QStringLiteral("保存失败")), qPrintable(status->text()));
     }
 };

@@ -44,6 +44,10 @@ bool SmallDisk::fill() {
     return full;
 }
 
+bool LetOthersIn(const QString& folder) {
+    return QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
 bool RunningAsRoot() {
     return ::geteuid() == 0;
 }

@@ -31,6 +31,8 @@ private:
 // The user and group "nobody", as which a test that runs as root acts as somebody else.
 constexpr unsigned kNobodyId = 65534;
 bool RunningAsRoot();
+// Lets other users enter and list the folder, not write in it.
+bool LetOthersIn(const QString& folder);
 
 // While it lives, this process acts as nobody (effective user and group); root again afterwards.
 class ActingAsNobody {
