@@ -41,12 +41,13 @@ Answer readLine(std::string& line) {
 // typed characters are not shown: echo goes off before the question appears, so that nothing typed in answer
 // to it is shown.
 Answer ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
-    const bool masked = hidden && desktop.inputIsTerminal() && desktop.setTerminalEcho(false) == platform::Status::Ok;
+    const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
+                        desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
     std::string line;
     const Answer got = readLine(line);
     if (masked) {
-        desktop.setTerminalEcho(true);
+        desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
     if (got != Answer::Line) return got;
