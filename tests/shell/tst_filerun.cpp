@@ -63,12 +63,14 @@ void typeInto(const QString& window, const QString& keys) {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 }
 
-// Processes of the program left holding the clipboard.
+// Processes of this build's program left holding the clipboard (other builds on the machine may hold theirs).
 int clipboardHolders() {
     int holders = 0;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--hold-clipboard")) ++holders;
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray arguments = cmdline.readAll();
+        if (arguments.startsWith(RENDAVOXIL_BINARY "\0") && arguments.contains("--hold-clipboard")) ++holders;
     }
     return holders;
 }
