@@ -75,6 +75,15 @@ public:
     virtual NetStep receive(char* buffer, std::size_t capacity, std::size_t& received) = 0;
 };
 
+// A command line that runs as a child of the program, polled so that the caller can wait for it in short slices
+// and give up at any time. Dropping the object leaves a command that has not ended running.
+class RunningCommand {
+public:
+    virtual ~RunningCommand() = default;
+    // Whether the command has ended, without waiting; then its exit code, -1 when it did not exit normally.
+    virtual bool finished(int& exitCode) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -129,9 +138,9 @@ public:
     virtual Status stopInputRecording() = 0;
 
     // --- commands --------------------------------------------------------------------------
-    // Runs a command line through the system's command interpreter and waits; returns its exit code,
-    // -1 when it could not be started.
-    virtual int runCommand(const std::string& commandLine) = 0;
+    // Starts a command line with the system's command interpreter and returns at once; null when it could not
+    // be started.
+    virtual std::unique_ptr<RunningCommand> startCommand(const std::string& commandLine) = 0;
     // Starts the system's shutdown program with these arguments and does not wait.
     virtual Status startShutdown(const std::string& arguments) = 0;
 

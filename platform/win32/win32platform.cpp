@@ -115,8 +115,8 @@ Status Win32Platform::stopInputRecording() {
     return recorder_->stop();
 }
 
-int Win32Platform::runCommand(const std::string& commandLine) {
-    return runCommandLine(commandLine);
+std::unique_ptr<RunningCommand> Win32Platform::startCommand(const std::string& commandLine) {
+    return startCommandLine(commandLine);
 }
 
 Status Win32Platform::startShutdown(const std::string& arguments) {

@@ -38,7 +38,7 @@ public:
     Status windowAt(int x, int y, WindowInfo& out) override;
     Status startInputRecording(InputEventHandler handler) override;
     Status stopInputRecording() override;
-    int runCommand(const std::string& commandLine) override;
+    std::unique_ptr<RunningCommand> startCommand(const std::string& commandLine) override;
     Status startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
     std::string executablePath() override;

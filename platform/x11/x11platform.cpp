@@ -1,6 +1,7 @@
 #include "x11platform.h"
 
 #include "platform/posix/posixtcpconnection.h"
+#include "platform/posix/shellcommand.h"
 #include "platform/startingconsole.h"
 
 #include "desktopopener.h"
@@ -164,10 +165,8 @@ Status X11Platform::stopInputRecording() {
     return recorder_->stop();
 }
 
-int X11Platform::runCommand(const std::string& commandLine) {
-    const int status = std::system(commandLine.c_str());
-    if (status == -1) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+std::unique_ptr<RunningCommand> X11Platform::startCommand(const std::string& commandLine) {
+    return posix::StartShellCommand(commandLine);
 }
 
 Status X11Platform::startShutdown(const std::string& arguments) {

@@ -1,12 +1,14 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include "support/processes.h"
 #include "support/windowsearch.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -92,6 +94,22 @@ private slots:
         start(program, write(home_, QStringLiteral("ok.rvx"), "printf(\"done\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // Ctrl+T ends the run while a command runs, and leaves the command running.
+    void stopKeyEndsTheRunDuringACommand() {
+        const SleepCommand command = UniqueSleepCommand();
+        QProcess program;
+        start(program, write(home_, QStringLiteral("wait.rvx"),
+                             QStringLiteral("cmd(\"%1\")\nprintf(\"after\")").arg(command.line()).toUtf8()));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 20000);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        const bool ended = program.waitForFinished(3000);
+        const QList<qint64> left = ProcessesMentioning(command.duration);
+        SignalAll(left, SIGKILL);
+        QVERIFY2(ended, "the run waited for the command");
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!left.isEmpty(), "the command was ended with the run");
     }
 
     void errorShowsOneBoxThenEnds() {
