@@ -114,8 +114,9 @@ public:
 
     // --- processes, by executable file name (exact, case-sensitive) ------------------------
     virtual int countProcessesByName(const std::string& exeName) = 0;
-    // Terminates the first matching process in the system's listing order; returns 1 when one
-    // was found, 0 otherwise. With skipSelf the calling process is never chosen.
+    // Terminates the first matching process of the calling user, in the system's listing order, that can be
+    // ended (others' processes and refusals are passed over); returns 1 when one was ended, 0 otherwise. With
+    // skipSelf the calling process is never chosen.
     virtual int terminateProcessByName(const std::string& exeName, bool skipSelf) = 0;
 
     // --- windows -------------------------------------------------------------------------

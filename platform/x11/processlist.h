@@ -12,6 +12,7 @@ namespace platform::x11 {
 std::vector<pid_t> processesNamed(const std::string& exeName);
 
 int countProcessesByName(const std::string& exeName);
+// Kills the first of them that belongs to the calling user (by real user id) and may be killed; 1 when one was.
 int terminateProcessByName(const std::string& exeName, bool skipSelf);
 
 } // namespace platform::x11

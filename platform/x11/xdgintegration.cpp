@@ -104,6 +104,9 @@ std::string configHome() {
 std::string dataHome() {
     return environmentOr("XDG_DATA_HOME", "/.local/share");
 }
+std::string cacheHome() {
+    return environmentOr("XDG_CACHE_HOME", "/.cache");
+}
 
 std::string desktopExecQuoted(const std::string& path) {
     // Inside the quotes '"', '`', '$' and '\' take a backslash; the value's own escaping then doubles every

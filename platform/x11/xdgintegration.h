@@ -6,9 +6,11 @@
 
 namespace platform::x11 {
 
-// $XDG_CONFIG_HOME (default ~/.config) and $XDG_DATA_HOME (default ~/.local/share).
+// $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default ~/.local/share) and $XDG_CACHE_HOME (default
+// ~/.cache).
 std::string configHome();
 std::string dataHome();
+std::string cacheHome();
 
 // Quotes a program path for the Exec key of a desktop entry, with the escapes the format asks for.
 std::string desktopExecQuoted(const std::string& path);
