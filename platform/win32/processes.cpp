@@ -2,8 +2,6 @@
 
 #include "widetext.h"
 
-#include <windows.h>
-
 #include <tlhelp32.h> // needs the types of windows.h
 
 #include <functional>
@@ -46,6 +44,10 @@ bool sameUser(const std::vector<BYTE>& one, const std::vector<BYTE>& other) {
 
 } // namespace
 
+bool runsAsCallersUser(HANDLE process) {
+    return sameUser(userOf(process), userOf(GetCurrentProcess()));
+}
+
 int countProcessesByName(const std::string& exeName) {
     int count = 0;
     forEachProcessNamed(exeName, [&count](DWORD) {
@@ -57,7 +59,6 @@ int countProcessesByName(const std::string& exeName) {
 
 int terminateProcessByName(const std::string& exeName, bool skipSelf) {
     const DWORD self = GetCurrentProcessId();
-    const std::vector<BYTE> ownUser = userOf(GetCurrentProcess());
     int ended = 0;
     forEachProcessNamed(exeName, [&](DWORD id) {
         if (skipSelf && id == self) return true;
@@ -65,7 +66,7 @@ int terminateProcessByName(const std::string& exeName, bool skipSelf) {
         // by an administrator. One that cannot be opened or ended (a protected one) is passed over too.
         HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
         if (!process) return true;
-        if (sameUser(userOf(process), ownUser) && TerminateProcess(process, 0)) ended = 1;
+        if (runsAsCallersUser(process) && TerminateProcess(process, 0)) ended = 1;
         CloseHandle(process);
         return ended == 0;
     });

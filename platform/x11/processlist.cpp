@@ -42,7 +42,7 @@ std::string executableBaseName(const std::string& procDir) {
 }
 
 // The real user id of the process (who started it); false when its status cannot be read.
-bool realUserOf(const std::string& procDir, uid_t& user) {
+bool realUserIn(const std::string& procDir, uid_t& user) {
     std::ifstream in(procDir + "/status");
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, 4, "Uid:") != 0) continue;
@@ -56,6 +56,14 @@ bool realUserOf(const std::string& procDir, uid_t& user) {
 }
 
 } // namespace
+
+std::string executableNameOf(pid_t pid) {
+    return executableBaseName("/proc/" + std::to_string(pid));
+}
+
+bool realUserOf(pid_t pid, uid_t& user) {
+    return realUserIn("/proc/" + std::to_string(pid), user);
+}
 
 std::vector<pid_t> processesNamed(const std::string& exeName) {
     std::vector<pid_t> found;
@@ -91,7 +99,7 @@ int terminateProcessByName(const std::string& exeName, bool skipSelf) {
         // Only the user's own: another user's process of the same name neither shields them nor is ended, even
         // by a user who may end it.
         uid_t user = 0;
-        if (!realUserOf("/proc/" + std::to_string(pid), user) || user != ownUser) continue;
+        if (!realUserOf(pid, user) || user != ownUser) continue;
         if (::kill(pid, SIGKILL) == 0) return 1;
         // Refused, or ended meanwhile: the next one.
     }
