@@ -48,6 +48,8 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return -1;
+    // The settings may hold the cipher key: a file made here is its owner's alone; an existing one keeps its mode.
+    if (!existing.exists()) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(result);
     return file.commit() ? 0 : -1;
 }
