@@ -185,9 +185,10 @@ public:
     virtual bool clipboardOutlivesProgram() = 0;
 
     // --- desktop integration ---------------------------------------------------------------
-    // Start the program with "-autorun" at logon (or stop doing so).
+    // Start the program with "-autorun" at logon (or stop doing so). NotAvailable, with nothing changed, when the
+    // desktop cannot record the program path.
     virtual Status setAutostart(bool enabled, const std::string& programPath) = 0;
-    // Open ".rvx" files with the program (or hand them back to the text editor).
+    // Open ".rvx" files with the program (or hand them back to the text editor). NotAvailable as above.
     virtual Status setFileAssociation(bool enabled, const std::string& programPath) = 0;
     // Drops stale notification-area icons after an instance was replaced; returns 0 when there is
     // nothing to sweep.

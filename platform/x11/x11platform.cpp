@@ -228,11 +228,14 @@ bool X11Platform::clipboardOutlivesProgram() {
     return clipboardManagerRunning();
 }
 
+// Both write the program path into a desktop entry: a path that no entry can hold is refused, nothing written.
 Status X11Platform::setAutostart(bool enabled, const std::string& programPath) {
+    if (enabled && !desktopEntryCanHold(programPath)) return Status::NotAvailable;
     return setAutostartEntry(enabled, programPath) ? Status::Ok : Status::Failed;
 }
 
 Status X11Platform::setFileAssociation(bool enabled, const std::string& programPath) {
+    if (enabled && !desktopEntryCanHold(programPath)) return Status::NotAvailable;
     return setRvxAssociation(enabled, programPath) ? Status::Ok : Status::Failed;
 }
 

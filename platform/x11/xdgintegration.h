@@ -12,6 +12,9 @@ std::string configHome();
 std::string dataHome();
 std::string cacheHome();
 
+// Whether a desktop entry can name the program path in its Exec key: not when it holds a control character
+// other than tab, line feed and carriage return, which the format cannot carry.
+bool desktopEntryCanHold(const std::string& path);
 // Quotes a program path for the Exec key of a desktop entry, with the escapes the format asks for.
 std::string desktopExecQuoted(const std::string& path);
 

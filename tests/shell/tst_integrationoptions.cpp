@@ -46,6 +46,8 @@ private slots:
     void cleanup();
     void autostartAndAssociation_data();
     void autostartAndAssociation();
+    void refusedByTheDesktop_data();
+    void refusedByTheDesktop();
     void executeAtOnce();
     void chosenFiles_data();
     void chosenFiles();
@@ -97,6 +99,44 @@ void IntegrationOptions::autostartAndAssociation() {
     checkBox->click();
     QCOMPARE(CallsOf(desktop_).last(), call + " off " + program);
     QCOMPARE(setting(key), QString("n"));
+}
+
+void IntegrationOptions::refusedByTheDesktop_data() {
+    autostartAndAssociation_data();
+}
+
+// A program path that the desktop's entries cannot hold (the desktop backend says NotAvailable): the user is told
+// why, and the option stays off.
+void IntegrationOptions::refusedByTheDesktop() {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    struct RefusingDesktop : platform::fake::FakePlatform {
+        platform::Status setAutostart(bool enabled, const std::string& path) override {
+            FakePlatform::setAutostart(enabled, path);
+            return platform::Status::NotAvailable;
+        }
+        platform::Status setFileAssociation(bool enabled, const std::string& path) override {
+            FakePlatform::setFileAssociation(enabled, path);
+            return platform::Status::NotAvailable;
+        }
+    } refusing;
+    UseProgramDirectory(dir_->path(), dir_->path() + "/bi\x01n/rendavoxil");
+    window_ = std::make_unique<MainWindow>(refusing);
+    auto* checkBox = window_->findChild<QCheckBox*>(box);
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        title = message->windowTitle();
+        text = message->text();
+        message->accept();
+    });
+    checkBox->click();
+    QCOMPARE(title, QString("注意："));
+    QVERIFY2(text.contains("控制字符") && text.contains(startupValues().programPath), qPrintable(text));
+    QVERIFY(!checkBox->isChecked());
+    QCOMPARE(setting(key), QString("n"));
+    window_.reset();
 }
 
 void IntegrationOptions::executeAtOnce() {
