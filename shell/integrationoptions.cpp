@@ -22,15 +22,15 @@ void storeSetting(const QString& key, const QString& value) {
     writeSetting(startupValues().settingsFilePath, key, value);
 }
 
-// Whether the desktop took the option. One that it cannot record from where the program lies is said, and the
-// option goes off again; a desktop that could not write it is not reported, as the registry's refusals are not.
-bool takenByDesktop(QWidget* window, QCheckBox* box, platform::Status status, const QString& option) {
-    if (status != platform::Status::NotAvailable) return true;
+// Whether the desktop took the option. One that it cannot set (a program path that its entries cannot hold, a
+// desktop without the service) is said, with the desktop's reason, and the option goes off again; a desktop that
+// could not write it is not reported, as the registry's refusals are not.
+bool takenByDesktop(QWidget* window, QCheckBox* box, const platform::Result& result, const QString& option) {
+    if (result != platform::Status::NotAvailable) return true;
     box->setChecked(false);
     QMessageBox::information(window, QStringLiteral("注意："),
-                             QStringLiteral("无法设置%1：程序所在的路径含有桌面启动项无法写下的控制字符。"
-                                            "请把程序放到路径中没有这类字符的文件夹里再试。\n%2")
-                                 .arg(option, startupValues().programPath));
+                             QStringLiteral("无法设置%1：%2。\n%3")
+                                 .arg(option, QString::fromStdString(result.reason()), startupValues().programPath));
     return false;
 }
 
@@ -43,15 +43,17 @@ QString MainWindow::chooseScriptFile() {
 void MainWindow::on_cBox_AutoRun_clicked() {
     bool on = ui_->cBox_AutoRun->isChecked();
     // Not being able to write the entry is not reported; the box follows the settings file.
-    const platform::Status status = desktop_.setAutostart(on, PlatformFileName(startupValues().programPath));
-    on = on && takenByDesktop(this, ui_->cBox_AutoRun, status, QStringLiteral("开机启动"));
+    const platform::Result result =
+        desktop_.integration().setAutostart(on, PlatformFileName(startupValues().programPath));
+    on = on && takenByDesktop(this, ui_->cBox_AutoRun, result, QStringLiteral("开机启动"));
     storeSetting(QStringLiteral("autoRun"), yesNo(on));
 }
 
 void MainWindow::on_cBox_RbFileRun_clicked() {
     bool on = ui_->cBox_RbFileRun->isChecked();
-    const platform::Status status = desktop_.setFileAssociation(on, PlatformFileName(startupValues().programPath));
-    on = on && takenByDesktop(this, ui_->cBox_RbFileRun, status, QStringLiteral(".rvx 文件关联"));
+    const platform::Result result =
+        desktop_.integration().setFileAssociation(on, PlatformFileName(startupValues().programPath));
+    on = on && takenByDesktop(this, ui_->cBox_RbFileRun, result, QStringLiteral(".rvx 文件关联"));
     storeSetting(QStringLiteral("rvxFileRun"), yesNo(on));
 }
 

@@ -59,14 +59,15 @@ void XdgIntegration::init() {
 
 void XdgIntegration::autostartEntry() {
     const QString entry = config_ + "/autostart/rendavoxil.desktop";
-    QCOMPARE(desktop_->setAutostart(true, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setAutostart(true, "/opt/Rvx Tools/rendavoxil").status(), platform::Status::Ok);
     const QString text = readAll(entry);
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY2(text.contains("\nExec=\"/opt/Rvx Tools/rendavoxil\" -autorun\n"), qPrintable(text));
     QVERIFY(text.contains("\nType=Application\n"));
-    QCOMPARE(desktop_->setAutostart(false, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setAutostart(false, "/opt/Rvx Tools/rendavoxil").status(), platform::Status::Ok);
     QVERIFY(!QFile::exists(entry));
-    QCOMPARE(desktop_->setAutostart(false, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok); // already gone
+    QCOMPARE(desktop_->integration().setAutostart(false, "/opt/Rvx Tools/rendavoxil").status(),
+             platform::Status::Ok); // already gone
 }
 
 void XdgIntegration::association() {
@@ -76,7 +77,7 @@ void XdgIntegration::association() {
     QDir().mkpath(config_);
     writeAll(mimeApps, "[Default Applications]\ntext/plain=editor.desktop\n");
 
-    QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(true, "/opt/rvx/rendavoxil").status(), platform::Status::Ok);
     QVERIFY(readAll(entry).contains("\nExec=\"/opt/rvx/rendavoxil\" %f\n"));
     QVERIFY(readAll(entry).contains("\nMimeType=text/x-rvx;\n"));
     // The type as an installation describes it: a kind of plain text named by *.rvx.
@@ -88,14 +89,14 @@ void XdgIntegration::association() {
 
     // Switched off: the type stays, the program's entry and default go, and an installation's menu entry no
     // longer claims the type, so plain text's editor takes over.
-    QCOMPARE(desktop_->setFileAssociation(false, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(false, "/opt/rvx/rendavoxil").status(), platform::Status::Ok);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(QFile::exists(package));
     QCOMPARE(readAll(mimeApps), QString("[Default Applications]\ntext/plain=editor.desktop\n\n"
                                         "[Removed Associations]\ntext/x-rvx=rendavoxil.desktop;\n"));
 
     // On again: the installation's entry may claim the type again, the program's entry is the default.
-    QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(true, "/opt/rvx/rendavoxil").status(), platform::Status::Ok);
     QCOMPARE(readAll(mimeApps),
              QString("[Default Applications]\ntext/plain=editor.desktop\ntext/x-rvx=rendavoxil-open-rvx.desktop\n\n"
                      "[Removed Associations]\n"));
@@ -199,8 +200,10 @@ void XdgIntegration::desktopStartsTheProgramAtItsPath() {
     const QString started = home_->filePath("started");
     writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + started + "'\n");
     QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QCOMPARE(desktop_->setAutostart(true, QFile::encodeName(program).toStdString()), platform::Status::Ok);
-    QCOMPARE(desktop_->setFileAssociation(true, QFile::encodeName(program).toStdString()), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setAutostart(true, QFile::encodeName(program).toStdString()).status(),
+             platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(true, QFile::encodeName(program).toStdString()).status(),
+             platform::Status::Ok);
     const QString script = home_->filePath("a.rvx");
     const struct {
         QString entry;
@@ -225,13 +228,14 @@ void XdgIntegration::desktopStartsTheProgramAtItsPath() {
 // entry is written.
 void XdgIntegration::pathsNoEntryCanHoldAreRefused() {
     for (const char* path : {"/opt/rvx\x01/rendavoxil", "/opt/rvx\x7f/rendavoxil", "/opt/\x1b[31m/rendavoxil"}) {
-        QCOMPARE(desktop_->setAutostart(true, path), platform::Status::NotAvailable);
-        QCOMPARE(desktop_->setFileAssociation(true, path), platform::Status::NotAvailable);
+        QVERIFY(QString::fromStdString(desktop_->integration().setAutostart(true, path).reason()).contains("控制字符"));
+        QCOMPARE(desktop_->integration().setAutostart(true, path).status(), platform::Status::NotAvailable);
+        QCOMPARE(desktop_->integration().setFileAssociation(true, path).status(), platform::Status::NotAvailable);
     }
     QVERIFY(!QFile::exists(config_ + "/autostart/rendavoxil.desktop"));
     QVERIFY(!QFile::exists(data_ + "/applications/rendavoxil-open-rvx.desktop"));
     // Switching off needs no path.
-    QCOMPARE(desktop_->setAutostart(false, "/opt/rvx\x01/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setAutostart(false, "/opt/rvx\x01/rendavoxil").status(), platform::Status::Ok);
 }
 
 void XdgIntegration::openingWithTheDesktop_data() {
@@ -255,7 +259,7 @@ void XdgIntegration::openingWithTheDesktop() {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8()); // nothing else: a system opener must not answer instead
-    const platform::Status status = desktop_->openExternally("file:///tmp/a%20b");
+    const platform::Result status = desktop_->opener().openExternally("file:///tmp/a%20b");
     qputenv("PATH", path);
     QCOMPARE(status == platform::Status::Ok, opened);
     if (QTest::currentDataTag() == QByteArray("opened"))

@@ -105,19 +105,19 @@ void IntegrationOptions::refusedByTheDesktop_data() {
     autostartAndAssociation_data();
 }
 
-// A program path that the desktop's entries cannot hold (the desktop backend says NotAvailable): the user is told
-// why, and the option stays off.
+// A program path that the desktop's entries cannot hold (the desktop answers NotAvailable, with its reason): the
+// user is told why, and the option stays off.
 void IntegrationOptions::refusedByTheDesktop() {
     QFETCH(QString, box);
     QFETCH(QString, key);
     struct RefusingDesktop : platform::fake::FakePlatform {
-        platform::Status setAutostart(bool enabled, const std::string& path) override {
+        platform::Result setAutostart(bool enabled, const std::string& path) override {
             FakePlatform::setAutostart(enabled, path);
-            return platform::Status::NotAvailable;
+            return platform::Result::unavailable("程序路径含有控制字符");
         }
-        platform::Status setFileAssociation(bool enabled, const std::string& path) override {
+        platform::Result setFileAssociation(bool enabled, const std::string& path) override {
             FakePlatform::setFileAssociation(enabled, path);
-            return platform::Status::NotAvailable;
+            return platform::Result::unavailable("程序路径含有控制字符");
         }
     } refusing;
     UseProgramDirectory(dir_->path(), dir_->path() + "/bi\x01n/rendavoxil");
