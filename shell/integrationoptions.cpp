@@ -18,10 +18,6 @@ QString yesNo(bool on) {
     return on ? QStringLiteral("y") : QStringLiteral("n");
 }
 
-void storeSetting(const QString& key, const QString& value) {
-    writeSetting(startupValues().settingsFilePath, key, value);
-}
-
 // Whether the desktop took the option. One that it cannot set (a program path that its entries cannot hold, a
 // desktop without the service) is said, with the desktop's reason, and the option goes off again; a desktop that
 // could not write it is not reported, as the registry's refusals are not.
@@ -35,6 +31,15 @@ bool takenByDesktop(QWidget* window, QCheckBox* box, const platform::Result& res
 }
 
 } // namespace
+
+void MainWindow::storeSetting(const QString& key, const QString& value) {
+    const QString path = startupValues().settingsFilePath;
+    if (writeSetting(path, key, value) == 0) return;
+    const QString notSaved = SettingsNotSavedText(path);
+    showStatus(QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(notSaved.toHtmlEscaped()));
+    // The status line stands on the editor's page only: on the settings page a box says it.
+    if (ui_->tabWidget->currentIndex() != 0) QMessageBox::about(this, QStringLiteral("注意："), notSaved);
+}
 
 QString MainWindow::chooseScriptFile() {
     return QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择文件"), scriptFolder(), QStringLiteral("*.rvx"));
