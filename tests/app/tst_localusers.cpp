@@ -6,6 +6,7 @@
 #include "support/privatedesktop.h"
 #include "support/processes.h"
 #include "support/scriptharness.h"
+#include "support/xclipboard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,29 +43,10 @@ QString runtimeFolderIn(const QString& file) {
     return QString();
 }
 
-// The hand-over file named by the program's clipboard holders (those left by the runs of this test).
-QStringList handOverFiles() {
-    QStringList files;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QList<QByteArray> arguments = ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
-        if (arguments.size() >= 3 && arguments[0] == RENDAVOXIL_BINARY && arguments[1] == "--hold-clipboard")
-            files.append(QFile::decodeName(arguments[2]));
-    }
-    return files;
-}
-
 void endHolders(const QString& ofFile) {
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(QFile::encodeName(ofFile)))
             ::kill(pid.toInt(), SIGKILL);
-}
-
-QString clipboardText() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
 } // namespace
@@ -162,9 +144,9 @@ void LocalUsers::handOverFileNeverGoesThroughAFolderTakenMeanwhile() {
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitCode(), 0);
     QStringList files;
-    QTRY_VERIFY_WITH_TIMEOUT(!(files = handOverFiles()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(files = ClipboardHolderFiles()).isEmpty(), 10000);
     const QString file = files.first();
-    const QString text = clipboardText();
+    const QString text = ClipboardText();
     const QString problem = privacyProblem(QFileInfo(file).absolutePath(), user_->uid());
     endHolders(file);
     user_->clearSharedRuntimeFolder();

@@ -3,6 +3,7 @@
 #include "support/privatedesktop.h"
 #include "support/processes.h"
 #include "support/windowsearch.h"
+#include "support/xclipboard.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -23,24 +24,6 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
 QStringList windowsNamed(qint64 pid, const QString& title) {
     return SearchWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
                           QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-}
-
-QString clipboardText() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
-
-// Processes of the program left holding the clipboard.
-int clipboardHolders() {
-    int holders = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--hold-clipboard")) ++holders;
-    }
-    return holders;
 }
 
 } // namespace
@@ -74,8 +57,8 @@ private slots:
                       options << write(home_, QStringLiteral("clip.rvx"), "clipboard(\"kept 文本\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(clipboardText(), QStringLiteral("kept 文本"));
-        QCOMPARE(clipboardHolders(), 1);
+        QCOMPARE(ClipboardText(), QStringLiteral("kept 文本"));
+        QCOMPARE(ClipboardHolderFiles().size(), 1);
 
         // Another program takes the clipboard: nothing is left behind.
         QProcess other;
@@ -83,8 +66,8 @@ private slots:
                     {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
         other.write("other");
         other.closeWriteChannel();
-        QTRY_COMPARE(clipboardText(), QStringLiteral("other"));
-        QTRY_COMPARE(clipboardHolders(), 0);
+        QTRY_COMPARE(ClipboardText(), QStringLiteral("other"));
+        QTRY_COMPARE(ClipboardHolderFiles().size(), 0);
         other.kill();
         other.waitForFinished();
     }

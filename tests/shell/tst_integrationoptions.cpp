@@ -37,6 +37,17 @@ void answerNextFileDialog(const QString& path) {
     });
 }
 
+// Answers the next message box, keeping its title and text.
+void answerNextMessageBox(QString& title, QString& text) {
+    QTimer::singleShot(0, [&title, &text] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+}
+
 } // namespace
 
 class IntegrationOptions : public QObject {
@@ -124,13 +135,7 @@ void IntegrationOptions::refusedByTheDesktop() {
     window_ = std::make_unique<MainWindow>(refusing);
     auto* checkBox = window_->findChild<QCheckBox*>(box);
     QString title, text;
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        title = message->windowTitle();
-        text = message->text();
-        message->accept();
-    });
+    answerNextMessageBox(title, text);
     checkBox->click();
     QCOMPARE(title, QString("注意："));
     QVERIFY2(text.contains("控制字符") && text.contains(startupValues().programPath), qPrintable(text));
@@ -205,13 +210,7 @@ void IntegrationOptions::windowGeometry() {
     QTRY_COMPARE(window_->pos(), QPoint(40, 60));
     QTRY_COMPARE(window_->size(), QSize(1000, 780));
     QString title, text;
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-    });
+    answerNextMessageBox(title, text);
     form().pBtn_FixedSoftPosition->click();
     QCOMPARE(title, QString("Message:"));
     QCOMPARE(text, QString("软件窗口大小和位置数据已保存!"));
