@@ -74,9 +74,8 @@ struct ControlFlowState : RunExtension {
     TextMemo<ForHeader> forHeaders{headerBytes};
 };
 
-// The for header of a statement's text; kept while the context's text caches are on.
-const ForHeader& forHeaderOf(RunContext& context, const QString& inside, ForHeader& scratch) {
-    if (!context.textCaches) return scratch = decideForHeader(inside);
+// The for header of a statement's text, kept for the run.
+const ForHeader& forHeaderOf(RunContext& context, const QString& inside) {
     ControlFlowState& state = context.extension<ControlFlowState>();
     // The headers come from the statements of the lists run, but refresh can bring ever new lists.
     constexpr size_t kBound = size_t(4) << 20;
@@ -111,12 +110,12 @@ constexpr int kRefreshWaitLimitMs = 3000;
 
 void HandleBlockStart(RunContext&, const StatementMatch&) {}
 
-void HandleIf(RunContext& context, const StatementMatch& statement) {
+void ContinueAfterIf(RunContext& context, bool holds) {
     const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     const int n = map.count();
     const bool block = i + 1 >= n || map.opensBlock(i + 1);
-    if (EvalCondition(context, statement.cap(1).trimmed())) {
+    if (holds) {
         continueAt(context, block ? i + 2 : i + 1);
         return;
     }
@@ -136,6 +135,10 @@ void HandleIf(RunContext& context, const StatementMatch& statement) {
         return;
     }
     continueAt(context, after);
+}
+
+void HandleIf(RunContext& context, const StatementMatch& statement) {
+    ContinueAfterIf(context, EvalCondition(context, statement.cap(1).trimmed()));
 }
 
 void HandleElse(RunContext& context, const StatementMatch&) {
@@ -171,9 +174,8 @@ void HandleBlockEnd(RunContext& context, const StatementMatch&) {
     }
 }
 
-void HandleWhile(RunContext& context, const StatementMatch& statement) {
+void ContinueAfterWhile(RunContext& context, bool holds) {
     const int i = context.state.currentStatement;
-    const bool holds = EvalCondition(context, statement.cap(1).trimmed());
     const BlockMap& map = blocks(context);
     if (map.opensBlock(i + 1)) {
         continueAt(context, holds ? i + 2 : map.blockEnd(i) + 1);
@@ -184,15 +186,23 @@ void HandleWhile(RunContext& context, const StatementMatch& statement) {
     yieldWhileBusy(context);
 }
 
-void HandleLoop(RunContext& context, const StatementMatch& statement) {
+void HandleWhile(RunContext& context, const StatementMatch& statement) {
+    ContinueAfterWhile(context, EvalCondition(context, statement.cap(1).trimmed()));
+}
+
+bool LoopHasBlock(RunContext& context, const StatementMatch& statement) {
     const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     if (i + 1 < map.count() && !map.opensBlock(i + 1)) {
         context.ReportLineError(statement.text + QStringLiteral(" 该指令的下一行必须为{"));
         context.endRunNow();
-        return;
+        return false;
     }
-    const int count = EvalIntExpression(context, statement.cap(1).trimmed());
+    return true;
+}
+
+void EnterLoop(RunContext& context, int count) {
+    const int i = context.state.currentStatement;
     RunState& state = context.state;
     const QString key = QStringLiteral("loop") + QString::number(i);
     const int at = state.loopKeys.indexOf(key);
@@ -202,13 +212,15 @@ void HandleLoop(RunContext& context, const StatementMatch& statement) {
         state.loopKeys.append(key);
         state.loopCounts.append(count);
     }
-    if (count < 1) continueAt(context, map.blockEnd(i) + 1);
+    if (count < 1) continueAt(context, blocks(context).blockEnd(i) + 1);
+}
+
+void HandleLoop(RunContext& context, const StatementMatch& statement) {
+    if (LoopHasBlock(context, statement)) EnterLoop(context, EvalIntExpression(context, statement.cap(1).trimmed()));
 }
 
 void HandleFor(RunContext& context, const StatementMatch& statement) {
-    const int i = context.state.currentStatement;
-    ForHeader scratch;
-    const ForHeader& header = forHeaderOf(context, statement.cap(1), scratch);
+    const ForHeader& header = forHeaderOf(context, statement.cap(1));
     if (!header.threeParts) {
         context.ReportLineError(statement.text + QStringLiteral(" for参数不正确"));
         return;
@@ -239,12 +251,17 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
 
     const bool holds = EvalCondition(context, condition);
     if (check.failed()) return;
+    ContinueAfterFor(context, holds, name, step);
+}
+
+void ContinueAfterFor(RunContext& context, bool holds, const QString& variable, const QString& step) {
+    const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     if (i + 1 < map.count()) {
         if (!map.opensBlock(i + 1)) {
             context.ReportLineError(step + QStringLiteral("for指令下一条语句必须时{"));
         } else if (!holds) {
-            context.intVars.remove(name);
+            context.intVars.remove(variable);
             continueAt(context, map.blockEnd(i) + 1);
         } else {
             continueAt(context, i + 2);

@@ -31,13 +31,9 @@ template <class Value> struct WrittenValue {
 struct IntRules {
     using Value = int;
     static QMap<QString, int>& store(RunContext& context) { return context.intVars; }
-    static Value literal(const QString& text, bool decimal) {
-        return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10);
-    }
     static Value literal(const ArithmeticPlan& plan) { return plan.literalInt; }
     static Value term(RunContext& context, const QString& text) { return IntValue(context, text); }
     static Value term(RunContext& context, const TermPlan& plan) { return IntValue(context, plan); }
-    static Value evaluate(RunContext& context, const QString& text) { return EvalIntExpression(context, text); }
     static QString write(Value value) { return QString::number(value, 10); }
     static WrittenValue<Value> writeBack(Value value) {
         WrittenValue<Value> written;
@@ -75,11 +71,9 @@ struct IntRules {
 struct DoubleRules {
     using Value = double;
     static QMap<QString, double>& store(RunContext& context) { return context.doubleVars; }
-    static Value literal(const QString& text, bool) { return text.toDouble(); }
     static Value literal(const ArithmeticPlan& plan) { return plan.literalDouble; }
     static Value term(RunContext& context, const QString& text) { return DoubleValue(context, text); }
     static Value term(RunContext& context, const TermPlan& plan) { return DoubleValue(context, plan); }
-    static Value evaluate(RunContext& context, const QString& text) { return EvalDoubleExpression(context, text); }
     static QString write(Value value) { return QString::number(value, 'g', 6); }
     static WrittenValue<Value> writeBack(Value value) {
         WrittenValue<Value> written;
@@ -112,61 +106,6 @@ template <typename Rules> typename Rules::Value stepVariable(RunContext& context
     }
     it.value() = delta > 0 ? Rules::add(it.value(), 1) : Rules::subtract(it.value(), 1);
     return it.value();
-}
-
-// The evaluation as the language defines it, deciding everything from the text each time.
-template <typename Rules> typename Rules::Value evaluate(RunContext& context, const QString& text) {
-    using Value = typename Rules::Value;
-    DepthGuard guard(context);
-    if (guard.tooDeep()) return 0;
-    QString l = text.trimmed();
-    if (l.isEmpty()) return 0;
-    if (MatchValuePattern(ValuePattern::IntLiteral, l)) return Rules::literal(l, false);
-    if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) return Rules::literal(l, true);
-    QString name;
-    if (const int delta = MatchStep(l, &name)) return stepVariable<Rules>(context, name, delta);
-    const Language& language = context.language;
-    if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l))
-        return Rules::term(context, l);
-
-    while (HasGroupToReduce(TextCodes{l})) {
-        const QString group = FirstParenGroup(l);
-        if (group.isEmpty()) break;
-        const Value value = Rules::evaluate(context, group.mid(1, group.size() - 2));
-        l.replace(group, Rules::write(value));
-    }
-
-    while (HasProduct(TextCodes{l})) {
-        const QString term = FirstProductTerm(l);
-        if (term.isEmpty()) break;
-        const bool product = term.contains('*');
-        const int op = term.indexOf(product ? '*' : '/');
-        const Value left = Rules::term(context, term.left(op).trimmed());
-        const Value right = Rules::term(context, term.mid(op + 1).trimmed());
-        const Value value = product ? Rules::multiply(left, right)
-                                    : Rules::divide(
-                                          context, [&] { return term; }, left, right);
-        const int at = l.indexOf(term);
-        if (at < 0) break;
-        l.replace(at, term.size(), Rules::write(value));
-    }
-
-    // One sign per term, the first term's being "+"; a text that starts with a sign has an empty first term.
-    QString ops;
-    for (QChar c : l)
-        if (IsSumSign(c)) ops += c;
-    if (!ops.isEmpty()) ops.prepend('+');
-    Value sum = 0;
-    int partStart = 0;
-    int index = 0;
-    for (int i = 0; i <= l.size(); ++i) {
-        if (i < l.size() && !IsSumSign(l[i])) continue;
-        const Value v = Rules::term(context, l.mid(partStart, i - partStart).trimmed());
-        sum = (ops.isEmpty() || ops[index] == '+') ? Rules::add(sum, v) : Rules::subtract(sum, v);
-        ++index;
-        partStart = i + 1;
-    }
-    return sum;
 }
 
 // --- the same evaluation on kept decisions -----------------------------------------------------------
@@ -279,8 +218,7 @@ typename Rules::Value evaluateKept(RunContext& context, EvaluatorCache& cache, c
     return 0;
 }
 
-template <typename Rules> typename Rules::Value evaluateEither(RunContext& context, const QString& text) {
-    if (!context.textCaches) return evaluate<Rules>(context, text);
+template <typename Rules> typename Rules::Value evaluateText(RunContext& context, const QString& text) {
     EvaluatorCache& cache = CacheOf(context);
     return evaluateKept<Rules>(context, cache, cache.arithmetic(text));
 }
@@ -288,11 +226,11 @@ template <typename Rules> typename Rules::Value evaluateEither(RunContext& conte
 } // namespace
 
 int EvalIntExpression(RunContext& context, const QString& text) {
-    return evaluateEither<IntRules>(context, text);
+    return evaluateText<IntRules>(context, text);
 }
 
 double EvalDoubleExpression(RunContext& context, const QString& text) {
-    return evaluateEither<DoubleRules>(context, text);
+    return evaluateText<DoubleRules>(context, text);
 }
 
 int EvalIntExpression(RunContext& context, const ArithmeticPlan& plan) {
@@ -301,16 +239,6 @@ int EvalIntExpression(RunContext& context, const ArithmeticPlan& plan) {
 
 double EvalDoubleExpression(RunContext& context, const ArithmeticPlan& plan) {
     return evaluateKept<DoubleRules>(context, CacheOf(context), plan);
-}
-
-QString FirstParenGroup(const QString& text) {
-    const Span group = FirstParenGroupSpan(TextCodes{text});
-    return group.isEmpty() ? QString() : text.mid(group.begin, group.size());
-}
-
-QString FirstProductTerm(const QString& text) {
-    const Span term = FirstProductTermSpan(TextCodes{text});
-    return term.isEmpty() ? QString() : text.mid(term.begin, term.size());
 }
 
 int TruncateToInt(double value) {

@@ -127,8 +127,9 @@ ConditionPlan CompileCondition(const QString& text) {
             if (group.isEmpty()) break; // cannot happen while a pair exists
             if (HoldsPlaceholder(cells, group)) {
                 // A group that holds a reduced one would have been reduced before it; should it arise, the
-                // text is evaluated as it stands rather than the template trusted.
-                plan.unkept = true;
+                // text is written out and decided again rather than the template trusted.
+                plan.rewrite = true;
+                plan.rewritten = cells;
                 break;
             }
             plan.groups.push_back(PlainText(cells, Span{group.begin + 1, group.end - 1}));

@@ -64,7 +64,10 @@ struct ConditionPlan {
     std::vector<ConditionPart> parts;
     bool andFlag = false; // the reduced text holds "&&"
     bool orMode = false;  // the reduced text holds "||"
-    bool unkept = false;  // a case the templates do not carry: evaluated from the text as it stands
+    // A group that would hold a reduced one (the templates do not carry it): after the groups so far, the
+    // text is written out with their values and decided again.
+    bool rewrite = false;
+    Cells rewritten;
     size_t bytes = 0;
 };
 

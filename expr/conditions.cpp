@@ -51,17 +51,8 @@ bool compareTexts(Op op, const QString& left, const QString& right) {
     return false;
 }
 
-// How a side is evaluated: from its text, or through its kept decisions.
-struct LiveSides {
-    static constexpr bool kept = false;
-    RunContext& context;
-    int integer(const QString& side, const ArithmeticPlan*&) const { return EvalIntExpression(context, side); }
-    double floating(const QString& side, const ArithmeticPlan*&) const { return EvalDoubleExpression(context, side); }
-    QString text(const QString& side, const StringPlan*&) const { return EvalStringExpression(context, side); }
-};
-
+// How a side is evaluated: through its plan, found on first use.
 struct KeptSides {
-    static constexpr bool kept = true;
     RunContext& context;
     EvaluatorCache& cache;
     int integer(const QString& side, const ArithmeticPlan*& kept) const {
@@ -103,12 +94,10 @@ template <class Sides> bool evaluateComparison(RunContext& context, const Compar
     // the variable stores cheaper than deciding the texts anew.
     const auto byVariable = [&](const auto& store) { return store.contains(plan.left) || store.contains(plan.right); };
     bool result = false;
-    if (Sides::kept ? plan.integerByText(context.language) || byVariable(context.intVars)
-                    : byVariable(context.intVars) || plan.integerByText(context.language)) {
+    if (plan.integerByText(context.language) || byVariable(context.intVars)) {
         const int l = sides.integer(plan.left, plan.leftArithmetic);
         result = compareNumbers(plan.op, l, sides.integer(plan.right, plan.rightArithmetic));
-    } else if (Sides::kept ? plan.doubleByText() || byVariable(context.doubleVars)
-                           : byVariable(context.doubleVars) || plan.doubleByText()) {
+    } else if (plan.doubleByText() || byVariable(context.doubleVars)) {
         const double l = sides.floating(plan.left, plan.leftArithmetic);
         result = compareNumbers(plan.op, l, sides.floating(plan.right, plan.rightArithmetic));
     } else {
@@ -134,47 +123,20 @@ template <class Part> bool evaluateParts(int count, bool andFlag, bool orMode, P
     return allTrue && andFlag;
 }
 
-// The condition from its text as it stands: groups reduced to 1 or 0 in the text, then split.
-bool evaluateCondition(RunContext& context, const QString& text) {
-    QString reduced = text;
-    const QLatin1String orOp("||"), andOp("&&");
-    if (reduced.contains(orOp) || reduced.contains(andOp)) {
-        while (HoldsGroup(TextCodes{reduced})) {
-            const QString group = FirstParenGroup(reduced);
-            if (group.isEmpty()) break; // cannot happen while a pair exists; never loop without progress
-            const bool value = EvalCondition(context, group.mid(1, group.size() - 2));
-            reduced.replace(group, value ? QStringLiteral("1") : QStringLiteral("0"));
-        }
-    }
-    const bool andFlag = reduced.contains(andOp);
-    QStringList parts;
-    bool orMode = false;
-    if (reduced.contains(orOp)) {
-        parts = reduced.split(orOp, Qt::SkipEmptyParts);
-        orMode = true;
-    } else if (andFlag) {
-        parts = reduced.split(andOp, Qt::SkipEmptyParts);
-    } else {
-        parts.append(reduced);
-    }
-    return evaluateParts(parts.size(), andFlag, orMode,
-                         [&](int i) { return EvalComparison(context, parts[i].trimmed()); });
-}
-
-bool evaluateKeptCondition(RunContext& context, EvaluatorCache& cache, const ConditionPlan& plan, const QString& text) {
-    if (plan.unkept) return evaluateCondition(context, text);
+bool evaluateKeptCondition(RunContext& context, EvaluatorCache& cache, const ConditionPlan& plan) {
     std::vector<char> values(plan.groups.size());
     for (size_t k = 0; k < plan.groups.size(); ++k) {
         if (!plan.groupPlans[k]) plan.groupPlans[k] = &cache.condition(plan.groups[k]);
         values[k] = EvalCondition(context, plan.groups[k], *plan.groupPlans[k]);
     }
+    const auto digit = [&](int k) { return values[k] ? QStringLiteral("1") : QStringLiteral("0"); };
+    // The reduction goes on from the text with the groups written out, which is a condition text again.
+    if (plan.rewrite) return EvalCondition(context, WriteOut(plan.rewritten, digit));
     const KeptSides sides{context, cache};
     return evaluateParts(static_cast<int>(plan.parts.size()), plan.andFlag, plan.orMode, [&](int i) {
         const ConditionPart& part = plan.parts[static_cast<size_t>(i)];
         if (part.withValues) {
-            const QString written =
-                WriteOut(part.cells, [&](int k) { return values[k] ? QStringLiteral("1") : QStringLiteral("0"); });
-            return evaluateComparison(context, cache.comparison(written), sides);
+            return evaluateComparison(context, cache.comparison(WriteOut(part.cells, digit)), sides);
         }
         if (!part.comparison) part.comparison = &cache.comparison(part.text);
         return evaluateComparison(context, *part.comparison, sides);
@@ -184,23 +146,17 @@ bool evaluateKeptCondition(RunContext& context, EvaluatorCache& cache, const Con
 } // namespace
 
 bool EvalComparison(RunContext& context, const QString& text) {
-    if (!context.textCaches) return evaluateComparison(context, DecideComparison(text), LiveSides{context});
     EvaluatorCache& cache = CacheOf(context);
     return evaluateComparison(context, cache.comparison(text), KeptSides{context, cache});
 }
 
 bool EvalCondition(RunContext& context, const QString& text) {
-    if (!context.textCaches) {
-        // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
-        const DepthGuard guard(context);
-        if (guard.tooDeep()) return false;
-        return evaluateCondition(context, text);
-    }
     return EvalCondition(context, text, CacheOf(context).condition(text));
 }
 
-bool EvalCondition(RunContext& context, const QString& text, const ConditionPlan& plan) {
+bool EvalCondition(RunContext& context, const QString&, const ConditionPlan& plan) {
+    // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
     const DepthGuard guard(context);
     if (guard.tooDeep()) return false;
-    return evaluateKeptCondition(context, CacheOf(context), plan, text);
+    return evaluateKeptCondition(context, CacheOf(context), plan);
 }

@@ -39,7 +39,7 @@ private:
     TextMemo<ConditionPlan> conditions_{bytes};
 };
 
-// The run's cache, made on first use. Only while context.textCaches is on.
+// The run's cache, made on first use.
 EvaluatorCache& CacheOf(RunContext& context);
 
 // The bound, in approximate bytes.

@@ -43,14 +43,13 @@ QString controlText(const QString& value) {
     return value;
 }
 
-// The term chain on a text, through the kept decisions when there is a cache.
-QString termValue(RunContext& context, EvaluatorCache* cache, const QString& text, const TermPlan*& kept) {
-    if (!cache) return StringValue(context, text);
-    if (!kept) kept = &cache->term(text);
+// The term chain on a text, through its plan (found on first use).
+QString termValue(RunContext& context, EvaluatorCache& cache, const QString& text, const TermPlan*& kept) {
+    if (!kept) kept = &cache.term(text);
     return StringValue(context, *kept);
 }
 
-QString evaluate(RunContext& context, const StringPlan& plan, const QString& text, EvaluatorCache* cache) {
+QString evaluate(RunContext& context, const StringPlan& plan, const QString& text, EvaluatorCache& cache) {
     switch (plan.kind) {
     case StringPlan::Kind::Empty:
         return QString();
@@ -82,13 +81,12 @@ QString evaluate(RunContext& context, const StringPlan& plan, const QString& tex
 QString EvalStringExpression(RunContext& context, const QString& text) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return QString();
-    if (!context.textCaches) return evaluate(context, DecideString(context.language, text), text, nullptr);
     EvaluatorCache& cache = CacheOf(context);
-    return evaluate(context, cache.string(text), text, &cache);
+    return evaluate(context, cache.string(text), text, cache);
 }
 
 QString EvalStringExpression(RunContext& context, const QString& text, const StringPlan& plan) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return QString();
-    return evaluate(context, plan, text, &CacheOf(context));
+    return evaluate(context, plan, text, CacheOf(context));
 }

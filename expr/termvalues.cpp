@@ -18,21 +18,7 @@ namespace {
 
 using P = ValuePattern;
 
-// What a chain asks about the term's text, answered from the text at the moment it asks.
-struct LiveFacts {
-    const Language& language;
-    const QString& text;
-    bool quoted(QString* inside) const { return MatchValuePattern(P::Quoted, text, inside); }
-    bool integerLiteral() const { return MatchValuePattern(P::IntLiteral, text); }
-    bool decimalLiteral() const { return MatchValuePattern(P::DecimalLiteral, text); }
-    int literalInt(bool decimal) const { return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10); }
-    double literalDouble() const { return text.toDouble(); }
-    int convertedInt() const { return text.toInt(nullptr, 10); }
-    double convertedDouble() const { return text.toDouble(); }
-    TermBranch branch(ValueContext context) const { return FindTermBranch(language, text, context); }
-};
-
-// The same answers, kept from the first time.
+// What a chain asks about the term's text, decided once.
 struct KeptFacts {
     const Language& language;
     const TermPlan& plan;
@@ -119,18 +105,15 @@ template <class Facts> double doubleChain(RunContext& context, const QString& te
 } // namespace
 
 QString StringValue(RunContext& context, const QString& term) {
-    if (context.textCaches) return StringValue(context, CacheOf(context).term(term));
-    return stringChain(context, term, LiveFacts{context.language, term});
+    return StringValue(context, CacheOf(context).term(term));
 }
 
 int IntValue(RunContext& context, const QString& term) {
-    if (context.textCaches) return IntValue(context, CacheOf(context).term(term));
-    return intChain(context, term, LiveFacts{context.language, term});
+    return IntValue(context, CacheOf(context).term(term));
 }
 
 double DoubleValue(RunContext& context, const QString& term) {
-    if (context.textCaches) return DoubleValue(context, CacheOf(context).term(term));
-    return doubleChain(context, term, LiveFacts{context.language, term});
+    return DoubleValue(context, CacheOf(context).term(term));
 }
 
 QString StringValue(RunContext& context, const TermPlan& term) {

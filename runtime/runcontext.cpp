@@ -70,14 +70,6 @@ void RunContext::endExtensions() {
     evaluatorCache.reset();
 }
 
-bool RunContext::TextCachesByDefault() {
-    static const bool on = [] {
-        const QByteArray setting = qgetenv("RENDAVOXIL_TEXT_CACHES").trimmed().toLower();
-        return setting != "off" && setting != "0";
-    }();
-    return on;
-}
-
 namespace {
 const QString kErrorOpen = QStringLiteral("<span style=\"color:red;\">第");
 const QString kErrorMiddle = QStringLiteral("行有误：");
