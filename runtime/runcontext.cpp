@@ -11,11 +11,7 @@ RunContext::RunContext(platform::Platform& desktop, RunEmitter& emitter, const Q
 RunContext::~RunContext() = default;
 
 void RunContext::clearVariables() {
-    stringVars.clear();
-    intVars.clear();
-    doubleVars.clear();
-    variantVars.clear();
-    listVars.clear();
+    variables.clearValues();
 }
 
 QString RunContext::inputAnswer() const {
@@ -68,6 +64,7 @@ void RunContext::endExtensions() {
     for (auto& entry : ending)
         entry.second->endRun(*this);
     evaluatorCache.reset();
+    variables.dropSlots();
 }
 
 namespace {

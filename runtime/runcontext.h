@@ -4,6 +4,7 @@
 
 #include "runtime/instructionlist.h"
 #include "runtime/runemitter.h"
+#include "runtime/variablestore.h"
 
 #include <QList>
 #include <QMap>
@@ -51,11 +52,13 @@ public:
     ~RunContext();
 
     // --- variable stores: independent name spaces, emptied at the end of every run ---------
-    QMap<QString, QString> stringVars;
-    QMap<QString, int> intVars;
-    QMap<QString, double> doubleVars;
-    QMap<QString, QVariant> variantVars;
-    QMap<QString, QStringList> listVars;
+    // One table of slots (runtime/variablestore.h) that the plans use directly, read by name as five stores.
+    VariableTable variables;
+    StringStore stringVars{variables};
+    IntStore intVars{variables};
+    DoubleStore doubleVars{variables};
+    VariantStore variantVars{variables};
+    ListStore listVars{variables};
     void clearVariables();
 
     RunState state;
@@ -130,7 +133,7 @@ public:
         return static_cast<T&>(*found);
     }
     // End of run: every extension is told, in the order they were made, then dropped; so is the evaluators'
-    // cache.
+    // cache, and with the last plan the variables' slots.
     void endExtensions();
 
 private:

@@ -6,6 +6,7 @@
 // limit).
 #include "evalcontext.h"
 #include "exec/dispatch.h"
+#include "exec/preparation.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
 #include "expr/depthguard.h"
@@ -13,7 +14,6 @@
 #include "expr/stringexpression.h"
 #include "support/referenceevaluators.h"
 #include "support/referencescript.h"
-#include "exec/preparation.h"
 #include "support/scriptharness.h"
 
 #include <QRandomGenerator>
@@ -288,17 +288,21 @@ bool sameDouble(double a, double b) {
 QString stateOf(const EvalContext& eval) {
     const RunContext& context = eval.context;
     QStringList parts;
-    for (auto it = context.intVars.begin(); it != context.intVars.end(); ++it)
+    const auto ints = context.intVars.toMap();
+    const auto doubles = context.doubleVars.toMap();
+    const auto strings = context.stringVars.toMap();
+    const auto lists = context.listVars.toMap();
+    for (auto it = ints.cbegin(); it != ints.cend(); ++it)
         parts << "int " + it.key() + "=" + QString::number(it.value());
-    for (auto it = context.doubleVars.begin(); it != context.doubleVars.end(); ++it) {
+    for (auto it = doubles.cbegin(); it != doubles.cend(); ++it) {
         double value = it.value();
         quint64 bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         parts << "double " + it.key() + "=" + (std::isnan(value) ? QStringLiteral("nan") : QString::number(bits, 16));
     }
-    for (auto it = context.stringVars.begin(); it != context.stringVars.end(); ++it)
+    for (auto it = strings.cbegin(); it != strings.cend(); ++it)
         parts << "string " + it.key() + "=" + it.value();
-    for (auto it = context.listVars.begin(); it != context.listVars.end(); ++it)
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
         parts << "list " + it.key() + "=" + it.value().join('|');
     parts << "variants " + QString::number(context.variantVars.size());
     parts << "errors " + eval.errors().join(" / ");
@@ -442,9 +446,8 @@ void Reference::randomScriptsAgreeBothWays() {
         const QStringList& printed = reference_.emitter.printed;
         QVERIFY2(a.printed == printed,
                  qPrintable(context + "\nprinted: " + a.printed.join(" / ") + "\nreference: " + printed.join(" / ")));
-        QVERIFY2(PlainErrors(a) == reference_.errors(),
-                 qPrintable(context + "\nerrors: " + PlainErrors(a).join(" / ") +
-                            "\nreference: " + reference_.errors().join(" / ")));
+        QVERIFY2(PlainErrors(a) == reference_.errors(), qPrintable(context + "\nerrors: " + PlainErrors(a).join(" / ") +
+                                                                   "\nreference: " + reference_.errors().join(" / ")));
     }
     QVERIFY(statements > 5000);
 }

@@ -270,13 +270,17 @@ public:
 // What an evaluation leaves to compare: its value as text, its line errors and the variables after it.
 QString outcomeOf(RunContext& context, const QString& value, const QStringList& errors) {
     QString outcome = value + QLatin1Char('\n') + errors.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    for (auto it = context.intVars.cbegin(); it != context.intVars.cend(); ++it)
+    const auto ints = context.intVars.toMap();
+    const auto doubles = context.doubleVars.toMap();
+    const auto strings = context.stringVars.toMap();
+    const auto lists = context.listVars.toMap();
+    for (auto it = ints.cbegin(); it != ints.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + QString::number(it.value()) + QLatin1Char(';');
-    for (auto it = context.doubleVars.cbegin(); it != context.doubleVars.cend(); ++it)
+    for (auto it = doubles.cbegin(); it != doubles.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + QString::number(it.value(), 'g', 17) + QLatin1Char(';');
-    for (auto it = context.stringVars.cbegin(); it != context.stringVars.cend(); ++it)
+    for (auto it = strings.cbegin(); it != strings.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + it.value() + QLatin1Char(';');
-    for (auto it = context.listVars.cbegin(); it != context.listVars.cend(); ++it)
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + it.value().join(QLatin1Char('|')) + QLatin1Char(';');
     return outcome;
 }

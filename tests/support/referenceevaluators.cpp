@@ -64,12 +64,14 @@ bool isNumberLiteral(const QString& text) {
 
 struct IntRules {
     using Value = int;
-    static QMap<QString, int>& store(RunContext& context) { return context.intVars; }
+    static IntStore& store(RunContext& context) { return context.intVars; }
     static Value literal(const QString& text, bool decimal) {
         return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10);
     }
     static Value term(RunContext& context, const QString& text) { return reference::IntValue(context, text); }
-    static Value evaluate(RunContext& context, const QString& text) { return reference::EvalIntExpression(context, text); }
+    static Value evaluate(RunContext& context, const QString& text) {
+        return reference::EvalIntExpression(context, text);
+    }
     static QString write(Value value) { return QString::number(value, 10); }
     static Value step(Value value, int delta) {
         return static_cast<int>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
@@ -92,10 +94,12 @@ struct IntRules {
 
 struct DoubleRules {
     using Value = double;
-    static QMap<QString, double>& store(RunContext& context) { return context.doubleVars; }
+    static DoubleStore& store(RunContext& context) { return context.doubleVars; }
     static Value literal(const QString& text, bool) { return text.toDouble(); }
     static Value term(RunContext& context, const QString& text) { return reference::DoubleValue(context, text); }
-    static Value evaluate(RunContext& context, const QString& text) { return reference::EvalDoubleExpression(context, text); }
+    static Value evaluate(RunContext& context, const QString& text) {
+        return reference::EvalDoubleExpression(context, text);
+    }
     static QString write(Value value) { return QString::number(value, 'g', 6); }
     static Value step(Value value, int delta) { return value + delta; }
     static Value add(Value a, Value b) { return a + b; }
@@ -154,8 +158,8 @@ template <class Rules> typename Rules::Value arithmetic(RunContext& context, con
         const int at = term.indexOf(op);
         const Value left = Rules::term(context, term.left(at).trimmed());
         const Value right = Rules::term(context, term.mid(at + 1).trimmed());
-        const Value value = op == QLatin1Char('*') ? Rules::multiply(left, right)
-                                                   : Rules::divide(context, term, left, right);
+        const Value value =
+            op == QLatin1Char('*') ? Rules::multiply(left, right) : Rules::divide(context, term, left, right);
         l.replace(l.indexOf(term), term.size(), Rules::write(value));
     }
 
@@ -466,8 +470,7 @@ int IntValue(RunContext& context, const QString& term) {
     if (context.doubleVars.contains(term)) return TruncateToInt(context.doubleVars.value(term));
     if (context.stringVars.contains(term)) return context.stringVars.value(term).toInt(nullptr, 10);
     const Branch branch = branchOf(context, term, InInteger);
-    if (const auto handler =
-            handlerOf(context, term, branch, &SpecialVariable::integer, &ValueFunctionForm::integer))
+    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::integer, &ValueFunctionForm::integer))
         return handler(context, term, branch.arguments);
     if (branch.found()) return 0;
     return term.toInt(nullptr, 10);
@@ -481,8 +484,7 @@ double DoubleValue(RunContext& context, const QString& term) {
     if (context.intVars.contains(term)) return context.intVars.value(term);
     if (context.stringVars.contains(term)) return context.stringVars.value(term).toDouble();
     const Branch branch = branchOf(context, term, InDouble);
-    if (const auto handler =
-            handlerOf(context, term, branch, &SpecialVariable::floating, &ValueFunctionForm::floating))
+    if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::floating, &ValueFunctionForm::floating))
         return handler(context, term, branch.arguments);
     if (branch.found()) return 0.0;
     return term.toDouble();

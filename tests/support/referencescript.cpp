@@ -7,6 +7,7 @@
 #include "exec/labels.h"
 #include "exec/variables.h"
 #include "expr/listexpression.h"
+#include "expr/stepforms.h"
 #include "expr/valuepatterns.h"
 #include "expr/variantexpression.h"
 #include "referenceevaluators.h"
@@ -64,11 +65,9 @@ void assignment(RunContext& context, const StatementMatch& statement) {
 
 void increment(RunContext& context, const StatementMatch& statement) {
     const QString& text = statement.text;
+    // The name as the interpreter takes it: of the increment forms first, else of the decrement forms.
     QString name;
-    if (!MatchValuePattern(ValuePattern::PostIncrement, text, &name))
-        MatchValuePattern(ValuePattern::PreIncrement, text, &name);
-    if (!MatchValuePattern(ValuePattern::PostDecrement, text, &name))
-        MatchValuePattern(ValuePattern::PreDecrement, text, &name);
+    MatchStep(text, &name);
     if (context.intVars.contains(name)) {
         reference::EvalIntExpression(context, text);
     } else if (context.stringVars.contains(name)) {
@@ -101,8 +100,10 @@ void forHeader(RunContext& context, const StatementMatch& statement) {
         const int start = reference::EvalIntExpression(context, declared.captured(2).trimmed());
         if (check.failed()) return;
         context.intVars.insert(name, start);
-    } else if (MatchValuePattern(ValuePattern::PostIncrement, step) || MatchValuePattern(ValuePattern::PreIncrement, step) ||
-               MatchValuePattern(ValuePattern::PostDecrement, step) || MatchValuePattern(ValuePattern::PreDecrement, step)) {
+    } else if (MatchValuePattern(ValuePattern::PostIncrement, step) ||
+               MatchValuePattern(ValuePattern::PreIncrement, step) ||
+               MatchValuePattern(ValuePattern::PostDecrement, step) ||
+               MatchValuePattern(ValuePattern::PreDecrement, step)) {
         QString rest = step;
         rest.remove(QStringLiteral("++")).remove(QStringLiteral("--"));
         if (rest.trimmed() == name)
@@ -193,11 +194,17 @@ Handler referenceHandler(const StatementForm* form) {
         {&kAssignment, assignment},
         {&kIncrementDecrement, increment},
         {&kPrintfStatement,
-         [](RunContext& c, const StatementMatch& s) { c.emitter.printText(reference::EvalStringExpression(c, argument(s, 1))); }},
+         [](RunContext& c, const StatementMatch& s) {
+             c.emitter.printText(reference::EvalStringExpression(c, argument(s, 1)));
+         }},
         {&kIfStatement,
-         [](RunContext& c, const StatementMatch& s) { ContinueAfterIf(c, reference::EvalCondition(c, argument(s, 1))); }},
+         [](RunContext& c, const StatementMatch& s) {
+             ContinueAfterIf(c, reference::EvalCondition(c, argument(s, 1)));
+         }},
         {&kWhileStatement,
-         [](RunContext& c, const StatementMatch& s) { ContinueAfterWhile(c, reference::EvalCondition(c, argument(s, 1))); }},
+         [](RunContext& c, const StatementMatch& s) {
+             ContinueAfterWhile(c, reference::EvalCondition(c, argument(s, 1)));
+         }},
         {&kLoopStatement,
          [](RunContext& c, const StatementMatch& s) {
              if (LoopHasBlock(c, s)) EnterLoop(c, reference::EvalIntExpression(c, argument(s, 1)));
