@@ -19,6 +19,9 @@ PACKAGES=(
     libreoffice-calc libreoffice-dev libreoffice-dev-common
     # The Windows backend, cross-built and tested under wine.
     g++-mingw-w64-x86-64-posix wine64
+    # The Wayland desktops: the client library, the keymaps the virtual keyboard uploads, the protocol code
+    # generator, and the window on the compositor.
+    libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5
 )
 
 missing=()
