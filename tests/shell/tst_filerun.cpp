@@ -1,12 +1,15 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include "support/processes.h"
 #include "support/windowsearch.h"
+#include "support/xclipboard.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -21,14 +24,6 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
 QStringList windowsNamed(qint64 pid, const QString& title) {
     return SearchWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
                           QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-}
-
-QString clipboardText() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
 // The windows of the process that are mapped on the screen.
@@ -63,18 +58,6 @@ void typeInto(const QString& window, const QString& keys) {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 }
 
-// Processes of this build's program left holding the clipboard (other builds on the machine may hold theirs).
-int clipboardHolders() {
-    int holders = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)) continue;
-        const QByteArray arguments = cmdline.readAll();
-        if (arguments.startsWith(RENDAVOXIL_BINARY "\0") && arguments.contains("--hold-clipboard")) ++holders;
-    }
-    return holders;
-}
-
 } // namespace
 
 class FileRunTest : public QObject {
@@ -106,8 +89,8 @@ private slots:
                       options << write(home_, QStringLiteral("clip.rvx"), "clipboard(\"kept 文本\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(clipboardText(), QStringLiteral("kept 文本"));
-        QCOMPARE(clipboardHolders(), 1);
+        QCOMPARE(ClipboardText(), QStringLiteral("kept 文本"));
+        QCOMPARE(ClipboardHolderFiles().size(), 1);
 
         // Another program takes the clipboard: nothing is left behind.
         QProcess other;
@@ -115,8 +98,8 @@ private slots:
                     {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
         other.write("other");
         other.closeWriteChannel();
-        QTRY_COMPARE(clipboardText(), QStringLiteral("other"));
-        QTRY_COMPARE(clipboardHolders(), 0);
+        QTRY_COMPARE(ClipboardText(), QStringLiteral("other"));
+        QTRY_COMPARE(ClipboardHolderFiles().size(), 0);
         other.kill();
         other.waitForFinished();
     }
@@ -177,6 +160,22 @@ private slots:
         QFile answers(home_.filePath(QStringLiteral("answers.txt")));
         QVERIFY(answers.open(QIODevice::ReadOnly));
         QCOMPARE(answers.readAll(), QByteArray("0 abc"));
+    }
+
+    // Ctrl+T ends the run while a command runs, and leaves the command running.
+    void stopKeyEndsTheRunDuringACommand() {
+        const SleepCommand command = UniqueSleepCommand();
+        QProcess program;
+        start(program, write(home_, QStringLiteral("wait.rvx"),
+                             QStringLiteral("cmd(\"%1\")\nprintf(\"after\")").arg(command.line()).toUtf8()));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 20000);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        const bool ended = program.waitForFinished(3000);
+        const QList<qint64> left = ProcessesMentioning(command.duration);
+        SignalAll(left, SIGKILL);
+        QVERIFY2(ended, "the run waited for the command");
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!left.isEmpty(), "the command was ended with the run");
     }
 
     void errorShowsOneBoxThenEnds() {
