@@ -1,30 +1,51 @@
-// The window side of running scripts: start and stop, the run button and the run-by-name line edit,
-// and the slots for the thread's signals.
-#include "exec/preparation.h"
+#include "runcontroller.h"
+
 #include "exec/threadruns.h"
-#include "runtime/scriptfiles.h"
-#include "runtime/startupvalues.h"
 #include "shell/clipboardtext.h"
-#include "shell/displaytexts.h"
-#include "shell/mainwindow.h"
 #include "shell/outputpane.h"
-#include "shell/scriptlibrary.h"
+#include "shell/statusline.h"
 #include "shell/systemtray.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <ui_mainwindow.h>
 #include <utility>
 
-QString MainWindow::StoppingText() {
+RunController::RunController(platform::Platform& desktop, bool fileRunMode, StatusLine& status, QPushButton& runButton,
+                             QTextEdit& outputPane, SystemTray* tray, QWidget* window)
+    : thread_(desktop), fileRunMode_(fileRunMode), status_(status), runButton_(runButton), tray_(tray), window_(window),
+      outputPane_(std::make_unique<OutputPane>(outputPane)) {
+    thread_.setFileRunMode(fileRunMode_);
+    stepIconTimer_.setSingleShot(true);
+    connect(&stepIconTimer_, &QTimer::timeout, this, &RunController::showStepIcon);
+    outputTimer_.setSingleShot(true);
+    connect(&outputTimer_, &QTimer::timeout, this, &RunController::flushOutput);
+    // Queued: the thread sends them from its own thread.
+    connect(&thread_, &QInstructionThread::ClipboardSetText, this, &RunController::on_ClipboardSetText);
+    connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &RunController::on_ShowDisposingFile);
+    connect(&thread_, &QInstructionThread::Signal_Printf, this, &RunController::on_Signal_Printf);
+    connect(&thread_, &QInstructionThread::Signal_Message, this, &RunController::on_Signal_Message);
+    connect(&thread_, &QInstructionThread::Signal_Input, this, &RunController::on_Signal_Input);
+    connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this,
+            &RunController::on_Signal_RefreshInstructions);
+    connect(&thread_, &QInstructionThread::Signal_RunFinished, this,
+            &RunController::on_signal_ExecuteInstructionFinish);
+    connect(&thread_, &QInstructionThread::Signal_StepNum, this, &RunController::on_Signal_StepNum);
+}
+
+RunController::~RunController() {
+    thread_.requestStop();
+    // A statement that cannot end (a command that never returns) must not keep the program alive.
+    if (!thread_.wait(3000)) std::_Exit(0);
+}
+
+QString RunController::StoppingText() {
     return QStringLiteral("<span style=\" color:#ff5500;\">正在停止：等待当前指令结束……</span>");
 }
 
-void MainWindow::StartInstructionRun(const QString& text) {
+void RunController::StartInstructionRun(const QString& text) {
     if (runPhase_ != RunPhase::Idle) {
         // The run going on stops; the new text runs from its first statement once the thread has ended.
         startPending_ = true;
@@ -34,23 +55,11 @@ void MainWindow::StartInstructionRun(const QString& text) {
     }
     if (!fileRunMode_) {
         outputPane_->clear();
-        showStatus(KeyHintText());
+        status_.showKeyHint();
         // Disabled for the whole run: Ctrl+Q stops it.
-        ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("停止执行(Ctrl+Q)"));
-        ui_->pBtn_ExecuteInstruction->setEnabled(false);
+        runButton_.setText(QStringLiteral("停止执行(Ctrl+Q)"));
+        runButton_.setEnabled(false);
     }
-    connect(&thread_, &QInstructionThread::ClipboardSetText, this, &MainWindow::on_ClipboardSetText,
-            Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile,
-            Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_Printf, this, &MainWindow::on_Signal_Printf, Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_Message, this, &MainWindow::on_Signal_Message, Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_Input, this, &MainWindow::on_Signal_Input, Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &MainWindow::on_Signal_RefreshInstructions,
-            Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &MainWindow::on_signal_ExecuteInstructionFinish,
-            Qt::UniqueConnection);
-    connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum, Qt::UniqueConnection);
     const int id = BeginRun(thread_, text);
     if (id == 0) { // the last run's thread is still finishing: try again shortly
         QTimer::singleShot(50, this, [this, text] { StartInstructionRun(text); });
@@ -60,58 +69,33 @@ void MainWindow::StartInstructionRun(const QString& text) {
     runPhase_ = RunPhase::Running;
 }
 
-void MainWindow::StopInstructionRun() {
+void RunController::StopInstructionRun() {
     thread_.requestStop();
     // A dialog of the stopped run has nobody left to answer: it closes as if cancelled.
     if (scriptDialog_) scriptDialog_->reject();
     if (runPhase_ == RunPhase::Running) {
         // A statement that cannot be interrupted (a command) ends first; the controls say so until then.
         runPhase_ = RunPhase::Stopping;
-        if (!fileRunMode_) showStatus(StoppingText());
+        if (!fileRunMode_) status_.show(StoppingText());
         return;
     }
     if (runPhase_ == RunPhase::Idle) showIdleControls();
 }
 
-void MainWindow::showIdleControls() {
+void RunController::showIdleControls() {
     if (fileRunMode_) return;
-    ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("执行指令(Ctrl+E)"));
-    ui_->pBtn_ExecuteInstruction->setEnabled(true);
-    if (ui_->lb_ShowDisposingFile->text() == StoppingText()) showStatus(KeyHintText());
+    runButton_.setText(QStringLiteral("执行指令(Ctrl+E)"));
+    runButton_.setEnabled(true);
+    if (status_.text() == StoppingText()) status_.showKeyHint();
     stepIconTimer_.stop();
     shownStep_ = -1;
     if (tray_) tray_->setIcon(QIcon(IdleIconPath()));
 }
 
-void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
-    const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
-    applyOemTitleCommand(text);
-    // Saved only when changed, so that a file the editor cannot show byte for byte is not rewritten.
-    const bool saveFailed = !currentScriptFile_.isEmpty() && scriptChanged() && !saveCurrentScript();
-    StartInstructionRun(text);
-    if (saveFailed) showSaveFailure(currentScriptFile_); // the run starts anyway; the status line says so
-}
-
-void MainWindow::on_lEdt_RunRbFile_returnPressed() {
-    const QString path =
-        QDir::toNativeSeparators(scriptFolder() + ui_->lEdt_RunRbFile->text() + QStringLiteral(".rvx"));
-    QString text;
-    if (FileExists(desktop_, path)) {
-        // A name with wildcards may pass the existence test without naming one file: run only what opens.
-        if (ReadScriptFile(path, text)) {
-            StartInstructionRun(text);
-            hideToTray(); // the script runs with the window out of the way
-        }
-    } else {
-        QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
-    }
-    ui_->lEdt_RunRbFile->clear();
-}
-
-void MainWindow::on_ShowDisposingFile(QString text, int runId) {
+void RunController::on_ShowDisposingFile(QString text, int runId) {
     if (runId != runId_) return;
     if (!fileRunMode_) {
-        SetStatusText(*ui_->lb_ShowDisposingFile, text); // a long error is elided, whole in the tooltip
+        status_.showElided(text); // a long error is elided, whole in the tooltip
         return;
     }
     // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
@@ -122,29 +106,29 @@ void MainWindow::on_ShowDisposingFile(QString text, int runId) {
         return;
     }
     fileRunErrorShown_ = true;
-    disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
+    disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &RunController::on_ShowDisposingFile);
     QMessageBox::information(dialogParent(), QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
 }
 
-void MainWindow::on_Signal_Printf(int runId) {
+void RunController::on_Signal_Printf(int runId) {
     if (runId != runId_ || outputTimer_.isActive()) return;
     // A chunk at most every kOutputIntervalMs: a script that prints in a loop never floods the window.
     const qint64 since = sinceOutput_.isValid() ? sinceOutput_.elapsed() : kOutputIntervalMs;
     outputTimer_.start(since >= kOutputIntervalMs ? 0 : static_cast<int>(kOutputIntervalMs - since));
 }
 
-void MainWindow::flushOutput() {
+void RunController::flushOutput() {
     outputTimer_.stop();
     sinceOutput_.start();
     const OutputBatch::Chunk chunk = thread_.takeOutput();
     if (!fileRunMode_) outputPane_->append(chunk.lines, chunk.dropped);
 }
 
-void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId) {
+void RunController::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId) {
     if (runId != runId_) return; // an earlier run, which has stopped waiting for the answer
     flushOutput();               // what the script printed before it asked
-    if (!fileRunMode_) ShowSoftWindow();
+    if (!fileRunMode_) emit dialogOpening();
     // One button per text (the first is "OK" when it has none), the first the default. Escape and the
     // title bar's close answer like the second button, also when there is none.
     QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton,
@@ -160,10 +144,10 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
     thread_.answerMessage(box.clickedButton() == first ? 0 : 1);
 }
 
-void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int runId) {
+void RunController::on_Signal_Input(QString tipsStr, QString passwordModel, int runId) {
     if (runId != runId_) return;
     flushOutput();
-    if (!fileRunMode_) ShowSoftWindow();
+    if (!fileRunMode_) emit dialogOpening();
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QStringLiteral("Input:"));
     dialog.setLabelText(tipsStr);
@@ -174,26 +158,21 @@ void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int run
     thread_.answerInput(entered ? dialog.textValue() : QString()); // a cancelled dialog answers an empty text
 }
 
-QWidget* MainWindow::dialogParent() {
+QWidget* RunController::dialogParent() const {
     // A file run never shows the window: its boxes stand alone, centred on the screen, with the program's icon.
-    return fileRunMode_ ? nullptr : this;
+    return fileRunMode_ ? nullptr : window_;
 }
 
-void MainWindow::on_ClipboardSetText(QString clipboardText) {
+void RunController::on_ClipboardSetText(QString clipboardText) {
     PutOnClipboard(clipboardText);
 }
 
-void MainWindow::on_Signal_RefreshInstructions(int runId) {
+void RunController::on_Signal_RefreshInstructions(int runId) {
     if (runId != runId_) return;
-    QString text;
-    if (fileRunMode_)
-        ReadScriptFile(runSourcePath_, text);
-    else
-        text = ui_->tEdt_ExecuteText->toPlainText();
-    RefreshRun(thread_, runId, text);
+    RefreshRun(thread_, runId, refreshSource_ ? refreshSource_() : QString());
 }
 
-void MainWindow::on_Signal_StepNum(int sNum, int runId) {
+void RunController::on_Signal_StepNum(int sNum, int runId) {
     if (fileRunMode_ || !tray_ || runId != runId_) return;
     // A fast loop reports tens of thousands of steps a second; the tray shows the latest of them at most
     // every kStepIconIntervalMs, so that redrawing the icon never falls behind and freezes the window.
@@ -203,7 +182,7 @@ void MainWindow::on_Signal_StepNum(int sNum, int runId) {
     stepIconTimer_.start(kStepIconIntervalMs);
 }
 
-void MainWindow::showStepIcon() {
+void RunController::showStepIcon() {
     static const char* const frames[] = {":/images/Kelvantoria_6.ico", ":/images/Kelvantoria_3.ico",
                                          ":/images/Kelvantoria_4.ico", ":/images/Kelvantoria_5.ico"};
     if (!tray_ || shownStep_ == latestStep_) return;
@@ -213,7 +192,7 @@ void MainWindow::showStepIcon() {
     tray_->setIcon(icon);
 }
 
-void MainWindow::on_signal_ExecuteInstructionFinish(int runId) {
+void RunController::on_signal_ExecuteInstructionFinish(int runId) {
     if (runId != runId_ || runPhase_ == RunPhase::Idle) return;
     flushOutput();
     runPhase_ = RunPhase::Idle;

@@ -1,0 +1,28 @@
+// The window's status line: one rich-text label that every part of the window writes to, and the key hint
+// it shows when there is nothing else to say.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+// The rich-text hint of the program's keys.
+QString KeyHintText();
+
+class StatusLine {
+public:
+    explicit StatusLine(QLabel& label);
+
+    // Shows html as it is (a tooltip of an elided text shown before goes).
+    void show(const QString& html);
+    // Shows html on one line: a text wider than the line is elided in the middle, whole in the tooltip.
+    void showElided(const QString& html);
+    // Shows the key hint.
+    void showKeyHint() { show(KeyHintText()); }
+    // The same in red, the text given as plain text.
+    void showError(const QString& plainText);
+    QString text() const;
+
+private:
+    QLabel& label_;
+};
