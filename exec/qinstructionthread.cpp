@@ -99,6 +99,7 @@ void QInstructionThread::runStatements() {
         ++state.currentStatement;
         ++state.stepCount;
         if (state.stepCount % 11 == 0) stepNum(state.stepCount);
+        if (context_.stepLimit > 0 && state.stepCount >= context_.stepLimit) requestStop();
     }
 }
 
