@@ -5,6 +5,7 @@
 // started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
 #include "support/programrun.h"
+#include "support/xclipboard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,15 +66,6 @@ private:
     QByteArray output_;
     int taken_ = 0;
 };
-
-// Whether a holder the program left behind for its clipboard still runs.
-bool clipboardHolderRuns() {
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--hold-clipboard")) return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -250,8 +242,14 @@ void WaylandOnSway::clipboardBothWaysAndPastTheRun() {
         20000);
     QCOMPARE(piped.out, QStringLiteral("set\n"));
     QVERIFY(!piped.timedOut);
-    // The run has ended; the text stays for whoever pastes it.
+    // The run has ended; the text stays for whoever pastes it, with a holder the run left.
     QCOMPARE(tool("wl-paste", {"-n"}), QStringLiteral("片段 text"));
+    const auto holdsHere = [this] {
+        for (const QString& file : ClipboardHolderFiles())
+            if (file.startsWith(user_.runtimeFolder())) return true;
+        return false;
+    };
+    QVERIFY(holdsHere());
 
     TestProcess copier;
     user_.start(copier.process(), "wl-copy", {"--foreground", "from another program"}, session());
@@ -259,7 +257,7 @@ void WaylandOnSway::clipboardBothWaysAndPastTheRun() {
     QTRY_COMPARE(tool("wl-paste", {"-n"}), QStringLiteral("from another program"));
     QCOMPARE(runScript("printf(var_clipboard)\n").out, QStringLiteral("from another program\n"));
     // The program's holder let go when another program took the clipboard.
-    QTRY_VERIFY(!clipboardHolderRuns());
+    QTRY_VERIFY(!holdsHere());
 
     QCOMPARE(runScript("clipboard(\"\")\nprintf(\"[\"+var_clipboard+\"]\")\n").out, QStringLiteral("[]\n"));
     int pasted = 0;
