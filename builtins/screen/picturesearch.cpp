@@ -1,6 +1,7 @@
 #include "picturesearch.h"
 
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "builtins/screen/picturesearchengine.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
@@ -37,7 +38,8 @@ struct PictureTemplates : RunExtension {
         if (entry->picture && entry->size == file.size() && entry->modified == file.lastModified())
             return *entry->picture;
         if (entry->picture) pixels -= entry->picture->pixelCount();
-        auto made = std::make_shared<const PictureTemplate>(QImage(file.filePath())); // undecodable: a null picture
+        // One that does not decode, or too large, is null: never found.
+        auto made = std::make_shared<const PictureTemplate>(LoadPictureFile(file.filePath()));
         if (pixels + made->pixelCount() > kMaxPixels) {
             byPath.clear();
             pixels = 0;

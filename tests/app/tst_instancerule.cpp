@@ -30,9 +30,12 @@ private slots:
     void initTestCase();
     void windowStartsReplaceTheWindow();
     void scriptRunsAreNeverEnded();
+    void consoleStartsWithoutAScriptAreRefused();
+    void anotherCopyOfTheProgramIsReplaced();
 
 private:
-    Instance start(const QStringList& arguments, const QString& home = QString());
+    Instance start(const QStringList& arguments, const QString& home = QString(),
+                   const QString& program = RENDAVOXIL_BINARY);
     // Alive after a settling pause in which a replacement, if any, would have happened.
     bool survives(Instance& instance);
     static void end(std::initializer_list<Instance*> instances);
@@ -45,13 +48,13 @@ void InstanceRule::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X server");
 }
 
-Instance InstanceRule::start(const QStringList& arguments, const QString& home) {
+Instance InstanceRule::start(const QStringList& arguments, const QString& home, const QString& program) {
     Instance instance;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("RENDAVOXIL_HOME", home.isEmpty() ? home_.path() : home);
     env.insert("XDG_RUNTIME_DIR", runtime_.path());
     instance.process->setProcessEnvironment(env);
-    instance.process->start(RENDAVOXIL_BINARY, arguments);
+    instance.process->start(program, arguments);
     instance.process->waitForStarted(5000);
     return instance;
 }
@@ -115,6 +118,38 @@ void InstanceRule::scriptRunsAreNeverEnded() {
     QVERIFY(QFile::exists(consoleLog));
     QVERIFY(survives(replacing));
     end({&replacing});
+}
+
+// A console start is a script run, with or without its script: an unset variable in a shell line ("--console
+// $SCRIPT") is refused like a missing file, and ends no window.
+void InstanceRule::consoleStartsWithoutAScriptAreRefused() {
+    Instance window = start({});
+    QVERIFY(survives(window));
+    for (const QStringList& arguments :
+         {QStringList{"--console", ""}, QStringList{"--console"}, QStringList{"-autorun", "--console"}}) {
+        Instance console = start(arguments);
+        QVERIFY(console.process->waitForFinished(10000));
+        QCOMPARE(console.process->exitCode(), 2);
+        const QByteArray reason = console.process->readAllStandardError();
+        QVERIFY2(reason.contains(arguments.contains("-autorun") ? "文件不存在" : "没有给出脚本文件"),
+                 reason.constData());
+    }
+    QVERIFY2(survives(window), "a console start ended the window");
+    end({&window});
+}
+
+// Another copy of the program (an installed one and a build folder's) is the same program: its window is replaced
+// at once, so that two windows never hold the hotkeys side by side.
+void InstanceRule::anotherCopyOfTheProgramIsReplaced() {
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath("rendavoxil");
+    QVERIFY(QFile::copy(RENDAVOXIL_BINARY, copy));
+    Instance copied = start({}, QString(), copy);
+    QVERIFY(survives(copied));
+    Instance window = start({});
+    QVERIFY2(copied.process->waitForFinished(10000), "the window of the other copy was not replaced");
+    QVERIFY(survives(window));
+    end({&window});
 }
 
 // Runs the test again on an X server of its own: its windows must not take the focus from other tests.

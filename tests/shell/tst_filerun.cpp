@@ -1,12 +1,15 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include "support/processes.h"
 #include "support/windowsearch.h"
+#include "support/xclipboard.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -21,24 +24,6 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
 QStringList windowsNamed(qint64 pid, const QString& title) {
     return SearchWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
                           QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-}
-
-QString clipboardText() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
-
-// Processes of the program left holding the clipboard.
-int clipboardHolders() {
-    int holders = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--hold-clipboard")) ++holders;
-    }
-    return holders;
 }
 
 } // namespace
@@ -72,8 +57,8 @@ private slots:
                       options << write(home_, QStringLiteral("clip.rvx"), "clipboard(\"kept 文本\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(clipboardText(), QStringLiteral("kept 文本"));
-        QCOMPARE(clipboardHolders(), 1);
+        QCOMPARE(ClipboardText(), QStringLiteral("kept 文本"));
+        QCOMPARE(ClipboardHolderFiles().size(), 1);
 
         // Another program takes the clipboard: nothing is left behind.
         QProcess other;
@@ -81,8 +66,8 @@ private slots:
                     {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
         other.write("other");
         other.closeWriteChannel();
-        QTRY_COMPARE(clipboardText(), QStringLiteral("other"));
-        QTRY_COMPARE(clipboardHolders(), 0);
+        QTRY_COMPARE(ClipboardText(), QStringLiteral("other"));
+        QTRY_COMPARE(ClipboardHolderFiles().size(), 0);
         other.kill();
         other.waitForFinished();
     }
@@ -92,6 +77,22 @@ private slots:
         start(program, write(home_, QStringLiteral("ok.rvx"), "printf(\"done\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // Ctrl+T ends the run while a command runs, and leaves the command running.
+    void stopKeyEndsTheRunDuringACommand() {
+        const SleepCommand command = UniqueSleepCommand();
+        QProcess program;
+        start(program, write(home_, QStringLiteral("wait.rvx"),
+                             QStringLiteral("cmd(\"%1\")\nprintf(\"after\")").arg(command.line()).toUtf8()));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 20000);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        const bool ended = program.waitForFinished(3000);
+        const QList<qint64> left = ProcessesMentioning(command.duration);
+        SignalAll(left, SIGKILL);
+        QVERIFY2(ended, "the run waited for the command");
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!left.isEmpty(), "the command was ended with the run");
     }
 
     void errorShowsOneBoxThenEnds() {

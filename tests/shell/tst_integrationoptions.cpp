@@ -37,6 +37,17 @@ void answerNextFileDialog(const QString& path) {
     });
 }
 
+// Answers the next message box, keeping its title and text.
+void answerNextMessageBox(QString& title, QString& text) {
+    QTimer::singleShot(0, [&title, &text] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+}
+
 } // namespace
 
 class IntegrationOptions : public QObject {
@@ -46,6 +57,8 @@ private slots:
     void cleanup();
     void autostartAndAssociation_data();
     void autostartAndAssociation();
+    void refusedByTheDesktop_data();
+    void refusedByTheDesktop();
     void executeAtOnce();
     void chosenFiles_data();
     void chosenFiles();
@@ -97,6 +110,38 @@ void IntegrationOptions::autostartAndAssociation() {
     checkBox->click();
     QCOMPARE(CallsOf(desktop_).last(), call + " off " + program);
     QCOMPARE(setting(key), QString("n"));
+}
+
+void IntegrationOptions::refusedByTheDesktop_data() {
+    autostartAndAssociation_data();
+}
+
+// A program path that the desktop's entries cannot hold (the desktop answers NotAvailable, with its reason): the
+// user is told why, and the option stays off.
+void IntegrationOptions::refusedByTheDesktop() {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    struct RefusingDesktop : platform::fake::FakePlatform {
+        platform::Result setAutostart(bool enabled, const std::string& path) override {
+            FakePlatform::setAutostart(enabled, path);
+            return platform::Result::unavailable("程序路径含有控制字符");
+        }
+        platform::Result setFileAssociation(bool enabled, const std::string& path) override {
+            FakePlatform::setFileAssociation(enabled, path);
+            return platform::Result::unavailable("程序路径含有控制字符");
+        }
+    } refusing;
+    UseProgramDirectory(dir_->path(), dir_->path() + "/bi\x01n/rendavoxil");
+    window_ = std::make_unique<MainWindow>(refusing);
+    auto* checkBox = window_->findChild<QCheckBox*>(box);
+    QString title, text;
+    answerNextMessageBox(title, text);
+    checkBox->click();
+    QCOMPARE(title, QString("注意："));
+    QVERIFY2(text.contains("控制字符") && text.contains(startupValues().programPath), qPrintable(text));
+    QVERIFY(!checkBox->isChecked());
+    QCOMPARE(setting(key), QString("n"));
+    window_.reset();
 }
 
 void IntegrationOptions::executeAtOnce() {
@@ -165,13 +210,7 @@ void IntegrationOptions::windowGeometry() {
     QTRY_COMPARE(window_->pos(), QPoint(40, 60));
     QTRY_COMPARE(window_->size(), QSize(1000, 780));
     QString title, text;
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-    });
+    answerNextMessageBox(title, text);
     form().pBtn_FixedSoftPosition->click();
     QCOMPARE(title, QString("Message:"));
     QCOMPARE(text, QString("软件窗口大小和位置数据已保存!"));
