@@ -7,12 +7,12 @@
 // bench/setup.sh installs OpenCV; run build/bench/bench_picturesearch.
 #include "builtins/screen/picturesearchengine.h"
 
-#include <QElapsedTimer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -126,8 +126,9 @@ void keptTemplate(QImage screen, QRandomGenerator& random) {
     });
     std::printf("400x300 template from a file on %dx%d, found at %s: read and worked out every search %.2f ms, "
                 "kept across searches %.2f ms (target <= 5)\n",
-                kWidth, kHeight, found ? qPrintable(QStringLiteral("%1,%2").arg(found->x()).arg(found->y())) : "nowhere",
-                everyTime, keptMs);
+                kWidth, kHeight,
+                found ? qPrintable(QStringLiteral("%1,%2").arg(found->x()).arg(found->y())) : "nowhere", everyTime,
+                keptMs);
 }
 
 } // namespace

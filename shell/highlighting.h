@@ -67,7 +67,7 @@ private:
 
     QVector<HighlightState> states_; // block states are numbers into this list
     QHash<HighlightState, int> numbers_;
-    QElapsedTimer round_;            // since the first line of this round of colouring
+    QElapsedTimer round_; // since the first line of this round of colouring
     bool inRound_ = false;
     int deferredFrom_ = -1; // the first block whose colours wait for a later round
     QTimer later_;

@@ -87,7 +87,7 @@ PictureTemplate::PictureTemplate(const QImage& picture)
 PictureTemplate::~PictureTemplate() = default;
 
 const std::vector<RankedPixel>& PictureTemplate::ranked(int whiten, int tolerance,
-                                                         const std::array<std::uint32_t, 256>& histogram) const {
+                                                        const std::array<std::uint32_t, 256>& histogram) const {
     for (const Orders::Entry& entry : orders_->entries)
         if (entry.whiten == whiten && entry.tolerance == tolerance) return entry.pixels;
     orders_->entries.push_back({whiten, tolerance, rankPixels(image_, whiten, tolerance, histogram)});
