@@ -10,7 +10,6 @@
 #include "shell/settingwriter.h"
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,8 +65,13 @@ void HotkeyPanel::restoreDigitHotkeys(const QString& settingsText) {
 void HotkeyPanel::onHotkey(int id) {
     switch (id) {
     case kHotkeyCtrlM: {
-        const QPoint pointer = QCursor::pos();
-        emit pointerPosition(QStringLiteral("%1,%2").arg(pointer.x()).arg(pointer.y()));
+        // The desktop's pointer position: on Wayland the toolkit knows it only over the program's own window.
+        int x = 0, y = 0;
+        const platform::Result pointer = desktop_.pointer().pointerPosition(x, y);
+        if (pointer == platform::Status::NotAvailable)
+            emit status(ErrorStatusHtml(QString::fromStdString(pointer.reason())));
+        else
+            emit pointerPosition(QStringLiteral("%1,%2").arg(x).arg(y));
         break;
     }
     case kHotkeyCtrlE:

@@ -41,6 +41,7 @@ signals:
     void pointerPosition(const QString& text);                    // Ctrl+M: "x,y" of the pointer when it was pressed
     void inspectorKey(int id);                                    // the inspector's copy keys (shell/hotkeyids.h)
     void runScriptFile(const QString& path, const QString& text); // a digit hotkey's file
+    void status(const QString& html);                             // what the status line should say
 
 private:
     void onHotkey(int id);

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "runtime/scriptfiles.h"
 #include "runtime/startupvalues.h"
+#include "shell/clipboardtext.h"
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
 #include "shell/editorcontroller.h"
@@ -16,7 +17,6 @@
 #include "shell/systemtray.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -186,6 +186,7 @@ void MainWindow::wireParts() {
 
     // What the hotkeys ask for.
     connect(hotkeys_.get(), &HotkeyPanel::pointerPosition, editor_.get(), &EditorController::insertAtCaret);
+    connect(hotkeys_.get(), &HotkeyPanel::status, this, [this](const QString& html) { status_->show(html); });
     connect(hotkeys_.get(), &HotkeyPanel::runEditorScript, this, [this] {
         // Disabled while a script runs: nothing happens then. While the last run is stopping, the text runs
         // from its top once that run has ended.
@@ -202,7 +203,7 @@ void MainWindow::wireParts() {
     connect(hotkeys_.get(), &HotkeyPanel::showWindow, this, &MainWindow::showOnUsersBehalf);
     connect(hotkeys_.get(), &HotkeyPanel::runClipboard, this, [this] {
         if (runs_->runPhase() != RunController::RunPhase::Running)
-            runs_->StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+            runs_->StartInstructionRun(ClipboardScriptText(ClipboardText(desktop_)));
     });
     connect(hotkeys_.get(), &HotkeyPanel::inspectorKey, this, [this](int id) {
         if (helpers_) helpers_->inspectorHotkey(id);
@@ -255,7 +256,12 @@ void MainWindow::showOnUsersBehalf() {
 // hotkey is the user's own request, so a window still not active a moment later asks again on the user's behalf.
 void MainWindow::activateOnUsersBehalf() {
     QTimer::singleShot(kActivationCheckMs, this, [this] {
-        if (isVisible() && !isActiveWindow()) desktop_.windows().showWindow(static_cast<platform::WindowId>(winId()));
+        if (!isVisible() || isActiveWindow()) return;
+        platform::Windows& windows = desktop_.windows();
+        if (windows.showWindow(static_cast<platform::WindowId>(winId())).ok()) return;
+        // A desktop whose windows the toolkit does not know by its own ids (Wayland): by the window's title.
+        platform::WindowId own = 0;
+        if (windows.findWindow(windowTitle().toStdString(), own).ok() && own) windows.showWindow(own);
     });
 }
 

@@ -15,8 +15,8 @@
 
 RunController::RunController(platform::Platform& desktop, bool fileRunMode, StatusLine& status, QPushButton& runButton,
                              QTextEdit& outputPane, SystemTray* tray, QWidget* window)
-    : thread_(desktop), fileRunMode_(fileRunMode), status_(status), runButton_(runButton), tray_(tray), window_(window),
-      outputPane_(std::make_unique<OutputPane>(outputPane)) {
+    : desktop_(desktop), thread_(desktop), fileRunMode_(fileRunMode), status_(status), runButton_(runButton),
+      tray_(tray), window_(window), outputPane_(std::make_unique<OutputPane>(outputPane)) {
     thread_.setFileRunMode(fileRunMode_);
     stepIconTimer_.setSingleShot(true);
     connect(&stepIconTimer_, &QTimer::timeout, this, &RunController::showStepIcon);
@@ -164,7 +164,7 @@ QWidget* RunController::dialogParent() const {
 }
 
 void RunController::on_ClipboardSetText(QString clipboardText) {
-    PutOnClipboard(clipboardText);
+    PutOnClipboard(desktop_, clipboardText);
 }
 
 void RunController::on_Signal_RefreshInstructions(int runId) {

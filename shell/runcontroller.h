@@ -72,6 +72,7 @@ private:
     void showIdleControls();
     QWidget* dialogParent() const; // the parent of the boxes a run opens
 
+    platform::Platform& desktop_;
     QInstructionThread thread_;
     const bool fileRunMode_;
     StatusLine& status_;

@@ -37,7 +37,7 @@ void StatusLine::showElided(const QString& html) {
 }
 
 void StatusLine::showError(const QString& plainText) {
-    show(QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(plainText.toHtmlEscaped()));
+    show(ErrorStatusHtml(plainText));
 }
 
 QString StatusLine::text() const {
