@@ -3,7 +3,8 @@
 ;   setup.exe                      asks: for every user (administrator) or only for the current user
 ;   setup.exe /S [/CurrentUser | /AllUsers] [/D=folder]    installs silently
 ;   uninstall.exe /S               removes silently what was installed
-Unicode true
+; A 64-bit installer: it runs where the program does, and writes the 64-bit registry and program folders.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 Name "Rendavoxil ${VERSION}"
 OutFile "${OUTFILE}"
@@ -25,7 +26,6 @@ UninstallIcon "${ICON}"
 !include MultiUser.nsh
 !include MUI2.nsh
 !include LogicLib.nsh
-!include x64.nsh
 !include "${LISTS}"
 
 !define MUI_ICON "${ICON}"
@@ -42,16 +42,10 @@ UninstallIcon "${ICON}"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "Rendavoxil needs 64-bit Windows."
-    Abort
-  ${EndIf}
-  SetRegView 64
   !insertmacro MULTIUSER_INIT
 FunctionEnd
 
 Function un.onInit
-  SetRegView 64
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
