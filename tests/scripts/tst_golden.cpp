@@ -170,6 +170,10 @@ void GoldenScripts::script() {
     if (!expected.skipReason.isEmpty()) QSKIP(qPrintable(expected.skipReason));
     const ConsoleResult& actual = outcomes_.at(name);
     QVERIFY2(!actual.timedOut, "the script ran past its time limit");
+    if (linesOf(actual.out) != expected.out || linesOf(actual.err) != expected.err)
+        qWarning().noquote() << "exit code" << actual.exitCode << "\nstandard output:\n"
+                             << actual.out << "\nstandard error:\n"
+                             << actual.err;
     QCOMPARE(linesOf(actual.out), expected.out);
     QCOMPARE(linesOf(actual.err), expected.err);
     QCOMPARE(actual.exitCode, expected.err.isEmpty() ? 0 : 1);
