@@ -8,5 +8,9 @@
 // stream or a terminal gets bytes (see platform::redirectedStreamsAreUtf8).
 void WriteConsoleText(FILE* stream, const QString& text);
 
-// Reads one line of standard input, without its line end; false at the end of the input.
-bool ReadConsoleLine(QString& line);
+enum class ConsoleAnswer { Line, End, TooLong };
+
+// Reads one line of standard input, without its line end. End when the input ended before anything was read;
+// TooLong for a line longer than a text may be, which is not read on (standard input may be endless, /dev/zero
+// say).
+ConsoleAnswer ReadConsoleLine(QString& line);

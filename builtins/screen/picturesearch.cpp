@@ -1,6 +1,7 @@
 #include "picturesearch.h"
 
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "builtins/screen/picturesearchengine.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
@@ -21,7 +22,7 @@ int evalInt(RunContext& context, const QString& argument) {
 
 // recognise(path [, threshold [, tolerance [, maxMismatch]]]) or the same after four corners.
 int RecogniseValue(RunContext& context, const QString&, const QString& arguments) {
-    const QStringList given = SplitArguments(arguments);
+    const QStringList given = SplitArguments(context, arguments);
     if (given.isEmpty() || given.size() > 8) {
         context.ReportLineError(arguments + QStringLiteral(" 图片位置识别需1-8个参数"));
         return 0;
@@ -50,7 +51,7 @@ int RecogniseValue(RunContext& context, const QString&, const QString& arguments
     }
     QImage screen;
     if (!DesktopReached(context, GrabScreen(context.desktop, screen), arguments)) return 0;
-    const QImage picture(file); // one that does not decode is null, and never found
+    const QImage picture = LoadPictureFile(file); // one that does not decode, or too large, is null: never found
     const std::optional<QPoint> corner = FindPicture(screen, picture, search);
     if (!corner) return 0;
     DesktopReached(
@@ -78,7 +79,7 @@ ChangeBaseline& changeBaseline() {
 
 // recognisechange(x1, y1, x2, y2, pause): 1 when the rectangle differs from the last picture that did.
 int RecogniseChangeValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList given = SplitArguments(arguments);
+    const QStringList given = SplitArguments(context, arguments);
     if (given.size() != 5) {
         context.ReportLineError(term + QStringLiteral(" recognisechange需5个参数"));
         return 0;
