@@ -6,6 +6,13 @@
 enable_language(RC)
 # The program's icon in the executable.
 target_sources(rendavoxil PRIVATE ${CMAKE_SOURCE_DIR}/resources/windows/rendavoxil.rc)
+# Threads get the stack they have on Linux, 8 MB, where a Windows program's default is 1 or 2: the interpreter's
+# recursion over deeply nested expressions needs more than 2 MB before its depth limit ends it.
+if(MINGW)
+    target_link_options(rendavoxil PRIVATE -Wl,--stack,8388608)
+elseif(MSVC)
+    target_link_options(rendavoxil PRIVATE /STACK:8388608)
+endif()
 if(NOT (CMAKE_HOST_UNIX AND MINGW))
     return()
 endif()
