@@ -180,7 +180,7 @@ QWidget* MainWindow::dialogParent() {
 }
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {
-    PutOnClipboard(clipboardText);
+    PutOnClipboard(desktop_, clipboardText);
 }
 
 void MainWindow::on_Signal_RefreshInstructions(int runId) {
