@@ -42,7 +42,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
     thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
     // One run only: the run id needs no check here.
-    connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &ConsoleRun::onLineError);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
     connect(&thread_, &QInstructionThread::Signal_Input, this, &ConsoleRun::onInput);
@@ -62,15 +62,11 @@ void ConsoleRun::start() {
     BeginRun(thread_, text);
 }
 
-void ConsoleRun::onShowDisposingFile(const QString& text) {
-    writeOutput(); // what was printed before the error or the end
-    if (text == QLatin1String("complete")) {
-        onFinished();
-        return;
-    }
+void ConsoleRun::onLineError(const LineError& error) {
+    writeOutput();           // what was printed before the error
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
-    writeLine(stderr, LineErrorPlainText(text));
+    writeLine(stderr, error.text());
 }
 
 void ConsoleRun::writeOutput() {

@@ -16,7 +16,7 @@ public:
     void start();
 
 private:
-    void onShowDisposingFile(const QString& text);
+    void onLineError(const LineError& error);
     void writeOutput();
     void onMessage(const QString& text, const QString& button0, const QString& button1);
     void onInput(const QString& tips, const QString& passwordMode);

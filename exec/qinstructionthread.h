@@ -62,7 +62,8 @@ public:
     static constexpr int kStepSignalMs = 50;
 
 signals:
-    void ShowDisposingFile(QString filePath, int runId);
+    // The error that ends the run, with its statement's source position.
+    void Signal_LineError(LineError error, int runId);
     // New printf lines wait in the output batch; sent once until they are taken.
     void Signal_Printf(int runId);
     void Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
@@ -72,7 +73,7 @@ signals:
     // The statements completed so far: 0 when a run starts, then the count as it stands, at most every
     // kStepSignalMs.
     void Signal_StepNum(int sNum, int runId);
-    // The last thing a run sends: everything it sent before has been posted.
+    // The last thing a run sends: everything it sent before has been posted. A file run ends with it too.
     void Signal_RunFinished(int runId);
 
 protected:
@@ -84,7 +85,7 @@ private:
     void endRun();
 
     // RunEmitter: every call becomes a signal.
-    void showDisposingFile(const QString& text) override { emit ShowDisposingFile(text, runId_); }
+    void lineError(const LineError& error) override;
     void printText(const QString& text) override;
     void message(const QString& text, const QString& button0, const QString& button1) override {
         emit Signal_Message(text, button0, button1, runId_);

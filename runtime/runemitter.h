@@ -1,13 +1,16 @@
 // What a run tells the outside world: the thread turns these into its queued signals, tests record them.
 #pragma once
 
+#include "runtime/runevents.h"
+
 #include <QString>
 #include <functional>
 
 class RunEmitter {
 public:
     virtual ~RunEmitter() = default;
-    virtual void showDisposingFile(const QString& text) = 0;
+    // The error that ends the run; the source position is filled in by the emitter, which knows the list.
+    virtual void lineError(const LineError& error) = 0;
     virtual void printText(const QString& text) = 0;
     virtual void message(const QString& text, const QString& button0, const QString& button1) = 0;
     virtual void input(const QString& tips, const QString& passwordMode) = 0;

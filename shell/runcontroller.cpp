@@ -24,7 +24,7 @@ RunController::RunController(platform::Platform& desktop, bool fileRunMode, Stat
     connect(&outputTimer_, &QTimer::timeout, this, &RunController::flushOutput);
     // Queued: the thread sends them from its own thread.
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &RunController::on_ClipboardSetText);
-    connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &RunController::on_ShowDisposingFile);
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &RunController::on_Signal_LineError);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &RunController::on_Signal_Printf);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &RunController::on_Signal_Message);
     connect(&thread_, &QInstructionThread::Signal_Input, this, &RunController::on_Signal_Input);
@@ -92,22 +92,18 @@ void RunController::showIdleControls() {
     if (tray_) tray_->setIcon(QIcon(IdleIconPath()));
 }
 
-void RunController::on_ShowDisposingFile(QString text, int runId) {
+void RunController::on_Signal_LineError(LineError error, int runId) {
     if (runId != runId_) return;
+    const QString html = LineErrorHtml(error);
     if (!fileRunMode_) {
-        status_.showElided(text); // a long error is elided, whole in the tooltip
+        status_.showElided(html); // a long error is elided, whole in the tooltip
         return;
     }
-    // Only the first error of a file run is shown; the "complete" that follows is not needed any more. It
-    // may already be queued when the box opens, so disconnecting alone does not keep it from the box.
+    // Only the first error of a file run is shown, and the program quits once its box is closed (the run's
+    // end, which arrives while the box is open, waits for that).
     if (fileRunErrorShown_) return;
-    if (text == QLatin1String("complete")) {
-        QCoreApplication::quit();
-        return;
-    }
     fileRunErrorShown_ = true;
-    disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &RunController::on_ShowDisposingFile);
-    QMessageBox::information(dialogParent(), QStringLiteral("注意："), text, QMessageBox::Ok);
+    QMessageBox::information(dialogParent(), QStringLiteral("注意："), html, QMessageBox::Ok);
     QCoreApplication::quit();
 }
 
@@ -194,6 +190,11 @@ void RunController::showStepIcon() {
 
 void RunController::on_signal_ExecuteInstructionFinish(int runId) {
     if (runId != runId_ || runPhase_ == RunPhase::Idle) return;
+    if (fileRunMode_) {
+        // The program's one run has ended: it quits, after the error's box when there was an error.
+        if (!fileRunErrorShown_) QCoreApplication::quit();
+        return;
+    }
     flushOutput();
     runPhase_ = RunPhase::Idle;
     showIdleControls();

@@ -52,7 +52,7 @@ public:
     void setRefreshSource(std::function<QString()> source) { refreshSource_ = std::move(source); }
 
     // Receivers of the thread's signals. Each drops what a run other than the current one sent.
-    void on_ShowDisposingFile(QString text, int runId);
+    void on_Signal_LineError(LineError error, int runId);
     void on_Signal_Printf(int runId);
     void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
     void on_Signal_Input(QString tipsStr, QString passwordModel, int runId);

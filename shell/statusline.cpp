@@ -22,6 +22,12 @@ QString KeyHintText() {
     return html;
 }
 
+QString LineErrorHtml(const LineError& error) {
+    QString text = error.text();
+    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    return QStringLiteral("<span style=\"color:red;\">") + text + QStringLiteral("</span>");
+}
+
 StatusLine::StatusLine(QLabel& label) : label_(label) {
     // The key hint is wider than the window at its start size: it wraps instead of being cut off.
     label_.setWordWrap(true);

@@ -2,9 +2,15 @@
 // it shows when there is nothing else to say.
 #pragma once
 
+#include "runtime/runevents.h"
+
 #include <QString>
 
 class QLabel;
+
+// A run's line error as the status line and the error box show it: in red, "<" written as "&lt;" (the only
+// character escaped, as the error has always been shown).
+QString LineErrorHtml(const LineError& error);
 
 // The rich-text hint of the program's keys.
 QString KeyHintText();
