@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     PrepareChineseInterface(app);
     if (consoleRun) {
+        CreateProgramFolders(start.programDirectory); // the window makes them itself
         ConsoleRun run(*desktop, start.launchArgument);
         run.start();
         const int result = app.exec();

@@ -2,8 +2,9 @@
 // a while loop, text building, list append and index, string function calls), each written once in the
 // language and once in Python: instructions per pass under valgrind's callgrind for both and their ratio, the
 // wall-clock ratio, and whether both print the same. Then the costs that grow with the work: a text appended to
-// a million times, a list of ten million short items beside CPython's, the cost per statement of a long script
-// whose jumps pass over most of it, and the jump tables against the plain brace scan.
+// a million times, a list of ten million short items beside CPython's, a 400x300 picture found again and again
+// (bench_picturesearch --template), keystrokes in a 400 KB script (bench_editor 400000), the cost per statement
+// of a long script whose jumps pass over most of it, and the jump tables against the plain brace scan.
 //
 // bench_controlflow --run FILE runs one script on the recording desktop and prints what it prints (the loops
 // run so under callgrind, where the start-up of the program drops out of the difference of two lengths).
@@ -68,7 +69,8 @@ struct Outcome {
 };
 
 // Runs the program with its arguments, its output in files of the folder; the child's own time and memory.
-Outcome runChild(const QStringList& command, const QString& folder) {
+// offscreen: a Qt window of the child is drawn without a display when there is none.
+Outcome runChild(const QStringList& command, const QString& folder, bool offscreen = false) {
     Outcome outcome;
     const QByteArray outPath = QDir(folder).filePath(QStringLiteral("child.out")).toLocal8Bit();
     const QByteArray errPath = QDir(folder).filePath(QStringLiteral("child.err")).toLocal8Bit();
@@ -85,6 +87,7 @@ Outcome runChild(const QStringList& command, const QString& folder) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (!freopen(outPath.constData(), "w", stdout) || !freopen(errPath.constData(), "w", stderr)) _exit(126);
+        if (offscreen && !getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -274,6 +277,19 @@ void listGrowth(const QString& self, const QString& python, const QString& folde
                 double(ours.peakKilobytes) / qMax(1L, theirs.peakKilobytes));
 }
 
+// The line of a sibling benchmark (built beside this one) that starts with start.
+void siblingFigure(const QString& self, const QString& name, const QStringList& arguments, const char* start,
+                   const QString& folder) {
+    const QString program = QFileInfo(self).dir().filePath(name);
+    const Outcome outcome = runChild(QStringList{program} + arguments, folder, true);
+    for (const QByteArray& line : outcome.out.split('\n'))
+        if (line.startsWith(start)) {
+            std::printf("%s\n", line.constData());
+            return;
+        }
+    std::printf("%s: no figure (%s)\n", qPrintable(name), outcome.err.trimmed().right(200).constData());
+}
+
 // About 1 000 statements run per pass; padding goes into the block of an if that is never entered, so
 // the if, the goto and the closing brace all jump across it.
 QString passScript(int padding) {
@@ -348,6 +364,10 @@ int main(int argc, char** argv) {
     compareLoops(self, python, QStringLiteral(RVX_BENCH_LOOPS), folder.path());
     appendGrowth(self, folder.path());
     listGrowth(self, python, folder.path());
+    siblingFigure(self, QStringLiteral("bench_picturesearch"), {QStringLiteral("--template")}, "400x300",
+                  folder.path());
+    std::printf("400 KB script in the editor: ");
+    siblingFigure(self, QStringLiteral("bench_editor"), {QStringLiteral("400000")}, "keystroke", folder.path());
 
     statementsPerSecond(passScript(0));
     const double plain = statementsPerSecond(passScript(0));
