@@ -2,15 +2,21 @@
 // own (so that scripts that write files never write beside the scripts). Its comments say what it must print
 // ("// expect: text", one per standard-output line, in order), the line error it must end with
 // ("// expect error: text", after the "FILE:LINE: " that names the script and the source line, which
-// "// expect error line: N" checks where it says more than the statement number), the lines its standard input holds
-// ("// stdin: text", one per line, for dialogs), and why it does not run here ("// skip: reason"). A script with an
-// expected error must exit with 1, others with 0; each has a short time limit. Every ```rvx example of the user guide
-// runs the same way, so that the guide cannot promise what does not work; the guide writes "// 输出：" for expect and
-// "// 出错：" for expect error.
+// "// expect error line: N" checks where it says more than the statement number), the lines its standard input
+// holds ("// stdin: text", one per line, for dialogs), and why it does not run here ("// skip: reason"). A script
+// with an expected error must exit with 1, others with 0; each has a short time limit. Every ```rvx example of the
+// user guide runs the same way, so that the guide cannot promise what does not work; the guide writes "// 输出："
+// for expect and "// 出错：" for expect error. A system's name in brackets after the word ("// expect (windows):
+// a\b.txt", "// 输出（Linux）：a/b.txt") keeps the line for that system only.
+//
+// With RENDAVOXIL_TEST_WINE (wine's loader) and RENDAVOXIL_TEST_WINDOWS_PROGRAM (Rendavoxil.exe) set, the
+// scripts run against the Windows program under wine, and the lines for Windows apply; its line ends (CR LF)
+// count as LF.
 #include "support/programrun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +29,17 @@ constexpr int kTimeLimitMs = 30000;
 
 const QString kGuide = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md");
 
+// The Windows program under wine, when the environment names both.
+struct WindowsProgram {
+    QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
+    QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
+    bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
+};
+
+QString systemName() {
+    return WindowsProgram().used() ? QStringLiteral("windows") : QStringLiteral("linux");
+}
+
 struct Directives {
     QStringList out;
     QStringList err;
@@ -34,11 +51,14 @@ struct Directives {
 Directives directivesOf(const QString& script) {
     Directives d;
     static const QRegularExpression line(
-        QStringLiteral(R"(//\s*(expect|expect error line|expect error|stdin|skip|输出|出错)\s*[:：](.*)$)"));
+        QStringLiteral(
+            R"(//\s*(expect|expect error line|expect error|stdin|skip|输出|出错)\s*(?:[(（]\s*(\w+)\s*[)）])?\s*[:：](.*)$)"));
+    const QString system = systemName();
     for (const QString& text : script.split('\n')) {
         const QRegularExpressionMatch m = line.match(text);
         if (!m.hasMatch()) continue;
-        QString value = m.captured(2);
+        if (!m.captured(2).isEmpty() && m.captured(2).compare(system, Qt::CaseInsensitive) != 0) continue;
+        QString value = m.captured(3);
         if (value.startsWith(' ')) value.remove(0, 1);
         if (value.endsWith('\r')) value.chop(1);
         const QString kind = m.captured(1);
@@ -77,23 +97,23 @@ std::vector<std::pair<QString, QString>> guideExamples() {
 }
 
 QStringList linesOf(QString text) {
+    if (WindowsProgram().used()) text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
-// Error lines without the "PATH:LINE: " of the script run; line is the first such line's number, -1 when no
-// line had the prefix.
+// Error lines without the "PATH:LINE: " before a line error, where PATH ends with the script's file name (the
+// Windows program may write the path its own way); line is the first such line's number, -1 when none had it.
 QStringList errorTexts(const QString& err, const QString& path, int& line) {
-    static const QRegularExpression number(QStringLiteral("^(\\d+): "));
+    static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
+    const QString fileName = QFileInfo(path).fileName();
     line = -1;
     QStringList texts;
     for (QString text : linesOf(err)) {
-        if (text.startsWith(path + QLatin1Char(':'))) {
-            const QRegularExpressionMatch m = number.match(text.mid(path.size() + 1));
-            if (m.hasMatch()) {
-                if (line < 0) line = m.captured(1).toInt();
-                text = text.mid(path.size() + 1 + m.capturedLength(0));
-            }
+        const QRegularExpressionMatch m = place.match(text);
+        if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
+            if (line < 0) line = m.captured(2).toInt();
+            text = text.mid(m.capturedLength(0));
         }
         texts.append(text);
     }
@@ -148,6 +168,11 @@ void GoldenScripts::initTestCase() {
             QDir().mkpath(home);
             ProgramOptions options;
             options.arguments = QStringList{QStringLiteral("--console"), path};
+            const WindowsProgram windows;
+            if (windows.used()) {
+                options.program = windows.wine;
+                options.arguments.prepend(windows.program);
+            }
             options.environment.insert(QStringLiteral("RENDAVOXIL_HOME"), home);
             options.workingDirectory = home;
             options.standardInput = d.input;
@@ -171,6 +196,10 @@ void GoldenScripts::script() {
     if (!expected.skipReason.isEmpty()) QSKIP(qPrintable(expected.skipReason));
     const ConsoleResult& actual = outcomes_.at(name);
     QVERIFY2(!actual.timedOut, "the script ran past its time limit");
+    if (linesOf(actual.out) != expected.out || linesOf(actual.err) != expected.err)
+        qWarning().noquote() << "exit code" << actual.exitCode << "\nstandard output:\n"
+                             << actual.out << "\nstandard error:\n"
+                             << actual.err;
     QCOMPARE(linesOf(actual.out), expected.out);
     int line = 0;
     QCOMPARE(errorTexts(actual.err, paths_.at(name), line), expected.err);
