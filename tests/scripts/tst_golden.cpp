@@ -50,9 +50,8 @@ struct Directives {
 
 Directives directivesOf(const QString& script) {
     Directives d;
-    static const QRegularExpression line(
-        QStringLiteral(
-            R"(//\s*(expect|expect error line|expect error|stdin|skip|输出|出错)\s*(?:[(（]\s*(\w+)\s*[)）])?\s*[:：](.*)$)"));
+    static const QRegularExpression line(QStringLiteral(
+        R"(//\s*(expect|expect error line|expect error|stdin|skip|输出|出错)\s*(?:[(（]\s*(\w+)\s*[)）])?\s*[:：](.*)$)"));
     const QString system = systemName();
     for (const QString& text : script.split('\n')) {
         const QRegularExpressionMatch m = line.match(text);
