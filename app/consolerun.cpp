@@ -59,14 +59,19 @@ ConsoleRun::~ConsoleRun() {
 void ConsoleRun::start() {
     QString text;
     ReadScriptFile(scriptPath_, text);
-    BeginRun(thread_, text);
+    BeginRun(thread_, text, {scriptPath_, 1});
 }
 
 void ConsoleRun::onLineError(const LineError& error) {
     writeOutput();           // what was printed before the error
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
-    writeLine(stderr, error.text());
+    // "FILE:LINE: " first, as compilers write it for editors, when the statement's place is known.
+    const bool placed = !error.source.file.isEmpty() && error.source.line > 0;
+    writeLine(stderr,
+              (placed ? error.source.file + QLatin1Char(':') + QString::number(error.source.line) + QStringLiteral(": ")
+                      : QString()) +
+                  error.text());
 }
 
 void ConsoleRun::writeOutput() {
@@ -119,7 +124,7 @@ void ConsoleRun::onRefresh(int runId) {
     // There is no editor in a console run: the file the run came from is read again.
     QString text;
     ReadScriptFile(scriptPath_, text);
-    RefreshRun(thread_, runId, text);
+    RefreshRun(thread_, runId, text, {scriptPath_, 1});
 }
 
 void ConsoleRun::onFinished() {

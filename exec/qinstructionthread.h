@@ -33,7 +33,7 @@ public:
 
     // Readies a new run of these statements: a new id, the list handed over with that id, no output left
     // from an earlier run. The thread must not be running; start() (or runHere()) follows. Returns the id.
-    int prepareRun(QStringList statements);
+    int prepareRun(const PreparedScript& script);
     // The id of the latest prepared run (0 before the first).
     int runId() const { return runId_; }
 

@@ -27,6 +27,7 @@ void RunContext::setInputAnswer(const QString& text) {
 void RunContext::ReportLineError(int statementIndex, const QString& text) {
     LineError error;
     error.statementIndex = statementIndex;
+    error.source = instructions.sourceAt(statementIndex);
     error.message = text;
     emitter.lineError(error);
     ++lineErrorCount;

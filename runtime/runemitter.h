@@ -9,7 +9,7 @@
 class RunEmitter {
 public:
     virtual ~RunEmitter() = default;
-    // The error that ends the run; the source position is filled in by the emitter, which knows the list.
+    // The error that ends the run, with the place its statement was written.
     virtual void lineError(const LineError& error) = 0;
     virtual void printText(const QString& text) = 0;
     virtual void message(const QString& text, const QString& button0, const QString& button1) = 0;

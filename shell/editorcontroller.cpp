@@ -1,6 +1,7 @@
 #include "editorcontroller.h"
 
 #include "shell/editorkeys.h"
+#include "shell/errorline.h"
 #include "shell/highlighting.h"
 
 #include <QAction>
@@ -63,6 +64,14 @@ void EditorController::insertAtCaret(const QString& text) {
     cursor.removeSelectedText();
     cursor.insertText(text);
     editor_.setTextCursor(cursor);
+}
+
+void EditorController::markErrorLine(int line) {
+    MarkErrorLine(editor_, line);
+}
+
+void EditorController::clearLineMarks() {
+    ClearErrorLine(editor_);
 }
 
 bool EditorController::eventFilter(QObject* watched, QEvent* event) {

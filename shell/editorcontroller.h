@@ -31,6 +31,11 @@ public:
     // While ignored, changes of the text are neither recorded nor reported.
     void ignoreChanges(bool ignore);
 
+    // A line error's statement was written on this 1-based line: the caret goes there and the line is marked
+    // until the marks are cleared (nothing happens when the editor has no such line).
+    void markErrorLine(int line);
+    void clearLineMarks();
+
     // The editor's context menu, its undo and redo over the edit history; the caller owns it.
     QMenu* createEditorMenu();
 

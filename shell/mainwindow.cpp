@@ -125,7 +125,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     const QString atOncePath = settingsPage_->restoreExecuteAtOnce(settingsText_);
     if (!atOncePath.isEmpty()) {
         QString text;
-        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text)) runs_->StartInstructionRun(text);
+        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text))
+            runs_->StartInstructionRun(text, {{atOncePath, 1}, false});
     }
 
     // A launch argument that names no file starts the window as usual, and says so.
@@ -175,14 +176,20 @@ void MainWindow::wireParts() {
 
     // A run's dialog needs the window on the screen; refresh reads the script again.
     connect(runs_.get(), &RunController::dialogOpening, this, &MainWindow::ShowSoftWindow);
-    runs_->setRefreshSource([this] {
+    runs_->setRefreshSource([this](RunSource& source) {
         QString text;
-        if (fileRunMode_)
+        if (fileRunMode_) {
             ReadScriptFile(startupValues().launchArgument, text); // the file a file run came from
-        else
+        } else {
+            // The list is the editor's text from now on, whatever the run began with.
             text = ui_->tEdt_ExecuteText->toPlainText();
+            source = {{library_->currentScriptFile(), 1}, true};
+        }
         return text;
     });
+    // The editor's marks of a run.
+    connect(runs_.get(), &RunController::runBeginning, editor_.get(), &EditorController::clearLineMarks);
+    connect(runs_.get(), &RunController::editorLineFailed, editor_.get(), &EditorController::markErrorLine);
 
     // What the hotkeys ask for.
     connect(hotkeys_.get(), &HotkeyPanel::pointerPosition, editor_.get(), &EditorController::insertAtCaret);
@@ -209,8 +216,9 @@ void MainWindow::wireParts() {
         if (helpers_) helpers_->inspectorHotkey(id);
     });
     // During a run: that run stops, and this file runs from its top once it has ended.
-    connect(hotkeys_.get(), &HotkeyPanel::runScriptFile, this,
-            [this](const QString&, const QString& text) { runs_->StartInstructionRun(text); });
+    connect(hotkeys_.get(), &HotkeyPanel::runScriptFile, this, [this](const QString& path, const QString& text) {
+        runs_->StartInstructionRun(text, {{path, 1}, false});
+    });
 }
 
 QPushButton* MainWindow::runButton() const {
@@ -222,10 +230,11 @@ QTextEdit* MainWindow::editor() const {
 }
 
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
-    const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
+    const QString untrimmed = ui_->tEdt_ExecuteText->toPlainText();
+    const QString text = untrimmed.trimmed();
     applyOemTitleCommand(text);
     const bool saved = library_->saveBeforeRun();
-    runs_->StartInstructionRun(text);
+    runs_->StartInstructionRun(text, EditorRunSource(untrimmed, library_->currentScriptFile()));
     if (!saved) library_->showSaveFailure(); // the run starts anyway; the status line says so
 }
 
@@ -236,7 +245,7 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
     if (FileExists(desktop_, path)) {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
         if (ReadScriptFile(path, text)) {
-            runs_->StartInstructionRun(text);
+            runs_->StartInstructionRun(text, {{path, 1}, false});
             hideToTray(); // the script runs with the window out of the way
         }
     } else {
@@ -371,6 +380,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::startFileRun() {
     hotkeys_->registerFileRunStop();
     QString text;
-    ReadScriptFile(startupValues().launchArgument, text); // a folder or unreadable file runs as an empty script
-    runs_->StartInstructionRun(text);
+    const QString path = startupValues().launchArgument;
+    ReadScriptFile(path, text); // a folder or unreadable file runs as an empty script
+    runs_->StartInstructionRun(text, {{path, 1}, false});
 }

@@ -45,27 +45,30 @@ QString RunController::StoppingText() {
     return QStringLiteral("<span style=\" color:#ff5500;\">正在停止：等待当前指令结束……</span>");
 }
 
-void RunController::StartInstructionRun(const QString& text) {
+void RunController::StartInstructionRun(const QString& text, const RunSource& source) {
     if (runPhase_ != RunPhase::Idle) {
         // The run going on stops; the new text runs from its first statement once the thread has ended.
         startPending_ = true;
         pendingText_ = text;
+        pendingSource_ = source;
         if (runPhase_ == RunPhase::Running) StopInstructionRun();
         return;
     }
     if (!fileRunMode_) {
         outputPane_->clear();
         status_.showKeyHint();
+        emit runBeginning();
         // Disabled for the whole run: Ctrl+Q stops it.
         runButton_.setText(QStringLiteral("停止执行(Ctrl+Q)"));
         runButton_.setEnabled(false);
     }
-    const int id = BeginRun(thread_, text);
+    const int id = BeginRun(thread_, text, source.start);
     if (id == 0) { // the last run's thread is still finishing: try again shortly
-        QTimer::singleShot(50, this, [this, text] { StartInstructionRun(text); });
+        QTimer::singleShot(50, this, [this, text, source] { StartInstructionRun(text, source); });
         return;
     }
     runId_ = id;
+    runSource_ = source;
     runPhase_ = RunPhase::Running;
 }
 
@@ -97,6 +100,8 @@ void RunController::on_Signal_LineError(LineError error, int runId) {
     const QString html = LineErrorHtml(error);
     if (!fileRunMode_) {
         status_.showElided(html); // a long error is elided, whole in the tooltip
+        // Only the editor's own lines are marked: not those of an inserted file, nor a run of another text.
+        if (runSource_.editor && error.source.file == runSource_.start.file) emit editorLineFailed(error.source.line);
         return;
     }
     // Only the first error of a file run is shown, and the program quits once its box is closed (the run's
@@ -165,7 +170,8 @@ void RunController::on_ClipboardSetText(QString clipboardText) {
 
 void RunController::on_Signal_RefreshInstructions(int runId) {
     if (runId != runId_) return;
-    RefreshRun(thread_, runId, refreshSource_ ? refreshSource_() : QString());
+    const QString text = refreshSource_ ? refreshSource_(runSource_) : QString();
+    RefreshRun(thread_, runId, text, runSource_.start);
 }
 
 void RunController::on_Signal_StepNum(int sNum, int runId) {
@@ -200,6 +206,6 @@ void RunController::on_signal_ExecuteInstructionFinish(int runId) {
     showIdleControls();
     if (startPending_) {
         startPending_ = false;
-        StartInstructionRun(std::exchange(pendingText_, QString()));
+        StartInstructionRun(std::exchange(pendingText_, QString()), std::exchange(pendingSource_, RunSource()));
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/qinstructionthread.h"
+#include "shell/errorline.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -39,8 +40,9 @@ public:
     QInstructionThread& thread() { return thread_; }
 
     // The only way runs start and stop. A start while a run goes on stops that run and runs text from its
-    // first statement once the thread has ended; a stop shows "stopping" until then.
-    void StartInstructionRun(const QString& text);
+    // first statement once the thread has ended; a stop shows "stopping" until then. source says where the
+    // text comes from, for the places its errors name.
+    void StartInstructionRun(const QString& text, const RunSource& source = {});
     void StopInstructionRun();
 
     RunPhase runPhase() const { return runPhase_; }
@@ -48,8 +50,10 @@ public:
     int currentRunId() const { return runId_; }
     static QString StoppingText();
 
-    // Where refresh takes the script's text again (the editor, or the file of a file run).
-    void setRefreshSource(std::function<QString()> source) { refreshSource_ = std::move(source); }
+    // Where refresh takes the script's text again (the editor, or the file of a file run); it may say that the
+    // text comes from elsewhere now.
+    using RefreshSource = std::function<QString(RunSource& source)>;
+    void setRefreshSource(RefreshSource source) { refreshSource_ = std::move(source); }
 
     // Receivers of the thread's signals. Each drops what a run other than the current one sent.
     void on_Signal_LineError(LineError error, int runId);
@@ -66,6 +70,10 @@ public:
 signals:
     // A run opens a dialog: the window comes up first, so that the dialog has a visible parent.
     void dialogOpening();
+    // A run from the window begins (the marks of the last one go).
+    void runBeginning();
+    // The statement a line error names was written on this 1-based line of the editor's text.
+    void editorLineFailed(int line);
 
 private:
     void showStepIcon();
@@ -79,12 +87,14 @@ private:
     QPushButton& runButton_;
     SystemTray* tray_;
     QWidget* window_;
-    std::function<QString()> refreshSource_;
+    RefreshSource refreshSource_;
     bool fileRunErrorShown_ = false;
     RunPhase runPhase_ = RunPhase::Idle;
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
+    RunSource pendingSource_;
+    RunSource runSource_; // where the current run's list comes from
     // Tray animation: the latest step reported and the one on show, redrawn at most every interval.
     static constexpr int kStepIconIntervalMs = 40;
     QTimer stepIconTimer_;
