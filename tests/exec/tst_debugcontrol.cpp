@@ -1,6 +1,7 @@
 // Runs that pause before statements: at breakpoints (the first statement of a line only, every time it comes
 // round), after a step, when asked; the variables they show; breakpoints changed while paused; runs that may
 // not pause. The run goes on a thread of its own while the test answers its pauses.
+#include "support/loopscript.h"
 #include "support/scriptharness.h"
 
 #include <QtTest>
@@ -94,13 +95,6 @@ QString shown(const VariablesView& view) {
     return parts.join(QLatin1Char(' '));
 }
 
-const QString kLoop = QStringLiteral("int i = 0\n"       // 1
-                                     "loop(3)\n"         // 2
-                                     "{\n"               // 3
-                                     "i++; printf(i)\n"  // 4
-                                     "}\n"               // 5
-                                     "printf(\"end\")"); // 6
-
 } // namespace
 
 class DebugControlTest : public QObject {
@@ -116,7 +110,7 @@ private slots:
 
 void DebugControlTest::breakpointsPauseBeforeTheFirstStatementOfTheirLine() {
     PausingRun run(true, {4, 6});
-    run.start(kLoop);
+    run.start(LoopScript());
     QStringList seen;
     for (int k = 1; k <= 4; ++k) {
         QVERIFY2(run.pausedTimes(k), qPrintable(QString::number(k)));
@@ -133,7 +127,7 @@ void DebugControlTest::breakpointsPauseBeforeTheFirstStatementOfTheirLine() {
 
 void DebugControlTest::stepsGoOneStatementAtATime() {
     PausingRun run(true, {1});
-    run.start(kLoop);
+    run.start(LoopScript());
     QVERIFY(run.pausedTimes(1));
     run.debug().resume(true);
     QVERIFY(run.pausedTimes(2));
@@ -169,7 +163,7 @@ void DebugControlTest::pauseAskedForAndStopWhilePaused() {
 
 void DebugControlTest::breakpointsChangedWhilePaused() {
     PausingRun run(true, {4});
-    run.start(kLoop);
+    run.start(LoopScript());
     QVERIFY(run.pausedTimes(1));
     run.debug().setBreakpoints({6});
     run.debug().resume(false);
@@ -182,7 +176,7 @@ void DebugControlTest::breakpointsChangedWhilePaused() {
 void DebugControlTest::runsThatMayNotPauseDoNot() {
     PausingRun run(false, {1, 4, 6});
     run.debug().requestPause();
-    run.start(kLoop);
+    run.start(LoopScript());
     QVERIFY(run.ends());
     QCOMPARE(run.pauseCount(), 0);
     QCOMPARE(run.result().printed, (QStringList{"1", "2", "3", "end"}));
