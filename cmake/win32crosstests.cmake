@@ -75,12 +75,13 @@ add_windows_test(golden env RENDAVOXIL_TEST_WINE=${WINE64} RENDAVOXIL_TEST_WINDO
 add_windows_test(console ${Python3_EXECUTABLE} ${tests_folder}/console.py ${WINDOWS_PROGRAM})
 add_windows_test(window ${Python3_EXECUTABLE} ${tests_folder}/window.py ${WINDOWS_PROGRAM}
                  ${CMAKE_BINARY_DIR}/windows-screenshots)
+add_windows_test(typing ${Python3_EXECUTABLE} ${tests_folder}/typing.py ${WINDOWS_PROGRAM})
 # The installer makes a prefix of its own, on a desktop of its own.
 find_program(WINESERVER wineserver PATHS /usr/lib/wine)
 add_test(NAME windows_installer COMMAND ${CMAKE_SOURCE_DIR}/tools/with-desktop.sh ${Python3_EXECUTABLE}
                                         ${tests_folder}/installer.py ${WINDOWS_SETUP} ${CMAKE_BINARY_DIR}/installer-prefix)
 set_tests_properties(windows_installer PROPERTIES ENVIRONMENT "WINE=${WINE64};WINESERVER=${WINESERVER}" TIMEOUT 600
                      LABELS wine)
-# The window test moves the pointer and the focus of the session's desktop and reads its clipboard, which scripts
-# of the golden test write.
-set_tests_properties(windows_window windows_golden PROPERTIES RESOURCE_LOCK windows_desktop)
+# The window and typing tests move the pointer and the focus of the session's desktop and read its clipboard, which
+# scripts of the golden test write.
+set_tests_properties(windows_window windows_golden windows_typing PROPERTIES RESOURCE_LOCK windows_desktop)
