@@ -30,3 +30,17 @@ foreach(case ${WIN32_BACKEND_TEST_CASES})
              COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_CROSS_DIR}/win32_backend_tests.exe ${case})
     set_tests_properties(win32_${case} PROPERTIES FIXTURES_REQUIRED win32_wine RESOURCE_LOCK win32_wine TIMEOUT 180)
 endforeach()
+
+# The COM client of the spreadsheet forms against the spreadsheet stand-in, registered in the prefix as
+# "Excel.Application" by the fixture win32_spreadsheet_register. The cases of tests/win32/spreadsheet/comclienttests.cpp.
+set(WIN32_SPREADSHEET_DIR ${WIN32_CROSS_DIR}/spreadsheet)
+add_test(NAME win32_spreadsheet_register
+         COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_SPREADSHEET_DIR}/spreadsheet_standin.exe /regserver)
+set_tests_properties(win32_spreadsheet_register PROPERTIES FIXTURES_REQUIRED win32_wine FIXTURES_SETUP win32_spreadsheet
+                     RESOURCE_LOCK win32_wine TIMEOUT 120 LABELS win32-spreadsheet)
+foreach(case values unregistered notanswering stop exits twoapplications)
+    add_test(NAME win32_spreadsheet_com_${case}
+             COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_SPREADSHEET_DIR}/com_client_tests.exe ${case})
+    set_tests_properties(win32_spreadsheet_com_${case} PROPERTIES FIXTURES_REQUIRED "win32_wine;win32_spreadsheet"
+                         RESOURCE_LOCK win32_wine TIMEOUT 120 LABELS win32-spreadsheet)
+endforeach()
