@@ -1,23 +1,20 @@
 #include "consolerun.h"
 
+#include "app/consoletext.h"
 #include "exec/preparation.h"
 #include "exec/threadruns.h"
 #include "platform/platform.h"
-#include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
 #include "shell/clipboardtext.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <cstdlib>
 
 namespace {
 
 void writeLine(FILE* stream, const QString& text) {
-    const QByteArray bytes = ToLocal8Bit(text) + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    WriteConsoleText(stream, text + QLatin1Char('\n'));
 }
 
 // Shows the question on standard output and reads one line from standard input; false at its end (no
@@ -26,16 +23,12 @@ void writeLine(FILE* stream, const QString& text) {
 bool ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
     const bool masked = hidden && desktop.inputIsTerminal() && desktop.setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
-    std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    const bool got = ReadConsoleLine(answer);
     if (masked) {
         desktop.setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
-    if (!got) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    answer = FromLocal8Bit(QByteArray::fromStdString(line));
-    return true;
+    return got;
 }
 
 } // namespace

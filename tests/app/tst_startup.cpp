@@ -108,6 +108,11 @@ void Startup::shippedFiles() {
     WriteFile(dir.path() + "/bin/Learn", "user-guide.md", "beside");
     QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
     QVERIFY(!IsInstalledProgram(program));
+    // The Windows installer's uninstaller beside the program: an installation that keeps its Learn folder there.
+    WriteFile(dir.path() + "/bin", "uninstall.exe", "");
+    QVERIFY(IsInstalledProgram(program));
+    QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
+    QFile::remove(dir.path() + "/bin/uninstall.exe");
     QDir(dir.path()).mkpath("share/rendavoxil/examples"); // without the guide it is no installation
     QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
     WriteFile(dir.path() + "/share/rendavoxil", "user-guide.md", "installed");

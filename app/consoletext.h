@@ -1,0 +1,12 @@
+// Text to and from the terminal: a console run's output, errors and questions, help and start-up messages.
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+// Writes text to stdout or stderr as the stream takes it: a console window gets characters, a redirected
+// stream or a terminal gets bytes (see platform::redirectedStreamsAreUtf8).
+void WriteConsoleText(FILE* stream, const QString& text);
+
+// Reads one line of standard input, without its line end; false at the end of the input.
+bool ReadConsoleLine(QString& line);

@@ -1,0 +1,76 @@
+# Makes the Windows program folder (cmake -P, from the target windows_folder of cmake/windowspackage.cmake): the
+# program, the Qt libraries and plugins it loads, the mingw runtime they need, Qt's Chinese translations, the
+# Learn folder, the file-type icon and the licence texts. Also writes the installer's lists of those files
+# (NSIS_LISTS), so that the uninstaller removes exactly what the installer put there.
+# Input: FOLDER, PROGRAM, STRIP, LEARN, QT_PREFIX, RUNTIME_DLLS, TRANSLATIONS, SOURCE_DIR, LICENCES (name=path;...),
+# NSIS_LISTS.
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER})
+
+file(COPY ${PROGRAM} ${SOURCE_DIR}/resources/windows/qt.conf DESTINATION ${FOLDER})
+foreach(module Core Gui Widgets)
+    file(COPY ${QT_PREFIX}/bin/Qt5${module}.dll DESTINATION ${FOLDER})
+endforeach()
+file(COPY ${RUNTIME_DLLS} DESTINATION ${FOLDER})
+# The runtime comes with its debugging sections (20 MB of libstdc++'s 23), and the program with its symbols.
+foreach(binary ${RUNTIME_DLLS} ${PROGRAM})
+    get_filename_component(name ${binary} NAME)
+    execute_process(COMMAND ${STRIP} --strip-unneeded ${FOLDER}/${name} RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR "${STRIP} could not strip ${name}")
+    endif()
+endforeach()
+file(COPY ${QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION ${FOLDER}/platforms)
+file(COPY ${QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION ${FOLDER}/styles)
+file(GLOB image_plugins ${QT_PREFIX}/plugins/imageformats/*.dll)
+file(COPY ${image_plugins} DESTINATION ${FOLDER}/imageformats)
+file(COPY ${TRANSLATIONS} DESTINATION ${FOLDER}/translations)
+file(COPY ${LEARN} DESTINATION ${FOLDER})
+# The ".rvx" file type's icon, where the file association names it.
+file(COPY ${SOURCE_DIR}/resources/windows/rendavoxil.ico DESTINATION ${FOLDER}/iconengines)
+file(RENAME ${FOLDER}/iconengines/rendavoxil.ico ${FOLDER}/iconengines/Kelvantoria_1.ico)
+foreach(licence ${LICENCES})
+    string(REPLACE "=" ";" parts ${licence})
+    list(GET parts 0 name)
+    list(GET parts 1 path)
+    configure_file(${path} ${FOLDER}/licences/${name}.txt COPYONLY)
+endforeach()
+
+# The installer's lists: files by folder, then the folders deepest first (a folder the user added files to stays).
+file(GLOB_RECURSE files RELATIVE ${FOLDER} ${FOLDER}/*)
+list(SORT files)
+set(install_list "")
+set(uninstall_list "")
+set(folders "")
+set(current_folder "-")
+foreach(file ${files})
+    get_filename_component(folder ${file} DIRECTORY)
+    string(REPLACE "/" "\\" windows_file "${file}")
+    string(REPLACE "/" "\\" windows_folder "${folder}")
+    if(NOT folder STREQUAL current_folder)
+        set(current_folder "${folder}")
+        if(folder STREQUAL "")
+            string(APPEND install_list "  SetOutPath \"$INSTDIR\"\n")
+        else()
+            string(APPEND install_list "  SetOutPath \"$INSTDIR\\${windows_folder}\"\n")
+            # Every folder on the way, so that the empty parents go too.
+            set(parent ${folder})
+            while(NOT parent STREQUAL "")
+                list(APPEND folders ${parent})
+                get_filename_component(parent ${parent} DIRECTORY)
+            endwhile()
+        endif()
+    endif()
+    string(APPEND install_list "  File \"${FOLDER}/${file}\"\n")
+    string(APPEND uninstall_list "  Delete \"$INSTDIR\\${windows_file}\"\n")
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+list(REVERSE folders)
+foreach(folder ${folders})
+    string(REPLACE "/" "\\" windows_folder "${folder}")
+    string(APPEND uninstall_list "  RMDir \"$INSTDIR\\${windows_folder}\"\n")
+endforeach()
+file(WRITE ${NSIS_LISTS} "; Made by cmake/windowsfolder.cmake from the program folder.\n"
+     "!macro RENDAVOXIL_INSTALL_FILES\n${install_list}!macroend\n"
+     "!macro RENDAVOXIL_UNINSTALL_FILES\n${uninstall_list}!macroend\n")
