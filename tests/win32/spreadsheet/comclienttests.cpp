@@ -53,10 +53,6 @@ ServerRecord recordOf(unsigned long pid) {
     return record;
 }
 
-bool waitUntil(const std::function<bool()>& done, int limitMs) {
-    return ComBoundedWait(done, limitMs) == ComWaitResult::Done;
-}
-
 bool processEnded(unsigned long pid, int limitMs) {
     const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (!process) return true;
