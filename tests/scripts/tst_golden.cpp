@@ -27,13 +27,6 @@ constexpr int kTimeLimitMs = 30000;
 
 const QString kGuide = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md");
 
-// The Windows program under wine, when the environment names both.
-struct WindowsProgram {
-    QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
-    QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
-    bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
-};
-
 QString systemName() {
     return WindowsProgram().used() ? QStringLiteral("windows") : QStringLiteral("linux");
 }

@@ -1,5 +1,11 @@
 #include "programrun.h"
 
+#include <QFileInfo>
+
+QString WinePath(const QString& path) {
+    return QStringLiteral("Z:") + QFileInfo(path).absoluteFilePath().replace('/', '\\');
+}
+
 ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_unique<QProcess>()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
@@ -8,7 +14,14 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
         environment.remove(name);
     process_->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
-    process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program, options.arguments);
+    const WindowsProgram windows;
+    if (options.program.isEmpty() && windows.used()) {
+        windows_ = true;
+        process_->start(windows.wine, QStringList{windows.program} + options.arguments);
+    } else {
+        process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program,
+                        options.arguments);
+    }
     if (!options.standardInput.isEmpty() && process_->waitForStarted()) process_->write(options.standardInput);
     process_->closeWriteChannel();
 }
@@ -32,6 +45,10 @@ ConsoleResult ProgramRun::finish(int timeoutMs) {
     result.outBytes = process_->readAllStandardOutput();
     result.out = QString::fromUtf8(result.outBytes);
     result.err = QString::fromUtf8(process_->readAllStandardError());
+    if (windows_) {
+        result.out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        result.err.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
     if (result.timedOut) result.err += QStringLiteral("timed out");
     return result;
 }

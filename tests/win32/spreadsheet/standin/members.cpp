@@ -509,7 +509,7 @@ private:
     }
 
     // Copy(Before, After): a copy beside the sheet given (of this or another workbook), or in a new workbook.
-    HRESULT copy(const Arguments& arguments, VARIANT* result) {
+    HRESULT copy(const Arguments& arguments, VARIANT*) {
         SheetObject* before = dynamic_cast<SheetObject*>(arguments.object(0));
         SheetObject* after = dynamic_cast<SheetObject*>(arguments.object(1));
         if ((arguments.has(0) && !before) || (arguments.has(1) && !after)) return Fail(L"not a sheet");
@@ -531,7 +531,7 @@ private:
             app_->active = target;
         }
         target->activeSheet = copied;
-        return ReturnBool(result, true);
+        return S_OK; // a sub: no value
     }
 
     std::shared_ptr<Sheet> sheet_;
