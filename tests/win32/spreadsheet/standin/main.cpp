@@ -40,7 +40,7 @@ int registerServer() {
         setValue(HKEY_CLASSES_ROOT, kProgId, L"Rendavoxil spreadsheet stand-in") &&
         setValue(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID", kClassIdText) &&
         setValue(HKEY_CLASSES_ROOT, classKey, L"Rendavoxil spreadsheet stand-in") &&
-        setValue(HKEY_CLASSES_ROOT, classKey + L"\\LocalServer32", L"\"" + std::wstring(program) + L"\" -Embedding") &&
+        setValue(HKEY_CLASSES_ROOT, classKey + L"\\LocalServer32", L"\"" + std::wstring(program) + L"\"") &&
         setValue(HKEY_CLASSES_ROOT, classKey + L"\\ProgID", kProgId);
     return ok ? 0 : 1;
 }
