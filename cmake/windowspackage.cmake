@@ -45,6 +45,7 @@ foreach(file ${WINDOWS_TRANSLATIONS} ${WINDOWS_LICENCES})
 endforeach()
 
 add_custom_target(windows_folder ALL
+    BYPRODUCTS ${WINDOWS_NSIS_LISTS}
     COMMAND ${CMAKE_COMMAND} -DFOLDER=${WINDOWS_FOLDER} -DPROGRAM=$<TARGET_FILE:rendavoxil> -DSTRIP=${CMAKE_STRIP}
             -DLEARN=${RENDAVOXIL_PROGRAM_FOLDER}/Learn -DQT_PREFIX=${WINDOWS_QT_PREFIX}
             "-DRUNTIME_DLLS=${WINDOWS_RUNTIME_DLLS}" "-DTRANSLATIONS=${WINDOWS_TRANSLATIONS}"
@@ -55,10 +56,12 @@ add_custom_target(windows_folder ALL
 add_dependencies(windows_folder rendavoxil)
 
 find_program(MAKENSIS makensis)
+set(package_outputs ${CMAKE_BINARY_DIR}/${WINDOWS_PACKAGE_NAME}.zip)
 set(package_commands
     COMMAND ${CMAKE_COMMAND} -E rm -f ${WINDOWS_PACKAGE_NAME}.zip
     COMMAND ${CMAKE_COMMAND} -E tar cf ${WINDOWS_PACKAGE_NAME}.zip --format=zip Rendavoxil)
 if(MAKENSIS)
+    list(APPEND package_outputs ${CMAKE_BINARY_DIR}/${WINDOWS_PACKAGE_NAME}-setup.exe)
     list(APPEND package_commands
         COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DLISTS=${WINDOWS_NSIS_LISTS}
                 -DICON=${CMAKE_SOURCE_DIR}/resources/windows/rendavoxil.ico
@@ -67,8 +70,12 @@ if(MAKENSIS)
 else()
     message(WARNING "No makensis (Debian package nsis): the Windows package is made without its installer.")
 endif()
-add_custom_target(windows_package ${package_commands}
+# The lists name every file of the folder with its time: they change when the folder does.
+add_custom_command(OUTPUT ${package_outputs} ${package_commands}
+    DEPENDS ${WINDOWS_NSIS_LISTS} ${CMAKE_SOURCE_DIR}/resources/windows/installer.nsi
+            ${CMAKE_SOURCE_DIR}/resources/windows/rendavoxil.ico
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Making ${WINDOWS_PACKAGE_NAME}.zip and the installer"
     VERBATIM)
+add_custom_target(windows_package DEPENDS ${package_outputs})
 add_dependencies(windows_package windows_folder)

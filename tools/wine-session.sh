@@ -66,11 +66,18 @@ start)
     use_session
     make_prefix "$dir/prefix"
     # Kept up between the programs the tests start, so that each start is quick.
-    "$wineserver" -p
+    "$wineserver" -p </dev/null >/dev/null 2>&1
     ;;
 run)
     use_session
-    exec "$@"
+    # Wine's own processes that a program starts (its desktop, its services) outlive it and keep the streams
+    # they were given: the command's output goes through a file, so that no pipe of the caller stays open.
+    output="$(mktemp "$dir/output.XXXXXX")"
+    status=0
+    "$@" </dev/null >"$output" 2>&1 || status=$?
+    cat "$output"
+    rm -f "$output"
+    exit $status
     ;;
 prefix)
     use_session

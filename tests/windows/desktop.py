@@ -93,6 +93,12 @@ def active_window():
     return int(out) if out else 0
 
 
+def set_clipboard(text):
+    # xclip stays in the background, holding the text, until another program takes the clipboard.
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode("utf-8"), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
 def clipboard_text():
     result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True)
     return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else ""

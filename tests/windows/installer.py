@@ -2,32 +2,45 @@
 """The Windows installer in a fresh wine prefix, for the current user and for every user: a silent install, the
 installed program's console mode and window, a silent uninstall, and nothing of the installation left (its
 folder, its Start menu entry, its uninstall entry, and the program's own options when they name it).
-Runs inside tools/wine-session.sh.
-    installer.py SETUP_EXE SESSION_TOOL"""
+It makes its own prefix on a desktop of its own (tools/with-desktop.sh), so that its window and tray icon meet
+nobody else's; WINE and WINESERVER name wine's loader and server.
+    installer.py SETUP_EXE PREFIX_FOLDER"""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 from desktop import WINE, Failure, check, run_steps, scratch_folder, visible_windows, wait_for, window_name
 
-SETUP, SESSION_TOOL = sys.argv[1], sys.argv[2]
-PREFIX = os.path.join(os.environ["WINE_SESSION_DIR"], "installer-prefix")
+SETUP, PREFIX = sys.argv[1], os.path.abspath(sys.argv[2])
+WINESERVER = os.environ.get("WINESERVER", "wineserver")
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Rendavoxil"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 home = scratch_folder()
 
 
-def wine(*args, timeout=120, env=None):
-    environment = dict(os.environ, WINEPREFIX=PREFIX)
-    environment.update(env or {})
-    return subprocess.run([WINE, *args], capture_output=True, timeout=timeout, env=environment, cwd=home)
+# No desktop entries or MIME types in the user's home, no offers to download Mono or Gecko.
+ENVIRONMENT = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEARCH="win64",
+                   WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml=", XDG_DATA_HOME=PREFIX + ".xdg/data",
+                   XDG_CONFIG_HOME=PREFIX + ".xdg/config", XDG_CACHE_HOME=PREFIX + ".xdg/cache")
+
+
+def wine(*args, timeout=120):
+    # Wine's own processes outlive the program and keep its streams: they get none of this test's pipes.
+    with tempfile.TemporaryFile() as out:
+        result = subprocess.run([WINE, *args], stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                                timeout=timeout, env=ENVIRONMENT, cwd=home)
+        out.seek(0)
+        result.stdout = out.read()
+    return result
 
 
 def settle():
     """Waits until every program of the prefix has ended (an uninstaller goes on in a copy of itself)."""
-    subprocess.run([os.environ["WINESERVER"], "-w"], env=dict(os.environ, WINEPREFIX=PREFIX), timeout=120)
+    subprocess.run([WINESERVER, "-w"], env=ENVIRONMENT, timeout=120)
 
 
 def registry_value(root, key, name):
@@ -41,8 +54,15 @@ def unix_path(windows_path):
 
 
 def fresh_prefix():
-    result = subprocess.run([SESSION_TOOL, "prefix", os.environ["WINE_SESSION_DIR"], PREFIX], capture_output=True)
-    check(result.returncode == 0, f"no fresh prefix: {result.stderr.decode()}")
+    remove_prefix()
+    check(wine("wineboot", "--init", timeout=300).returncode == 0, "wineboot did not make the prefix")
+    settle()
+
+
+def remove_prefix():
+    subprocess.run([WINESERVER, "-k"], env=ENVIRONMENT, stderr=subprocess.DEVNULL)
+    shutil.rmtree(PREFIX, ignore_errors=True)
+    shutil.rmtree(PREFIX + ".xdg", ignore_errors=True)
 
 
 def case(mode, root):
@@ -74,7 +94,7 @@ def case(mode, root):
 
     def window_keeps_user_files_apart():
         program = os.path.join(where["folder"], "Rendavoxil.exe")
-        process = subprocess.Popen([WINE, program], env=dict(os.environ, WINEPREFIX=PREFIX), cwd=home,
+        process = subprocess.Popen([WINE, program], env=ENVIRONMENT, cwd=home,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             wait_for("the installed program's window",
@@ -122,4 +142,8 @@ def walk(folder):
     return [os.path.relpath(os.path.join(d, f), folder) for d, _, files in os.walk(folder) for f in files] or folder
 
 
-sys.exit(run_steps([("a fresh wine prefix", fresh_prefix)] + case("CurrentUser", "HKCU") + case("AllUsers", "HKLM")))
+try:
+    status = run_steps([("a fresh wine prefix", fresh_prefix)] + case("CurrentUser", "HKCU") + case("AllUsers", "HKLM"))
+finally:
+    remove_prefix()
+sys.exit(status)

@@ -3,7 +3,7 @@
 with the button, and again with the system-wide Ctrl+E while another program has the focus; a message dialog
 answered with Enter and with Escape; the output pane read through the clipboard; a second start that replaces
 the first; the tray icon's menu ending the program. Runs inside tools/wine-session.sh.
-    window.py PROGRAM SCREENSHOT_FOLDER"""
+    window.py PROGRAM SCREENSHOT_FOLDER (where screenshots of each step go, to be looked at)"""
 
 import os
 import re
@@ -12,10 +12,11 @@ import subprocess
 import sys
 
 from desktop import (Failure, check, click_at, click_in, clipboard_text, ended, geometry, key, run_steps,
-                     scratch_folder, screenshot, start_wine, stop, type_text, visible_windows, wait_for, window_name,
+                     scratch_folder, screenshot, set_clipboard, start_wine, stop, type_text, visible_windows, wait_for, window_name,
                      active_window, xdotool)
 
 PROGRAM, SHOTS = sys.argv[1], sys.argv[2]
+os.makedirs(SHOTS, exist_ok=True)
 TITLE = re.compile("^澜岫桌面编程")
 # The window's default size and layout, as fractions of the window: the editor, the output pane, the run button.
 EDITOR = (0.38, 0.55)
@@ -59,11 +60,15 @@ def answer_message(answer_key):
 
 
 def output_pane_lines():
+    """The output pane's text, copied to the clipboard as a user would."""
+    placeholder = "(not copied yet)"
+    set_clipboard(placeholder)
+    xdotool("windowactivate", "--sync", state["window"])
     click_in(state["window"], *OUTPUT)
     key("ctrl+a", "ctrl+c")
-    return wait_for("the output pane's text on the clipboard",
-                    lambda: [line for line in clipboard_text().replace("\r", "").split("\n") if line] or None,
-                    timeout=10)
+    text = wait_for("the output pane's text on the clipboard",
+                    lambda: (lambda t: t if t and t != placeholder else None)(clipboard_text()), timeout=10)
+    return [line for line in text.replace("\r", "").split("\n") if line]
 
 
 def type_and_run_with_button():
