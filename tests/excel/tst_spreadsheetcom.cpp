@@ -5,13 +5,14 @@
 // the error says so, without holding up a stop; with "Excel.Application" not registered excelcall says that no
 // application could start. Needs the Windows program (support/programrun.h) and RENDAVOXIL_TEST_STANDIN, the
 // stand-in's program; skipped otherwise.
-#include "support/processes.h"
 #include "support/programrun.h"
 #include "support/scriptharness.h"
 #include "support/standinfiles.h"
 #include "support/windowsearch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,6 +35,22 @@ bool waitFor(const std::function<bool()>& done, int milliseconds) {
         QThread::msleep(50);
     }
     return true;
+}
+
+// Stand-in processes of this machine whose environment names the log: the servers of one test's runs.
+QList<qint64> standinsLoggingTo(const QString& log) {
+    const QByteArray marker = "RENDAVOXIL_STANDIN_LOG=" + WinePath(log).toUtf8() + '\0';
+    QList<qint64> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().contains("spreadsheet_standin.exe")) continue;
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().contains(marker)) found.append(pid);
+    }
+    return found;
 }
 
 QString runTool(const QString& program, const QStringList& arguments) {
@@ -212,7 +229,7 @@ void SpreadsheetCom::stopWhileTheServerIsSilent() {
     QCOMPARE(run->finish(10000).exitCode, 0);
     // Not held up: no time limit waited out; the silent server is ended, not left behind.
     QVERIFY2(stopped.elapsed() < 3000, qPrintable(QString::number(stopped.elapsed())));
-    QVERIFY(waitFor([] { return ProcessesMentioning("spreadsheet_standin.exe").isEmpty(); }, 5000));
+    QVERIFY(waitFor([this] { return standinsLoggingTo(log_).isEmpty(); }, 5000));
 }
 
 void SpreadsheetCom::callThatNeverReturns() {
@@ -224,7 +241,7 @@ void SpreadsheetCom::callThatNeverReturns() {
     QCOMPARE(linesOf(result.err), QStringList{QStringLiteral("第3行有误：wb1(\"Hang\") excel调用失败,表格程序无响应")});
     QCOMPARE(result.out, QString());
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(waitFor([] { return ProcessesMentioning("spreadsheet_standin.exe").isEmpty(); }, 5000));
+    QVERIFY(waitFor([this] { return standinsLoggingTo(log_).isEmpty(); }, 5000));
 }
 
 void SpreadsheetCom::serverThatEnds() {
