@@ -1,6 +1,6 @@
 // The stand-in's process: "/regserver" registers it as the local server of "Excel.Application" (HKEY_CLASSES_ROOT of
-// the wine prefix it runs in), "/unregserver" takes that away; started by COM ("-Embedding") it serves one
-// application object (each creation starts a process of its own, as with the spreadsheet program) and ends when its
+// the wine prefix it runs in; only under wine), "/unregserver" takes that away; started by COM ("-Embedding") it serves
+// one application object (each creation starts a process of its own, as with the spreadsheet program) and ends when its
 // last object is let go.
 #include "standin.h"
 
@@ -32,20 +32,28 @@ bool setValue(HKEY root, const std::wstring& key, const std::wstring& value) {
     return status == ERROR_SUCCESS;
 }
 
+// Under wine ntdll exports wine_get_version; on Windows itself the stand-in never takes the place of a real
+// spreadsheet program's registration.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 int registerServer() {
+    if (!underWine()) return 3;
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     const std::wstring classKey = std::wstring(L"CLSID\\") + kClassIdText;
-    const bool ok =
-        setValue(HKEY_CLASSES_ROOT, kProgId, L"Rendavoxil spreadsheet stand-in") &&
-        setValue(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID", kClassIdText) &&
-        setValue(HKEY_CLASSES_ROOT, classKey, L"Rendavoxil spreadsheet stand-in") &&
-        setValue(HKEY_CLASSES_ROOT, classKey + L"\\LocalServer32", L"\"" + std::wstring(program) + L"\"") &&
-        setValue(HKEY_CLASSES_ROOT, classKey + L"\\ProgID", kProgId);
+    const bool ok = setValue(HKEY_CLASSES_ROOT, kProgId, L"Rendavoxil spreadsheet stand-in") &&
+                    setValue(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID", kClassIdText) &&
+                    setValue(HKEY_CLASSES_ROOT, classKey, L"Rendavoxil spreadsheet stand-in") &&
+                    setValue(HKEY_CLASSES_ROOT, classKey + L"\\LocalServer32", L"\"" + std::wstring(program) + L"\"") &&
+                    setValue(HKEY_CLASSES_ROOT, classKey + L"\\ProgID", kProgId);
     return ok ? 0 : 1;
 }
 
 int unregisterServer() {
+    if (!underWine()) return 3;
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + kClassIdText).c_str());
     return 0;
