@@ -1,5 +1,7 @@
 #include "comlink.h"
 
+#include "builtins/excel/callticket.h"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -16,27 +18,6 @@
 
 namespace {
 
-// Something a thread finishes and another waits for.
-struct Ticket {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-
-    void finish() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        changed.notify_all();
-    }
-    bool waitFor(std::chrono::milliseconds time) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, time, [this] { return done; });
-    }
-};
-
-// How long one look at a ticket blocks: short enough that the wait around it sees a stop request at once.
-constexpr std::chrono::milliseconds kLook(5);
 // How long a server that rejected a call because it is busy (a dialog open, a cell being edited) is left alone.
 constexpr DWORD kBusyPauseMs = 50;
 // After its servers were ended, how long the link's thread gets to let go of its objects.
@@ -75,12 +56,7 @@ bool sameName(const std::wstring& a, const wchar_t* b) {
 } // namespace
 
 ComWaitResult ComBoundedWait(const std::function<bool()>& done, int limitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-        if (done && done()) return ComWaitResult::Done;
-        if (std::chrono::steady_clock::now() >= deadline) return ComWaitResult::TimedOut;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return PollUntil(done, limitMs) ? ComWaitResult::Done : ComWaitResult::TimedOut;
 }
 
 // Everything the link's thread touches, shared with that thread, so that a thread left behind (in a call to a
@@ -93,7 +69,7 @@ struct ComLink::Core {
     std::condition_variable queueChanged;
     std::deque<std::function<void()>> queue;
     bool stopping = false;
-    std::shared_ptr<Ticket> threadDone = std::make_shared<Ticket>();
+    std::shared_ptr<CallTicket> threadDone = std::make_shared<CallTicket>();
 
     // The link's thread only.
     struct Entry {
@@ -142,8 +118,8 @@ struct ComLink::Core {
     }
 
     // Work for the link's thread; after the thread was told to stop, the work is dropped.
-    std::shared_ptr<Ticket> post(std::function<void()> work) {
-        auto ticket = std::make_shared<Ticket>();
+    std::shared_ptr<CallTicket> post(std::function<void()> work) {
+        auto ticket = std::make_shared<CallTicket>();
         {
             std::lock_guard<std::mutex> lock(queueMutex);
             if (stopping) {
@@ -333,8 +309,9 @@ struct ComLink::Core {
 
     // Waits for a ticket as a call does: when the time limit ends the wait, the fault is noted and the servers
     // the link knows are ended; when a stop ends it, the call is left behind. Either way the link is not used again.
-    ComWaitResult await(const std::shared_ptr<Ticket>& ticket, const ComWait& wait, int limitMs, ComFault onTimeout) {
-        const ComWaitResult result = wait([&] { return ticket->waitFor(kLook); }, limitMs);
+    ComWaitResult await(const std::shared_ptr<CallTicket>& ticket, const ComWait& wait, int limitMs,
+                        ComFault onTimeout) {
+        const ComWaitResult result = wait([&] { return ticket->waitFor(kTicketLook); }, limitMs);
         if (result == ComWaitResult::Done) return result;
         leftBehind = true;
         lost = true;
@@ -360,7 +337,7 @@ ComOutcome ComLink::create(const std::wstring& progId, const ComWait& wait) {
     auto outcome = std::make_shared<ComOutcome>();
     outcome->status = E_ABORT;
     if (core->lost || core->ended) return *outcome;
-    const std::shared_ptr<Ticket> ticket = core->post([core, progId, outcome] {
+    const std::shared_ptr<CallTicket> ticket = core->post([core, progId, outcome] {
         if (!core->apartment) {
             outcome->status = CO_E_NOTINITIALIZED;
             return;
@@ -400,7 +377,7 @@ ComOutcome ComLink::invoke(const ComCall& call, const ComWait& wait) {
     }
     auto outcome = std::make_shared<ComOutcome>();
     outcome->status = E_ABORT;
-    const std::shared_ptr<Ticket> ticket = core->post([core, call, outcome] { *outcome = core->call(call); });
+    const std::shared_ptr<CallTicket> ticket = core->post([core, call, outcome] { *outcome = core->call(call); });
     if (core->await(ticket, wait, limits_.callMs, ComFault::NotAnswering) != ComWaitResult::Done) {
         ComOutcome late;
         late.status = E_ABORT;
@@ -431,8 +408,8 @@ void ComLink::end(const std::vector<ComCall>& finalCalls, const ComWait& wait) {
     const bool serverLost = core->fault.load() == ComFault::Exited || core->fault.load() == ComFault::NotAnswering;
     for (const ComCall& call : finalCalls) {
         if (serverLost) break;
-        const std::shared_ptr<Ticket> ticket = core->post([core, call] { core->call(call); });
-        if (wait([&] { return ticket->waitFor(kLook); }, limit) != ComWaitResult::Done) {
+        const std::shared_ptr<CallTicket> ticket = core->post([core, call] { core->call(call); });
+        if (wait([&] { return ticket->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
             core->leftBehind = true;
             core->killServers();
             killed = true;
@@ -441,12 +418,12 @@ void ComLink::end(const std::vector<ComCall>& finalCalls, const ComWait& wait) {
         limit = limits_.endMs;
     }
     core->stop();
-    if (!killed && wait([&] { return core->threadDone->waitFor(kLook); }, limit) != ComWaitResult::Done) {
+    if (!killed && wait([&] { return core->threadDone->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
         core->leftBehind = true;
         core->killServers();
         killed = true;
     }
-    if (killed) wait([&] { return core->threadDone->waitFor(kLook); }, kAfterKillMs);
+    if (killed) wait([&] { return core->threadDone->waitFor(kTicketLook); }, kAfterKillMs);
     if (core->thread.joinable()) {
         if (core->threadDone->waitFor(std::chrono::milliseconds(0)))
             core->thread.join();
