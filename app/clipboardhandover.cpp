@@ -17,12 +17,12 @@ const char* const kClipboardHolderArgument = "--hold-clipboard";
 void HandClipboardOver(platform::Platform& desktop) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return; // no desktop clipboard at all
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->ownsClipboard() || desktop.clipboardOutlivesProgram()) return;
+    if (!clipboard->ownsClipboard() || desktop.clipboard().clipboardOutlivesProgram()) return;
     const QString text = clipboard->text(QClipboard::Clipboard);
     if (text.isEmpty()) return;
     // The text travels in a private file of the runtime folder: a command line would show it to everyone.
-    const QString folder = FileNameFromSystem(QByteArray::fromStdString(desktop.runtimeFolder()));
-    const QString program = FileNameFromSystem(QByteArray::fromStdString(desktop.executablePath()));
+    const QString folder = FileNameFromSystem(QByteArray::fromStdString(desktop.folders().runtimeFolder()));
+    const QString program = FileNameFromSystem(QByteArray::fromStdString(desktop.folders().executablePath()));
     if (folder.isEmpty() || program.isEmpty()) return;
     QTemporaryFile file(folder + QStringLiteral("/rendavoxil-clipboard-XXXXXX"));
     file.setAutoRemove(false);

@@ -16,6 +16,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             line.help = true;
         else if (arg == QLatin1String("--version"))
             line.version = true;
+        else if (arg == QLatin1String("--platform"))
+            line.platform = true;
         else
             rest.append(arg);
     }

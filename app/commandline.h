@@ -11,6 +11,7 @@ struct CommandLine {
     bool console = false;
     bool help = false;
     bool version = false;
+    bool platform = false; // --platform: which implementation serves each desktop service
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);

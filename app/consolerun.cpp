@@ -21,11 +21,12 @@ void writeLine(FILE* stream, const QString& text) {
 // terminal and nothing piped in). Hidden, on a terminal, the typed characters are not shown: echo goes off
 // before the question appears, so that nothing typed in answer to it is shown.
 bool ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
-    const bool masked = hidden && desktop.inputIsTerminal() && desktop.setTerminalEcho(false) == platform::Status::Ok;
+    const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
+                        desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
     const bool got = ReadConsoleLine(answer);
     if (masked) {
-        desktop.setTerminalEcho(true);
+        desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
     return got;

@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/consolerun.h"
 #include "app/consoletext.h"
+#include "app/platformreport.h"
 #include "app/scriptargument.h"
 #include "platform/platform.h"
 #include "platform/startingconsole.h"
@@ -35,12 +36,19 @@ void print(FILE* stream, const QString& text) {
 }
 
 QString executablePath(platform::Platform& desktop, const QString& argumentZero) {
-    const QString resolved = FileNameFromSystem(QByteArray::fromStdString(desktop.executablePath()));
+    const QString resolved = FileNameFromSystem(QByteArray::fromStdString(desktop.folders().executablePath()));
     return resolved.isEmpty() ? QFileInfo(argumentZero).absoluteFilePath() : resolved;
 }
 
-const QString kNoDesktopMessage = QStringLiteral("rendavoxil: 无法连接到图形桌面 (X 服务器)，请设置 DISPLAY，"
-                                                 "或用 --console 运行脚本文件。\n");
+// Said when a start needs the desktop and none answers.
+QString noDesktopMessage(const platform::Platform& desktop) {
+    const bool wayland = desktop.desktopName().rfind("Wayland", 0) == 0;
+    return wayland ? QStringLiteral("rendavoxil: 无法连接到图形桌面 (%1)，请检查 WAYLAND_DISPLAY，"
+                                    "或用 --console 运行脚本文件。\n")
+                         .arg(QString::fromStdString(desktop.desktopName()))
+                   : QStringLiteral("rendavoxil: 无法连接到图形桌面 (X 服务器)，请设置 DISPLAY，"
+                                    "或用 --console 运行脚本文件。\n");
+}
 
 } // namespace
 
@@ -65,13 +73,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const std::string choiceProblem = platform::desktopChoiceProblem();
+    if (!choiceProblem.empty()) {
+        print(stderr, QStringLiteral("rendavoxil: %1\n").arg(QString::fromStdString(choiceProblem)));
+        return 2;
+    }
     std::unique_ptr<platform::Platform> desktop = platform::createPlatform();
+    if (line.platform) {
+        print(stdout, PlatformReport(*desktop));
+        return 0;
+    }
 
     StartupValues start;
     start.launchArgument = line.launchArgument;
     start.programPath = executablePath(*desktop, line.programPath);
-    start.programDirectory =
-        ProgramDirectoryFor(start.programPath, FileNameFromSystem(QByteArray::fromStdString(desktop->dataFolder())));
+    start.programDirectory = ProgramDirectoryFor(
+        start.programPath, FileNameFromSystem(QByteArray::fromStdString(desktop->folders().dataFolder())));
     start.shippedFolder = ShippedFilesFolder(start.programPath);
     start.console = line.console;
 
@@ -80,10 +97,12 @@ int main(int argc, char** argv) {
     const bool replacingStart = start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun");
     const bool desktopReachable = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || desktop->hasDesktop();
     if (replacingStart && !desktopReachable) {
-        print(stderr, kNoDesktopMessage);
+        print(stderr, noDesktopMessage(*desktop));
         return 1;
     }
-    if (replacingStart && desktop->claimWindowInstance() == 1) desktop->refreshTrayArea();
+    bool endedEarlier = false;
+    if (replacingStart && desktop->processes().claimWindowInstance(endedEarlier).ok() && endedEarlier)
+        desktop->integration().refreshTrayArea();
 
     if (FileExists(*desktop, start.launchArgument)) start.fileRunFlag = 1;
     start.settingsFilePath = start.programDirectory + QString::fromLatin1(kSettingsFileName);
@@ -102,7 +121,7 @@ int main(int argc, char** argv) {
     const bool consoleRun = line.console && start.fileRunFlag == 1;
     if (!desktopReachable) {
         if (!consoleRun) {
-            print(stderr, kNoDesktopMessage);
+            print(stderr, noDesktopMessage(*desktop));
             return 1;
         }
         // Console runs work without a desktop; statements that need one report it.
@@ -110,7 +129,7 @@ int main(int argc, char** argv) {
     }
 
     // Qt wants a private runtime folder; sessions started by hand or by CI often have none.
-    const std::string runtime = desktop->runtimeFolder();
+    const std::string runtime = desktop->folders().runtimeFolder();
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.empty())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     // The widgets draw without OpenGL, but the xcb plugin would load the GL driver to probe it: with Mesa's
@@ -119,11 +138,17 @@ int main(int argc, char** argv) {
     // again: the programs that scripts start keep their GL. A value the user set is left alone.
     const bool skipGl = qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION");
     if (skipGl) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // The window on the desktop the services reach (an X client where they speak X11, even in a Wayland
+    // session); gone again afterwards like the variable above, so that the programs scripts start choose their own.
+    const std::string toolkit = desktop->toolkitPlatform();
+    const bool chooseToolkit = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !toolkit.empty();
+    if (chooseToolkit) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(toolkit));
     QApplication app(argc, argv);
     if (skipGl) {
         if (QGuiApplication::platformName() == QLatin1String("xcb")) QOpenGLContext::supportsThreadedOpenGL();
         qunsetenv("QT_XCB_GL_INTEGRATION");
     }
+    if (chooseToolkit) qunsetenv("QT_QPA_PLATFORM");
     app.setQuitOnLastWindowClosed(false);
     PrepareChineseInterface(app);
     if (consoleRun) {

@@ -100,8 +100,8 @@ void keyboardToWindow(platform::Platform& desktop, int rounds) {
     };
     const int letterA = 0x41;
     const auto bareKey = [&] {
-        desktop.key(letterA, true);
-        desktop.key(letterA, false);
+        desktop.input().key(letterA, true);
+        desktop.input().key(letterA, false);
     };
     // The receiver takes the focus a moment after showwindow returns: the first keys may go elsewhere.
     for (int attempt = 0; attempt < 5 && keyLatency(bareKey) < 0; ++attempt) {
@@ -132,33 +132,33 @@ void keyboardToWindow(platform::Platform& desktop, int rounds) {
 // Presses Ctrl + letter and keeps the events flowing until `reached` is set (or 2 s pass), then releases the
 // keys. The milliseconds from the press to `reached`, or a negative value.
 double pressChord(platform::Platform& desktop, int control, int letter, const long long& reached) {
-    desktop.key(control, true);
+    desktop.input().key(control, true);
     const long long pressed = monotonicNs();
-    desktop.key(letter, true);
+    desktop.input().key(letter, true);
     QElapsedTimer timer;
     timer.start();
     while (!reached && timer.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    desktop.key(letter, false);
-    desktop.key(control, false);
+    desktop.input().key(letter, false);
+    desktop.input().key(control, false);
     return reached ? (reached - pressed) / 1e6 : -1.0;
 }
 
 // The floor of the hotkey figure: a press of the same chord delivered to a bare handler, no window, no run.
 Figures bareHotkey(platform::Platform& desktop, int rounds, int control, int letter) {
     long long delivered = 0;
-    desktop.setHotkeyHandler([&](int) { delivered = monotonicNs(); });
+    desktop.hotkeys().setHotkeyHandler([&](int) { delivered = monotonicNs(); });
     std::vector<double> latencies;
-    if (desktop.registerHotkey(1, letter) == platform::Status::Ok) {
+    if (desktop.hotkeys().registerHotkey(1, letter) == platform::Status::Ok) {
         for (int i = 0; i < rounds; ++i) {
             delivered = 0;
             const double latency = pressChord(desktop, control, letter, delivered);
             if (latency < 0) break;
             latencies.push_back(latency);
         }
-        desktop.unregisterHotkey(1);
+        desktop.hotkeys().unregisterHotkey(1);
     }
-    desktop.setHotkeyHandler(nullptr);
+    desktop.hotkeys().setHotkeyHandler(nullptr);
     if (latencies.empty()) return {-1, -1};
     return figuresOf(latencies);
 }

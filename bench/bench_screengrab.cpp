@@ -27,7 +27,7 @@ int main() {
         return 1;
     }
     int width = 0, height = 0;
-    desktop->screenSize(width, height);
+    desktop->screen().screenSize(width, height);
     std::vector<double> raw, image;
     std::thread script([&] { // not the thread that made the platform, as in a run
         QImage grabbed;
@@ -36,7 +36,7 @@ int main() {
             QElapsedTimer timer;
             timer.start();
             platform::Image pixels;
-            desktop->grabScreen(0, 0, width, height, pixels);
+            desktop->screen().grabScreen(0, 0, width, height, pixels);
             raw.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
             GrabScreen(*desktop, grabbed);

@@ -24,10 +24,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Chinese text in the window and Qt's own dialogs, opening folders and addresses, the .rvx file type, and the
-# office that the spreadsheet functions drive.
+# Chinese text in the window and Qt's own dialogs, opening folders and addresses, the .rvx file type, the
+# office that the spreadsheet functions drive, and the window on a Wayland compositor (without it the window is
+# an X client of XWayland there).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-wqy-microhei | fonts-noto-cjk, qttranslations5-l10n, xdg-utils, shared-mime-info, libreoffice-calc")
+    "fonts-wqy-microhei | fonts-noto-cjk, qttranslations5-l10n, xdg-utils, shared-mime-info, libreoffice-calc, qtwayland5")
 
 # LibreOffice's UNO libraries load companions that live only in LibreOffice's program folder, so a program
 # that links them must search that folder. The checker is told so.

@@ -1,190 +1,113 @@
-// The system as the interpreter and the window see it: pointer, keys, hotkeys, screen grabs, processes,
-// windows, the program's folders, opening with the desktop, the window instance and the desktop-integration
-// switches. Plain C++17 so that each backend builds on its own; texts are UTF-8, paths are in the system's
-// file-name encoding.
+// The system as the interpreter and the window see it: a desktop made of services, one interface each
+// (platform/services/), chosen at run time where a system has more than one kind of desktop. A backend is a
+// set of service implementations, and a desktop may mix them (Wayland input beside the processes that POSIX
+// systems share). Plain C++17 so that each backend builds on its own; texts are UTF-8, paths are in the
+// system's file-name encoding.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
+#include "platform/result.h"
+#include "platform/service.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/connections.h"
+#include "platform/services/folders.h"
+#include "platform/services/hotkeys.h"
+#include "platform/services/input.h"
+#include "platform/services/integration.h"
+#include "platform/services/opener.h"
+#include "platform/services/pointer.h"
+#include "platform/services/processes.h"
+#include "platform/services/recording.h"
+#include "platform/services/screengrab.h"
+#include "platform/services/terminal.h"
+#include "platform/services/windows.h"
+
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// Result of a service: backends that cannot offer a service (no X server, not built yet) say so
-// instead of pretending success, so that callers can report a clear error.
-enum class Status { Ok, NotAvailable, Failed };
+class Unavailable;
 
-enum class MouseButton { Left, Right, Middle };
-
-// A 32-bit 0xAARRGGBB picture, row by row from the top-left corner.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-// Opaque handle of a top-level window; 0 means "none".
-using WindowId = std::uint64_t;
-
-// Called on the GUI thread with the id given to registerHotkey.
-using HotkeyHandler = std::function<void(int id)>;
-
-// One input event seen on the whole desktop while recording. Keys carry their Windows virtual-key code; every
-// event carries the pointer's screen position and a time in milliseconds from a steady clock.
-struct InputEvent {
-    enum class Kind { ButtonDown, ButtonUp, KeyDown, KeyUp };
-    Kind kind = Kind::ButtonDown;
-    int x = 0;
-    int y = 0;
-    MouseButton button = MouseButton::Left;
-    int virtualKey = 0;
-    std::int64_t timeMs = 0;
-};
-
-// Called on a thread of the backend's own while a recording runs; must not block for long.
-using InputEventHandler = std::function<void(const InputEvent& event)>;
-
-// The top-level window at a point of the screen, as the window search knows it.
-struct WindowInfo {
-    WindowId id = 0;
-    std::string windowClass; // what findWindow takes first
-    std::string title;
-    int clientX = 0; // screen position of the client area's top-left corner
-    int clientY = 0;
-};
-
-// What one step of a network connection did: it is done, it cannot go on yet (try again after a short
-// wait), or it failed.
-enum class NetStep { Done, Pending, Failed };
-
-// One TCP connection whose steps never block, so that the caller can wait between them in short slices
-// and give up at any time (dropping the object closes the connection and abandons a pending lookup).
-class TcpConnection {
-public:
-    virtual ~TcpConnection() = default;
-    // Looks up the host (its first IPv4 address) and connects. Pending until the connection stands.
-    virtual NetStep connect() = 0;
-    // After connect() failed: whether the host name did not resolve (rather than the connection failing).
-    virtual bool nameNotResolved() const = 0;
-    // Sends from data; sent grows by what went out. Failed when the connection broke.
-    virtual NetStep send(const char* data, std::size_t size, std::size_t& sent) = 0;
-    // Up to capacity bytes into buffer. Done with received 0 when the peer closed or the connection failed.
-    virtual NetStep receive(char* buffer, std::size_t capacity, std::size_t& received) = 0;
-};
+// Every service in one class, for an implementation that gives them all (a whole backend, the recording fake).
+class EveryService : public Input,
+                     public Pointer,
+                     public Hotkeys,
+                     public ScreenGrab,
+                     public Windows,
+                     public Processes,
+                     public Clipboard,
+                     public Recording,
+                     public Integration,
+                     public Folders,
+                     public Opener,
+                     public Connections,
+                     public Terminal {};
 
 class Platform {
 public:
-    virtual ~Platform() = default;
+    virtual ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
 
-    // Whether a desktop (X server, window station) can be reached at all.
+    Input& input() const { return get<Input>(); }
+    Pointer& pointer() const { return get<Pointer>(); }
+    Hotkeys& hotkeys() const { return get<Hotkeys>(); }
+    ScreenGrab& screen() const { return get<ScreenGrab>(); }
+    Windows& windows() const { return get<Windows>(); }
+    Processes& processes() const { return get<Processes>(); }
+    Clipboard& clipboard() const { return get<Clipboard>(); }
+    Recording& recording() const { return get<Recording>(); }
+    Integration& integration() const { return get<Integration>(); }
+    Folders& folders() const { return get<Folders>(); }
+    Opener& opener() const { return get<Opener>(); }
+    Connections& connections() const { return get<Connections>(); }
+    Terminal& terminal() const { return get<Terminal>(); }
+
+    // The desktop as its users know it ("X11", "Windows", "Wayland: sway"), named by the services it cannot give.
+    const std::string& desktopName() const { return desktopName_; }
+    // Whether the desktop (X server, compositor, window station) can be reached at all.
     virtual bool hasDesktop() = 0;
+    // The Qt platform plugin the program's own window uses on this desktop ("xcb", "wayland"); empty leaves it
+    // to Qt.
+    virtual std::string toolkitPlatform() const { return std::string(); }
+    // Which implementation serves the service here ("x11: XTest"), or why none does.
+    const std::string& implementationOf(Service service) const { return slots_[index(service)].implementation; }
 
-    // --- pointer -------------------------------------------------------------------------
-    virtual Status movePointer(int x, int y) = 0;
-    virtual Status pointerPosition(int& x, int& y) = 0;
-    virtual Status mouseButton(MouseButton button, bool down) = 0;
+protected:
+    explicit Platform(std::string desktopName);
+    // service serves S from now on; it must outlive this object.
+    template <class S> void provide(S& service, std::string implementation) {
+        Slot& slot = slots_[index(S::kService)];
+        slot.service = static_cast<void*>(&service);
+        slot.implementation = std::move(implementation);
+    }
+    // services serves every service, all by the one implementation.
+    void provideEvery(EveryService& services, const std::string& implementation);
+    // This desktop cannot give the service: its calls answer NotAvailable with why, which says what is missing.
+    void provideNone(Service service, const std::string& why);
 
-    // --- keys, by Windows virtual-key code ----------------------------------------------
-    virtual Status key(int virtualKey, bool down) = 0;
+private:
+    struct Slot {
+        void* service = nullptr;
+        std::string implementation;
+    };
+    // The one of services' interfaces that serves service.
+    void provideFrom(Service service, EveryService& services, const std::string& implementation);
+    static constexpr std::size_t index(Service service) { return static_cast<std::size_t>(service); }
+    template <class S> S& get() const { return *static_cast<S*>(slots_[index(S::kService)].service); }
 
-    // --- system-wide hotkeys (Ctrl + the key with this virtual-key code) ---------------
-    // Registration may fail silently when another program holds the key; the result says so.
-    virtual Status registerHotkey(int id, int virtualKey) = 0;
-    virtual Status unregisterHotkey(int id) = 0;
-    // Where pressed hotkeys are delivered (GUI thread). Replaces any earlier handler.
-    virtual void setHotkeyHandler(HotkeyHandler handler) = 0;
-
-    // --- screen ----------------------------------------------------------------------------
-    virtual Status screenSize(int& width, int& height) = 0;
-    // The rectangle's pixels with alpha 255, and 0 where it lies outside the screen; callable from the script
-    // thread. Failed, with an empty image, when the rectangle is too large for one 32-bit image (2 GiB).
-    virtual Status grabScreen(int x, int y, int width, int height, Image& out) = 0;
-
-    // --- processes, by executable file name (exact, case-sensitive) ------------------------
-    virtual int countProcessesByName(const std::string& exeName) = 0;
-    // Terminates the first matching process in the system's listing order; returns 1 when one
-    // was found, 0 otherwise. With skipSelf the calling process is never chosen.
-    virtual int terminateProcessByName(const std::string& exeName, bool skipSelf) = 0;
-
-    // --- windows -------------------------------------------------------------------------
-    // By window class first, then by exact title; 0 when nothing matches.
-    virtual WindowId findWindow(const std::string& classOrTitle) = 0;
-    // Restore if minimised, raise, give the focus.
-    virtual Status showWindow(WindowId window) = 0;
-    // Screen position of the top-left corner of the window's client area.
-    virtual Status clientOrigin(WindowId window, int& x, int& y) = 0;
-
-    // The topmost top-level window that holds the screen point; Failed when none does (the bare desktop).
-    virtual Status windowAt(int x, int y, WindowInfo& out) = 0;
-
-    // --- recording the user's input --------------------------------------------------------
-    // Delivers every button and key event of the whole desktop to handler until stopInputRecording; pointer
-    // motion is not delivered (the position rides on each event). Failed when a recording already runs or the
-    // system refuses; NotAvailable without a desktop.
-    virtual Status startInputRecording(InputEventHandler handler) = 0;
-    // Ends the recording; when it returns, the handler is called no more. Harmless when none runs.
-    virtual Status stopInputRecording() = 0;
-
-    // --- commands --------------------------------------------------------------------------
-    // Runs a command line through the system's command interpreter and waits; returns its exit code,
-    // -1 when it could not be started.
-    virtual int runCommand(const std::string& commandLine) = 0;
-    // Starts the system's shutdown program with these arguments and does not wait.
-    virtual Status startShutdown(const std::string& arguments) = 0;
-
-    // --- files -----------------------------------------------------------------------------
-    // A directory search: true when the path, which may hold the wildcards * and ?, names at least
-    // one existing entry. False for an empty path.
-    virtual bool pathExists(const std::string& pathPattern) = 0;
-
-    // --- the program, its folders and its terminal -----------------------------------------
-    // Absolute path of the running executable; empty when the system cannot tell.
-    virtual std::string executablePath() = 0;
-    // The user's private folder for files that last as long as the session (the instance lock, hand-over
-    // files); empty when there is none.
-    virtual std::string runtimeFolder() = 0;
-    // The user's folder for the program's files when the executable's own folder cannot be written.
-    virtual std::string dataFolder() = 0;
-    // Whether standard input is a terminal (a console run then asks its questions there).
-    virtual bool inputIsTerminal() = 0;
-    // Switches the echo of typed characters on the input terminal (off while a password is typed).
-    // NotAvailable when standard input is no terminal.
-    virtual Status setTerminalEcho(bool on) = 0;
-
-    // --- opening with the desktop --------------------------------------------------------------
-    // Opens an address (http:, mailto:, ...) or a local file or folder with the user's default application.
-    // Failed when nothing could open it.
-    virtual Status openExternally(const std::string& addressOrPath) = 0;
-
-    // --- network ---------------------------------------------------------------------------------
-    // A connection to host (a name or dotted address) and port, ready for its first connect() step.
-    virtual std::unique_ptr<TcpConnection> openTcpConnection(const std::string& host, int port) = 0;
-
-    // --- the window instance -------------------------------------------------------------------
-    // Makes the calling process the user's one window instance. An earlier window instance of the same
-    // user, and only such an instance, is ended first: script runs never count. Returns 1 when one was
-    // ended, 0 when there was none, -1 when the claim could not be made. Held until the process ends.
-    virtual int claimWindowInstance() = 0;
-
-    // --- clipboard -------------------------------------------------------------------------------
-    // Whether text the program put on the clipboard stays there after the program has ended (the system
-    // keeps it, or a clipboard manager takes it over). When not, the program leaves a holder behind.
-    virtual bool clipboardOutlivesProgram() = 0;
-
-    // --- desktop integration ---------------------------------------------------------------
-    // Start the program with "-autorun" at logon (or stop doing so).
-    virtual Status setAutostart(bool enabled, const std::string& programPath) = 0;
-    // Open ".rvx" files with the program (or hand them back to the text editor).
-    virtual Status setFileAssociation(bool enabled, const std::string& programPath) = 0;
-    // Drops stale notification-area icons after an instance was replaced; returns 0 when there is
-    // nothing to sweep.
-    virtual int refreshTrayArea() = 0;
+    std::string desktopName_;
+    std::array<Slot, kServiceCount> slots_;
+    std::vector<std::unique_ptr<Unavailable>> none_;
 };
 
-// The backend chosen at build time.
+// The desktop of this session: on Linux chosen at run time (RENDAVOXIL_PLATFORM, else WAYLAND_DISPLAY, else
+// X11), elsewhere the system's own.
 std::unique_ptr<Platform> createPlatform();
+
+// Why createPlatform cannot honour the environment (a RENDAVOXIL_PLATFORM it does not know); empty when it can.
+std::string desktopChoiceProblem();
 
 } // namespace platform

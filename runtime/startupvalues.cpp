@@ -33,7 +33,7 @@ void setStartupValues(const StartupValues& values) {
 
 bool FileExists(platform::Platform& desktop, const QString& path) {
     if (path.isEmpty()) return false;
-    return desktop.pathExists(PlatformFileName(ToPlatformPath(path)));
+    return desktop.folders().pathExists(PlatformFileName(ToPlatformPath(path)));
 }
 
 QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFolder) {

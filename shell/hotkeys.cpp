@@ -46,13 +46,13 @@ int DigitHotkeyId(int index) {
 // hotkey is the user's own request, so a window still not active a moment later asks again on the user's behalf.
 void MainWindow::activateOnUsersBehalf() {
     QTimer::singleShot(kActivationCheckMs, this, [this] {
-        if (isVisible() && !isActiveWindow()) desktop_.showWindow(static_cast<platform::WindowId>(winId()));
+        if (isVisible() && !isActiveWindow()) desktop_.windows().showWindow(static_cast<platform::WindowId>(winId()));
     });
 }
 
 HotkeyRelease::~HotkeyRelease() {
     for (int id = kHotkeyCtrlM; id <= kHotkeyCtrlDigit0; ++id)
-        desktop_.unregisterHotkey(id);
+        desktop_.hotkeys().unregisterHotkey(id);
 }
 
 void MainWindow::onHotkey(int id) {
@@ -121,9 +121,9 @@ void MainWindow::switchDigitHotkey(int index) {
                  on ? QStringLiteral("y") : QStringLiteral("n"));
     // A key that another program holds fails silently: the box stays checked, the key goes elsewhere.
     if (on)
-        desktop_.registerHotkey(DigitHotkeyId(index), digit.toLatin1());
+        desktop_.hotkeys().registerHotkey(DigitHotkeyId(index), digit.toLatin1());
     else
-        desktop_.unregisterHotkey(DigitHotkeyId(index));
+        desktop_.hotkeys().unregisterHotkey(DigitHotkeyId(index));
 }
 
 void MainWindow::setUpDigitRows() {

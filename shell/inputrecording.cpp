@@ -8,7 +8,7 @@
 InputRecording::InputRecording(platform::Platform& desktop, QObject* parent) : QObject(parent), desktop_(desktop) {}
 
 InputRecording::~InputRecording() {
-    if (recording_) desktop_.stopInputRecording();
+    if (recording_) desktop_.recording().stopInputRecording();
 }
 
 bool InputRecording::start(QString& error) {
@@ -16,13 +16,14 @@ bool InputRecording::start(QString& error) {
     events_.clear();
     droppingButton_ = false;
     // The events come on the backend's thread; they are judged on this one, in order.
-    const platform::Status status = desktop_.startInputRecording([this](const platform::InputEvent& event) {
-        QMetaObject::invokeMethod(
-            this, [this, event] { take(event); }, Qt::QueuedConnection);
-    });
-    if (status != platform::Status::Ok) {
-        error = status == platform::Status::NotAvailable ? QStringLiteral("无法连接桌面,不能录制")
-                                                         : QStringLiteral("桌面拒绝录制键鼠操作");
+    const platform::Result started =
+        desktop_.recording().startInputRecording([this](const platform::InputEvent& event) {
+            QMetaObject::invokeMethod(
+                this, [this, event] { take(event); }, Qt::QueuedConnection);
+        });
+    if (!started.ok()) {
+        error = started == platform::Status::NotAvailable ? QString::fromStdString(started.reason())
+                                                          : QStringLiteral("桌面拒绝录制键鼠操作");
         return false;
     }
     recording_ = true;
@@ -31,7 +32,7 @@ bool InputRecording::start(QString& error) {
 
 QStringList InputRecording::stop(const RecordingOptions& options) {
     if (!recording_) return QStringList();
-    desktop_.stopInputRecording();
+    desktop_.recording().stopInputRecording();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); // what is still on its way
     recording_ = false;
     return ScriptLinesFromEvents(events_, options);

@@ -22,7 +22,7 @@ PointerReading ReadPoint(platform::Platform& desktop, int x, int y) {
     reading.x = x;
     reading.y = y;
     platform::WindowInfo window;
-    if (desktop.windowAt(x, y, window) == platform::Status::Ok) {
+    if (desktop.windows().windowAt(x, y, window) == platform::Status::Ok) {
         reading.hasWindow = true;
         reading.clientX = x - window.clientX;
         reading.clientY = y - window.clientY;
@@ -30,7 +30,7 @@ PointerReading ReadPoint(platform::Platform& desktop, int x, int y) {
         reading.title = QString::fromStdString(window.title);
     }
     platform::Image pixel;
-    if (desktop.grabScreen(x, y, 1, 1, pixel) == platform::Status::Ok && !pixel.pixels.empty()) {
+    if (desktop.screen().grabScreen(x, y, 1, 1, pixel) == platform::Status::Ok && !pixel.pixels.empty()) {
         reading.hasColour = true;
         reading.red = (pixel.pixels[0] >> 16) & 0xFF;
         reading.green = (pixel.pixels[0] >> 8) & 0xFF;
@@ -41,7 +41,7 @@ PointerReading ReadPoint(platform::Platform& desktop, int x, int y) {
 
 PointerReading ReadPointer(platform::Platform& desktop) {
     int x = 0, y = 0;
-    desktop.pointerPosition(x, y);
+    desktop.pointer().pointerPosition(x, y);
     return ReadPoint(desktop, x, y);
 }
 
@@ -92,14 +92,14 @@ InspectorPanel::InspectorPanel(platform::Platform& desktop, QWidget* parent)
 }
 
 InspectorPanel::~InspectorPanel() {
-    desktop_.unregisterHotkey(kHotkeyInspectorMouse);
-    desktop_.unregisterHotkey(kHotkeyInspectorWindow);
+    desktop_.hotkeys().unregisterHotkey(kHotkeyInspectorMouse);
+    desktop_.hotkeys().unregisterHotkey(kHotkeyInspectorWindow);
 }
 
 void InspectorPanel::showEvent(QShowEvent* event) {
     // The copy keys are held only while the panel is open, so they are not taken from other programs for long.
-    desktop_.registerHotkey(kHotkeyInspectorMouse, 'D');
-    desktop_.registerHotkey(kHotkeyInspectorWindow, 'G');
+    desktop_.hotkeys().registerHotkey(kHotkeyInspectorMouse, 'D');
+    desktop_.hotkeys().registerHotkey(kHotkeyInspectorWindow, 'G');
     refresh();
     timer_->start();
     QWidget::showEvent(event);
@@ -107,8 +107,8 @@ void InspectorPanel::showEvent(QShowEvent* event) {
 
 void InspectorPanel::hideEvent(QHideEvent* event) {
     timer_->stop();
-    desktop_.unregisterHotkey(kHotkeyInspectorMouse);
-    desktop_.unregisterHotkey(kHotkeyInspectorWindow);
+    desktop_.hotkeys().unregisterHotkey(kHotkeyInspectorMouse);
+    desktop_.hotkeys().unregisterHotkey(kHotkeyInspectorWindow);
     QWidget::hideEvent(event);
 }
 

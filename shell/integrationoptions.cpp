@@ -30,14 +30,14 @@ QString MainWindow::chooseScriptFile() {
 void MainWindow::on_cBox_AutoRun_clicked() {
     const bool on = ui_->cBox_AutoRun->isChecked();
     // Not being able to write the entry is not reported; the box follows the settings file.
-    desktop_.setAutostart(on, PlatformFileName(startupValues().programPath));
+    desktop_.integration().setAutostart(on, PlatformFileName(startupValues().programPath));
     storeSetting(QStringLiteral("autoRun"), yesNo(on));
 }
 
 void MainWindow::on_cBox_RbFileRun_clicked() {
     const bool on = ui_->cBox_RbFileRun->isChecked();
     storeSetting(QStringLiteral("rvxFileRun"), yesNo(on));
-    desktop_.setFileAssociation(on, PlatformFileName(startupValues().programPath));
+    desktop_.integration().setFileAssociation(on, PlatformFileName(startupValues().programPath));
 }
 
 void MainWindow::on_cBox_ExecuteAtOnce_clicked() {

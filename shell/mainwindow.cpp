@@ -59,7 +59,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     const StartupValues& start = startupValues();
     fileRunMode_ = start.fileRunFlag == 1;
     thread_.setFileRunMode(fileRunMode_);
-    desktop_.setHotkeyHandler([this](int id) { onHotkey(id); });
+    desktop_.hotkeys().setHotkeyHandler([this](int id) { onHotkey(id); });
     stepIconTimer_.setSingleShot(true);
     connect(&stepIconTimer_, &QTimer::timeout, this, &MainWindow::showStepIcon);
 
@@ -72,7 +72,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     SetUpScriptEditor(*ui_->tEdt_ExecuteText);
 
     // 2. Screen and startup size.
-    if (desktop_.screenSize(screenWidth_, screenHeight_) != platform::Status::Ok) {
+    if (desktop_.screen().screenSize(screenWidth_, screenHeight_) != platform::Status::Ok) {
         const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
         screenWidth_ = screen.width();
         screenHeight_ = screen.height();
@@ -114,14 +114,18 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         ui_->cBox_RbFileRun->setChecked(true);
 
     // 14. The fixed hotkeys.
-    desktop_.registerHotkey(kHotkeyCtrlM, 'M');
-    desktop_.registerHotkey(kHotkeyCtrlQ, 'Q');
-    desktop_.registerHotkey(kHotkeyCtrlE, 'E');
-    desktop_.registerHotkey(kHotkeyCtrlW, 'W');
-    desktop_.registerHotkey(kHotkeyCtrlK, 'K');
+    const platform::Result hotkeys = desktop_.hotkeys().registerHotkey(kHotkeyCtrlM, 'M');
+    desktop_.hotkeys().registerHotkey(kHotkeyCtrlQ, 'Q');
+    desktop_.hotkeys().registerHotkey(kHotkeyCtrlE, 'E');
+    desktop_.hotkeys().registerHotkey(kHotkeyCtrlW, 'W');
+    desktop_.hotkeys().registerHotkey(kHotkeyCtrlK, 'K');
 
-    // 15. The key hint.
-    showStatus(KeyHintText());
+    // 15. The key hint; on a desktop without system-wide hotkeys, why they do not work.
+    if (hotkeys == platform::Status::NotAvailable)
+        showStatus(QStringLiteral("<span style=\" color:#ff0000;\">%1</span>")
+                       .arg(QString::fromStdString(hotkeys.reason()).toHtmlEscaped()));
+    else
+        showStatus(KeyHintText());
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
     setUpDigitRows();
@@ -129,7 +133,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         const QString digit = DigitOfHotkeyIndex(i);
         if (readSetting(settingsText_, QStringLiteral("Ctrl_") + digit).startsWith(QLatin1Char('y'))) {
             digitRows_[i].enabled->setChecked(true);
-            desktop_.registerHotkey(DigitHotkeyId(i), digit.at(0).toLatin1());
+            desktop_.hotkeys().registerHotkey(DigitHotkeyId(i), digit.at(0).toLatin1());
         }
     }
     for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
@@ -171,8 +175,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    if (fileRunMode_) desktop_.unregisterHotkey(kHotkeyCtrlT);
-    desktop_.setHotkeyHandler(nullptr);
+    if (fileRunMode_) desktop_.hotkeys().unregisterHotkey(kHotkeyCtrlT);
+    desktop_.hotkeys().setHotkeyHandler(nullptr);
     thread_.requestStop();
     // A statement that cannot end (a command that never returns) must not keep the program alive.
     if (!thread_.wait(3000)) std::_Exit(0);
@@ -286,7 +290,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::startFileRun() {
-    desktop_.registerHotkey(kHotkeyCtrlT, 'T');
+    desktop_.hotkeys().registerHotkey(kHotkeyCtrlT, 'T');
     runSourcePath_ = startupValues().launchArgument;
     QString text;
     ReadScriptFile(runSourcePath_, text); // a folder or unreadable file runs as an empty script

@@ -179,7 +179,7 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
 void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
     EnsureLearnFolder(learn, startupValues().shippedFolder);
-    if (desktop_.openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
+    if (desktop_.opener().openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
         showStatus(
             QStringLiteral(
                 "<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")

@@ -20,6 +20,9 @@ PACKAGES=(
     # The Windows program: cross-built with mingw-w64 against a Qt built from Debian's source package
     # (tools/qt-mingw.sh: dpkg-dev, xz-utils), packaged with NSIS, tested under wine; screenshots of its window.
     g++-mingw-w64-x86-64-posix wine64 xz-utils nsis imagemagick
+    # The Wayland desktops: the client library, the keymaps the virtual keyboard uploads, the protocol code
+    # generator, and the window on the compositor.
+    libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5
 )
 
 missing=()

@@ -25,7 +25,7 @@ void OpenWithDesktop(RunContext& context, const QString& path) {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.exists()) return;
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(target.absoluteFilePath()));
-    context.desktop.openExternally(url.toEncoded().toStdString());
+    context.desktop.opener().openExternally(url.toEncoded().toStdString());
 }
 
 // The file statement's arguments: the first, and the second and third when given and not empty. A second

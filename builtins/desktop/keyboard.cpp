@@ -1,8 +1,8 @@
 #include "keyboard.h"
 
-#include "builtins/desktop/desktopreach.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 
 #include <QRegularExpression>
@@ -71,9 +71,9 @@ private:
     bool mayGoOn() const { return context_.waitEnabled && (context_.running || reportedError_); }
 
     bool send(int code, bool down) {
-        const platform::Status status = context_.desktop.key(code, down);
-        if (!DesktopReached(context_, status, statement_)) return false;
-        if (status == platform::Status::Failed) { // no key of this keyboard layout carries it
+        const platform::Result sent = context_.desktop.input().key(code, down);
+        if (!DesktopReached(context_, sent, statement_)) return false;
+        if (sent == platform::Status::Failed) { // no key of this keyboard layout carries it
             context_.ReportLineError(unknownKeyText(statement_));
             reportedError_ = true;
         }

@@ -1,9 +1,9 @@
 #include "mouse.h"
 
-#include "builtins/desktop/desktopreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 
 #include <QRegularExpression>
@@ -53,7 +53,7 @@ void performAction(RunContext& context, const MouseAction& action, const QString
         if (i == 2) // the second click of a double click
             context.pause(kDoubleClickGapMs);
         const ButtonEvent& event = action.events[i];
-        if (!DesktopReached(context, context.desktop.mouseButton(event.button, event.down), statement)) return;
+        if (!DesktopReached(context, context.desktop.input().mouseButton(event.button, event.down), statement)) return;
     }
     context.pause(kPauseAfterMs);
 }
@@ -68,7 +68,8 @@ void HandleMouse(RunContext& context, const StatementMatch& statement) {
         const int x = EvalIntExpression(context, move.captured(1));
         const int y = EvalIntExpression(context, move.captured(2));
         if (check.failed()) return;
-        if (DesktopReached(context, context.desktop.movePointer(x, y), statement.text)) context.pause(kPauseAfterMs);
+        if (DesktopReached(context, context.desktop.input().movePointer(x, y), statement.text))
+            context.pause(kPauseAfterMs);
         return;
     }
     const QString value = EvalStringExpression(context, argument);

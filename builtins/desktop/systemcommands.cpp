@@ -2,6 +2,7 @@
 
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 
 #include <QRegularExpression>
@@ -43,7 +44,8 @@ void HandleHttpOpen(RunContext& context, const StatementMatch& statement) {
     QString target;
     if (!textArgument(context, statement, target)) return;
     const QUrl url = HttpOpenTarget(target.trimmed());
-    context.desktop.openExternally(url.toEncoded().toStdString()); // whether it opened is not reported
+    // Whether it opened is not reported; a desktop that cannot open anything says so.
+    DesktopReached(context, context.desktop.opener().openExternally(url.toEncoded().toStdString()), statement.text);
 }
 
 void HandleShutdown(RunContext& context, const StatementMatch& statement) {
@@ -51,20 +53,22 @@ void HandleShutdown(RunContext& context, const StatementMatch& statement) {
     if (!textArgument(context, statement, arguments)) return;
     // Without arguments the Linux program would power off; the Windows one only prints its usage.
     if (arguments.trimmed().isEmpty()) return;
-    context.desktop.startShutdown(arguments.toStdString()); // the platform layer speaks UTF-8
+    // The platform layer speaks UTF-8.
+    DesktopReached(context, context.desktop.processes().startShutdown(arguments.toStdString()), statement.text);
 }
 
 void HandleCmd(RunContext& context, const StatementMatch& statement) {
     QString commandLine;
     if (!textArgument(context, statement, commandLine)) return;
-    context.desktop.runCommand(commandLine.toStdString()); // UTF-8 to the platform; the exit code is not used
+    context.desktop.processes().runCommand(
+        commandLine.toStdString()); // UTF-8 to the platform; the exit code is not used
 }
 
 void HandleEndProcess(RunContext& context, const StatementMatch& statement) {
     QString name;
     if (!textArgument(context, statement, name)) return;
     // Never the program itself: ending the running instance would lose its run and the window's text.
-    context.desktop.terminateProcessByName(name.toStdString(), true);
+    context.desktop.processes().terminateProcessByName(name.toStdString(), true);
 }
 
 // clang-format off

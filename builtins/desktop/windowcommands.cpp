@@ -1,10 +1,10 @@
 #include "windowcommands.h"
 
-#include "builtins/desktop/desktopreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
 #include "platform/platform.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 
 #include <QtGlobal>
@@ -30,17 +30,16 @@ void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
     const int x = placePointer ? EvalIntExpression(context, arguments[1].trimmed()) : 0;
     const int y = placePointer ? EvalIntExpression(context, arguments[2].trimmed()) : 0;
     if (check.failed()) return;
-    platform::Platform& desktop = context.desktop;
-    const platform::WindowId window = desktop.findWindow(name.toStdString());
-    if (!window) {
-        if (!desktop.hasDesktop()) DesktopReached(context, platform::Status::NotAvailable, statement.text);
+    platform::Windows& windows = context.desktop.windows();
+    platform::WindowId window = 0;
+    if (!DesktopReached(context, windows.findWindow(name.toStdString(), window), statement.text) || !window)
         return; // no such window: nothing happens
-    }
-    desktop.showWindow(window);
-    if (!placePointer) return;
+    if (!DesktopReached(context, windows.showWindow(window), statement.text) || !placePointer) return;
     int originX = 0, originY = 0;
-    if (desktop.clientOrigin(window, originX, originY) == platform::Status::Ok)
-        desktop.movePointer(clampedSum(originX, x), clampedSum(originY, y));
+    const platform::Result origin = windows.clientOrigin(window, originX, originY);
+    if (!DesktopReached(context, origin, statement.text) || !origin.ok()) return;
+    DesktopReached(context, context.desktop.input().movePointer(clampedSum(originX, x), clampedSum(originY, y)),
+                   statement.text);
 }
 
 constexpr StatementForm kShowWindowStatement = StatementForm("showwindow")

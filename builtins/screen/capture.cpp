@@ -2,9 +2,9 @@
 
 #include "builtins/screen/imageprimitives.h"
 #include "builtins/screen/picturefile.h"
-#include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
 #include "runtime/wholetextpattern.h"
@@ -53,7 +53,7 @@ void captureWholeScreen(RunContext& context, const QString& arguments, const QRe
         return;
     }
     QImage image;
-    if (!ScreenGrabbed(context, GrabScreen(context.desktop, image), arguments)) return;
+    if (!DesktopReached(context, GrabScreen(context.desktop, image), arguments)) return;
     savePicture(context, image, path, format);
 }
 
@@ -76,8 +76,8 @@ void captureRectangle(RunContext& context, const QString& arguments, const QRegu
         return;
     }
     QImage image;
-    if (!ScreenGrabbed(context, GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image),
-                       arguments))
+    if (!DesktopReached(context, GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image),
+                        arguments))
         return;
     savePicture(context, cutBorder ? CutBorder(image) : image, path, format);
 }

@@ -87,18 +87,18 @@ QImage ToWorkingFormat(const QImage& image) {
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-platform::Status GrabScreen(platform::Platform& desktop, QImage& image) {
+platform::Result GrabScreen(platform::Platform& desktop, QImage& image) {
     image = QImage();
     int width = 0, height = 0;
-    const platform::Status size = desktop.screenSize(width, height);
-    if (size != platform::Status::Ok) return size;
+    platform::Result result = desktop.screen().screenSize(width, height);
+    if (!result.ok()) return result;
     platform::Image grabbed;
-    const platform::Status status = desktop.grabScreen(0, 0, width, height, grabbed);
-    if (status == platform::Status::Ok) image = imageOf(std::move(grabbed));
-    return status;
+    result = desktop.screen().grabScreen(0, 0, width, height, grabbed);
+    if (result.ok()) image = imageOf(std::move(grabbed));
+    return result;
 }
 
-platform::Status GrabScreenRect(platform::Platform& desktop, int x1, int y1, int x2, int y2, QImage& image) {
+platform::Result GrabScreenRect(platform::Platform& desktop, int x1, int y1, int x2, int y2, QImage& image) {
     image = QImage();
     const long long width = std::llabs(static_cast<long long>(x2) - x1) + 1;
     const long long height = std::llabs(static_cast<long long>(y2) - y1) + 1;
@@ -106,14 +106,14 @@ platform::Status GrabScreenRect(platform::Platform& desktop, int x1, int y1, int
     // is checked first, so that the product of two sides of 2^32 pixels does not overflow.
     if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels) {
         int screenWidth = 0, screenHeight = 0;
-        const platform::Status reached = desktop.screenSize(screenWidth, screenHeight);
-        return reached == platform::Status::NotAvailable ? reached : platform::Status::Ok;
+        const platform::Result reached = desktop.screen().screenSize(screenWidth, screenHeight);
+        return reached == platform::Status::NotAvailable ? reached : platform::Result::success();
     }
     platform::Image grabbed;
-    const platform::Status status =
-        desktop.grabScreen(qMin(x1, x2), qMin(y1, y2), static_cast<int>(width), static_cast<int>(height), grabbed);
-    if (status == platform::Status::Ok) image = imageOf(std::move(grabbed));
-    return status == platform::Status::Failed ? platform::Status::Ok : status;
+    const platform::Result result = desktop.screen().grabScreen(qMin(x1, x2), qMin(y1, y2), static_cast<int>(width),
+                                                                static_cast<int>(height), grabbed);
+    if (result.ok()) image = imageOf(std::move(grabbed));
+    return result == platform::Status::Failed ? platform::Result::success() : result;
 }
 
 QImage CutBorderTop(const QImage& source) {

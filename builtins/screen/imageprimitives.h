@@ -50,12 +50,12 @@ QImage ToWorkingFormat(const QImage& image);
 // --- the screen --------------------------------------------------------------------------------------
 
 // The whole screen as an RGB32 image. NotAvailable when no desktop answers.
-platform::Status GrabScreen(platform::Platform& desktop, QImage& image);
+platform::Result GrabScreen(platform::Platform& desktop, QImage& image);
 
 // The rectangle between two corners, both included: left = min(x1, x2), width = |x2 - x1| + 1, likewise
 // vertically. Parts outside the screen are zero-valued pixels; a rectangle too large for one image gives a
 // null image.
-platform::Status GrabScreenRect(platform::Platform& desktop, int x1, int y1, int x2, int y2, QImage& image);
+platform::Result GrabScreenRect(platform::Platform& desktop, int x1, int y1, int x2, int y2, QImage& image);
 
 // --- cutters (each returns the cut image) ------------------------------------------------------------
 

@@ -2,10 +2,10 @@
 
 #include "builtins/screen/imageprimitives.h"
 #include "builtins/screen/picturesearchengine.h"
-#include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
 
@@ -49,11 +49,14 @@ int RecogniseValue(RunContext& context, const QString&, const QString& arguments
         return 0;
     }
     QImage screen;
-    if (!ScreenGrabbed(context, GrabScreen(context.desktop, screen), arguments)) return 0;
+    if (!DesktopReached(context, GrabScreen(context.desktop, screen), arguments)) return 0;
     const QImage picture(file); // one that does not decode is null, and never found
     const std::optional<QPoint> corner = FindPicture(screen, picture, search);
     if (!corner) return 0;
-    context.desktop.movePointer(corner->x() + picture.width() / 2, corner->y() + picture.height() / 2);
+    DesktopReached(
+        context,
+        context.desktop.input().movePointer(corner->x() + picture.width() / 2, corner->y() + picture.height() / 2),
+        arguments);
     return 1;
 }
 
@@ -86,8 +89,8 @@ int RecogniseChangeValue(RunContext& context, const QString& term, const QString
         values[i] = evalInt(context, given[i]);
     if (check.failed()) return 0;
     const auto grab = [&](QImage& image) {
-        return ScreenGrabbed(context,
-                             GrabScreenRect(context.desktop, values[0], values[1], values[2], values[3], image), term);
+        return DesktopReached(context,
+                              GrabScreenRect(context.desktop, values[0], values[1], values[2], values[3], image), term);
     };
     ChangeBaseline& baseline = changeBaseline();
     if (baseline.pending) {

@@ -4,9 +4,9 @@
 #include "builtins/screen/glyphlibrary.h"
 #include "builtins/screen/glyphreader.h"
 #include "builtins/screen/imageprimitives.h"
-#include "builtins/screen/screenreach.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
 #include "runtime/wholetextpattern.h"
@@ -56,8 +56,8 @@ bool sourceImage(RunContext& context, const QRegularExpressionMatch& fields, boo
     int corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = evalInt(context, fields.captured(i + 1));
-    return ScreenGrabbed(context,
-                         GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image), text);
+    return DesktopReached(context,
+                          GrabScreenRect(context.desktop, corners[0], corners[1], corners[2], corners[3], image), text);
 }
 
 void HandleGetBmpChar(RunContext& context, const StatementMatch& statement) {

@@ -103,7 +103,7 @@ int exchange(platform::Platform& desktop, const QByteArray& host, const QByteArr
     const Endpoint endpoint = SplitHost(host);
     if (!endpoint.valid) return kNotResolved;
     const std::unique_ptr<platform::TcpConnection> connection =
-        desktop.openTcpConnection(endpoint.name.toStdString(), endpoint.port);
+        desktop.connections().openTcpConnection(endpoint.name.toStdString(), endpoint.port);
     if (!connection) return kNoConnection;
     int result = connectTo(*connection, wait);
     if (result == kOk && !sendAll(*connection, request, wait)) result = kStopped;

@@ -1,6 +1,7 @@
 #include "specialvariables.h"
 
 #include "platform/platform.h"
+#include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 
 #include <atomic>
@@ -42,12 +43,10 @@ double ClipboardDouble(RunContext& context, const QString& term, const QString& 
     return ClipboardText(context, term, arguments).trimmed().toDouble();
 }
 
-// The pointer position in screen pixels; without a desktop to ask, a line error and 0,0.
+// The pointer position in screen pixels; where the desktop cannot tell, a line error and 0,0.
 void pointer(RunContext& context, const QString& term, int& x, int& y) {
     x = y = 0;
-    if (context.desktop.pointerPosition(x, y) != platform::Status::NotAvailable) return;
-    x = y = 0;
-    context.ReportLineError(term + QStringLiteral(" 无法连接到图形桌面(X 服务器)"));
+    if (!DesktopReached(context, context.desktop.pointer().pointerPosition(x, y), term)) x = y = 0;
 }
 QString MouseText(RunContext& context, const QString& term, const QString&) {
     int x, y;

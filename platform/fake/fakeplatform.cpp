@@ -21,6 +21,10 @@ const char* buttonName(MouseButton button) {
 }
 } // namespace
 
+FakePlatform::FakePlatform() : Platform("fake") {
+    provideEvery(*this, "recording fake");
+}
+
 void FakePlatform::record(const std::string& call) {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(call);
@@ -36,38 +40,38 @@ void FakePlatform::clearCalls() {
     calls_.clear();
 }
 
-Status FakePlatform::movePointer(int x, int y) {
+Result FakePlatform::movePointer(int x, int y) {
     record("movePointer " + std::to_string(x) + " " + std::to_string(y));
     pointerX = x;
     pointerY = y;
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::pointerPosition(int& x, int& y) {
+Result FakePlatform::pointerPosition(int& x, int& y) {
     record("pointerPosition");
     x = pointerX;
     y = pointerY;
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::mouseButton(MouseButton button, bool down) {
+Result FakePlatform::mouseButton(MouseButton button, bool down) {
     record(std::string("mouseButton ") + buttonName(button) + (down ? " down" : " up"));
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::key(int virtualKey, bool down) {
+Result FakePlatform::key(int virtualKey, bool down) {
     record("key " + std::to_string(virtualKey) + (down ? " down" : " up"));
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::registerHotkey(int id, int virtualKey) {
+Result FakePlatform::registerHotkey(int id, int virtualKey) {
     record("registerHotkey " + std::to_string(id) + " " + std::to_string(virtualKey));
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::unregisterHotkey(int id) {
+Result FakePlatform::unregisterHotkey(int id) {
     record("unregisterHotkey " + std::to_string(id));
-    return Status::Ok;
+    return Result::success();
 }
 
 void FakePlatform::setHotkeyHandler(HotkeyHandler handler) {
@@ -78,19 +82,19 @@ void FakePlatform::pressHotkey(int id) {
     if (hotkeyHandler_) hotkeyHandler_(id);
 }
 
-Status FakePlatform::screenSize(int& width, int& height) {
+Result FakePlatform::screenSize(int& width, int& height) {
     record("screenSize");
     width = screenWidth;
     height = screenHeight;
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::grabScreen(int x, int y, int width, int height, Image& out) {
+Result FakePlatform::grabScreen(int x, int y, int width, int height, Image& out) {
     record("grabScreen " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
            std::to_string(height));
     out = Image{};
-    if (width <= 0 || height <= 0) return Status::Ok;
-    if (static_cast<long long>(width) * height > maxGrabPixels) return Status::Failed;
+    if (width <= 0 || height <= 0) return Result::success();
+    if (static_cast<long long>(width) * height > maxGrabPixels) return Result::failure();
     out.width = width;
     out.height = height;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0u);
@@ -103,7 +107,7 @@ Status FakePlatform::grabScreen(int x, int y, int width, int height, Image& out)
             out.pixels[static_cast<size_t>(sy - y) * out.width + static_cast<size_t>(sx - x)] =
                 sx < screen.width && sy < screen.height ? screen.pixels[static_cast<size_t>(sy * screen.width + sx)]
                                                         : 0xFF000000u;
-    return Status::Ok;
+    return Result::success();
 }
 
 int FakePlatform::countProcessesByName(const std::string& exeName) {
@@ -119,54 +123,61 @@ int FakePlatform::terminateProcessByName(const std::string& exeName, bool skipSe
     return 1;
 }
 
-WindowId FakePlatform::findWindow(const std::string& classOrTitle) {
+Result FakePlatform::findWindow(const std::string& classOrTitle, WindowId& found) {
     record("findWindow " + classOrTitle);
+    found = 0;
     for (const auto& [id, window] : windows)
-        if (window.windowClass == classOrTitle) return id;
+        if (window.windowClass == classOrTitle) {
+            found = id;
+            return Result::success();
+        }
     for (const auto& [id, window] : windows)
-        if (window.title == classOrTitle) return id;
-    return 0;
+        if (window.title == classOrTitle) {
+            found = id;
+            return Result::success();
+        }
+    return Result::success();
 }
 
-Status FakePlatform::showWindow(WindowId window) {
+Result FakePlatform::showWindow(WindowId window) {
     record("showWindow " + std::to_string(window));
-    return windows.count(window) ? Status::Ok : Status::Failed;
+    return windows.count(window) ? Result::success() : Result::failure();
 }
 
-Status FakePlatform::clientOrigin(WindowId window, int& x, int& y) {
+Result FakePlatform::clientOrigin(WindowId window, int& x, int& y) {
     record("clientOrigin " + std::to_string(window));
     const auto it = windows.find(window);
-    if (it == windows.end()) return Status::Failed;
+    if (it == windows.end()) return Result::failure();
     x = it->second.clientX;
     y = it->second.clientY;
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::windowAt(int x, int y, WindowInfo& out) {
+Result FakePlatform::windowAt(int x, int y, WindowInfo& out) {
     record("windowAt " + std::to_string(x) + " " + std::to_string(y));
     out = WindowInfo();
     for (const auto& [id, window] : windows)
         if (x >= window.clientX && x < window.clientX + window.width && y >= window.clientY &&
             y < window.clientY + window.height) {
             out = WindowInfo{id, window.windowClass, window.title, window.clientX, window.clientY};
-            return Status::Ok;
+            return Result::success();
         }
-    return Status::Failed;
+    return Result::failure();
 }
 
-Status FakePlatform::startInputRecording(InputEventHandler handler) {
+Result FakePlatform::startInputRecording(InputEventHandler handler) {
     record("startInputRecording");
     std::lock_guard<std::mutex> lock(mutex_);
-    if (inputHandler_) return Status::Failed;
+    if (inputHandler_) return Result::failure();
     inputHandler_ = std::move(handler);
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::stopInputRecording() {
+Result FakePlatform::stopInputRecording() {
     record("stopInputRecording");
     std::lock_guard<std::mutex> lock(mutex_);
     inputHandler_ = nullptr;
-    return Status::Ok;
+    return Result::success();
 }
 
 bool FakePlatform::feedInput(const std::vector<InputEvent>& events) {
@@ -186,9 +197,9 @@ int FakePlatform::runCommand(const std::string& commandLine) {
     return commandExitCode;
 }
 
-Status FakePlatform::startShutdown(const std::string& arguments) {
+Result FakePlatform::startShutdown(const std::string& arguments) {
     record("startShutdown " + arguments);
-    return Status::Ok;
+    return Result::success();
 }
 
 bool FakePlatform::pathExists(const std::string& pathPattern) {
@@ -196,14 +207,14 @@ bool FakePlatform::pathExists(const std::string& pathPattern) {
     return existingPaths.count(pathPattern) > 0;
 }
 
-Status FakePlatform::setAutostart(bool enabled, const std::string& programPath) {
+Result FakePlatform::setAutostart(bool enabled, const std::string& programPath) {
     record(std::string("setAutostart ") + (enabled ? "on " : "off ") + programPath);
-    return Status::Ok;
+    return Result::success();
 }
 
-Status FakePlatform::setFileAssociation(bool enabled, const std::string& programPath) {
+Result FakePlatform::setFileAssociation(bool enabled, const std::string& programPath) {
     record(std::string("setFileAssociation ") + (enabled ? "on " : "off ") + programPath);
-    return Status::Ok;
+    return Result::success();
 }
 
 int FakePlatform::refreshTrayArea() {
@@ -227,9 +238,9 @@ bool FakePlatform::inputIsTerminal() {
     return terminalInput;
 }
 
-Status FakePlatform::setTerminalEcho(bool on) {
+Result FakePlatform::setTerminalEcho(bool on) {
     record(std::string("setTerminalEcho ") + (on ? "on" : "off"));
-    return terminalInput ? Status::Ok : Status::NotAvailable;
+    return terminalInput ? Result::success() : Result::unavailable("标准输入不是终端");
 }
 
 // Real connections: the tests that use the network run a real server on 127.0.0.1.
@@ -238,14 +249,33 @@ std::unique_ptr<TcpConnection> FakePlatform::openTcpConnection(const std::string
     return posix::OpenTcpConnection(host, port);
 }
 
-Status FakePlatform::openExternally(const std::string& addressOrPath) {
+Result FakePlatform::openExternally(const std::string& addressOrPath) {
     record("openExternally " + addressOrPath);
-    return openSucceeds ? Status::Ok : Status::Failed;
+    return openSucceeds ? Result::success() : Result::failure();
 }
 
-int FakePlatform::claimWindowInstance() {
+Result FakePlatform::claimWindowInstance(bool& endedEarlier) {
     record("claimWindowInstance");
-    return earlierWindowInstance;
+    endedEarlier = earlierWindowInstance == 1;
+    return earlierWindowInstance < 0 ? Result::failure() : Result::success();
+}
+
+Result FakePlatform::setClipboardText(const std::string& text) {
+    record("setClipboardText " + text);
+    std::lock_guard<std::mutex> lock(mutex_);
+    clipboardContent = text;
+    return Result::success();
+}
+
+Result FakePlatform::clipboardText(std::string& text) {
+    record("clipboardText");
+    std::lock_guard<std::mutex> lock(mutex_);
+    text = clipboardContent;
+    return Result::success();
+}
+
+bool FakePlatform::ownsClipboard() {
+    return !clipboardContent.empty();
 }
 
 bool FakePlatform::clipboardOutlivesProgram() {

@@ -8,44 +8,56 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 
 namespace platform::fake {
 
-class FakePlatform : public Platform {
+// The scripted state's names (windows, processes, screen) hide the accessors of platform::Platform with the same
+// names: the code under test reaches the services through platform::Platform&, the tests set the state here.
+class FakePlatform : public Platform, public EveryService {
 public:
+    FakePlatform();
+
     bool hasDesktop() override { return desktopPresent; }
-    Status movePointer(int x, int y) override;
-    Status pointerPosition(int& x, int& y) override;
-    Status mouseButton(MouseButton button, bool down) override;
-    Status key(int virtualKey, bool down) override;
-    Status registerHotkey(int id, int virtualKey) override;
-    Status unregisterHotkey(int id) override;
+    Result movePointer(int x, int y) override;
+    Result pointerPosition(int& x, int& y) override;
+    Result mouseButton(MouseButton button, bool down) override;
+    Result key(int virtualKey, bool down) override;
+    Result registerHotkey(int id, int virtualKey) override;
+    Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
-    Status screenSize(int& width, int& height) override;
-    Status grabScreen(int x, int y, int width, int height, Image& out) override;
+    Result screenSize(int& width, int& height) override;
+    Result grabScreen(int x, int y, int width, int height, Image& out) override;
     int countProcessesByName(const std::string& exeName) override;
     int terminateProcessByName(const std::string& exeName, bool skipSelf) override;
-    WindowId findWindow(const std::string& classOrTitle) override;
-    Status showWindow(WindowId window) override;
-    Status clientOrigin(WindowId window, int& x, int& y) override;
-    Status windowAt(int x, int y, WindowInfo& out) override;
-    Status startInputRecording(InputEventHandler handler) override;
-    Status stopInputRecording() override;
+    Result findWindow(const std::string& classOrTitle, WindowId& found) override;
+    Result showWindow(WindowId window) override;
+    Result clientOrigin(WindowId window, int& x, int& y) override;
+    Result windowAt(int x, int y, WindowInfo& out) override;
+    Result startInputRecording(InputEventHandler handler) override;
+    Result stopInputRecording() override;
     int runCommand(const std::string& commandLine) override;
-    Status startShutdown(const std::string& arguments) override;
+    Result startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
     std::string executablePath() override;
     std::string runtimeFolder() override;
     std::string dataFolder() override;
     bool inputIsTerminal() override;
-    Status setTerminalEcho(bool on) override;
-    Status openExternally(const std::string& addressOrPath) override;
+    Result setTerminalEcho(bool on) override;
+    Result openExternally(const std::string& addressOrPath) override;
     std::unique_ptr<TcpConnection> openTcpConnection(const std::string& host, int port) override;
-    int claimWindowInstance() override;
+    Result claimWindowInstance(bool& endedEarlier) override;
+    bool throughToolkit() override { return clipboardThroughToolkit; }
+    Result setClipboardText(const std::string& text) override;
+    Result clipboardText(std::string& text) override;
+    bool ownsClipboard() override;
     bool clipboardOutlivesProgram() override;
-    Status setAutostart(bool enabled, const std::string& programPath) override;
-    Status setFileAssociation(bool enabled, const std::string& programPath) override;
+    Result setAutostart(bool enabled, const std::string& programPath) override;
+    Result setFileAssociation(bool enabled, const std::string& programPath) override;
     int refreshTrayArea() override;
+
+    // A desktop that cannot give the service: its calls answer NotAvailable, naming it and this desktop.
+    void makeUnavailable(Service service, const std::string& why) { provideNone(service, why); }
 
     // --- what the tests read -------------------------------------------------------------
     std::vector<std::string> calls() const;
@@ -76,8 +88,10 @@ public:
     std::string dataDirectory = "/home/user/.local/share/Rendavoxil";
     bool terminalInput = false;
     bool openSucceeds = true;
-    int earlierWindowInstance = 0; // what claimWindowInstance answers
+    int earlierWindowInstance = 0; // what claimWindowInstance answers: 1 ended one, 0 none, -1 cannot claim
     bool clipboardKept = true;
+    bool clipboardThroughToolkit = true; // false: the clipboard below is the desktop's
+    std::string clipboardContent;
 
     // Delivers a hotkey as if it had been pressed.
     void pressHotkey(int id);

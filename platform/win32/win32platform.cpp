@@ -24,15 +24,42 @@ std::unique_ptr<Platform> createPlatform() {
     return std::make_unique<win32::Win32Platform>();
 }
 
+std::string desktopChoiceProblem() {
+    return std::string(); // Windows has one kind of desktop
+}
+
 void useStartingConsole() {
     win32::attachStartingConsole();
 }
 
 namespace win32 {
 
+namespace {
+// What a service says when the process has no interactive desktop (a service's window station).
+const char* const kNoDesktop = "无法连接到图形桌面(交互式窗口站)";
+
+Result resultOf(Status status) {
+    return Result::of(status, kNoDesktop);
+}
+} // namespace
+
 Win32Platform::Win32Platform()
-    : hotkeys_(std::make_unique<HotkeyWindow>()), instance_(std::make_unique<WindowInstance>()),
-      recorder_(std::make_unique<InputHooks>()) {}
+    : Platform("Windows"), hotkeys_(std::make_unique<HotkeyWindow>()), instance_(std::make_unique<WindowInstance>()),
+      recorder_(std::make_unique<InputHooks>()) {
+    provide<Input>(*this, "win32: SendInput, SetCursorPos");
+    provide<Pointer>(*this, "win32: GetCursorPos");
+    provide<Hotkeys>(*this, "win32: RegisterHotKey");
+    provide<ScreenGrab>(*this, "win32: BitBlt of the screen");
+    provide<Windows>(*this, "win32: FindWindow, SetForegroundWindow");
+    provide<Processes>(*this, "win32: Toolhelp, cmd.exe");
+    provide<Clipboard>(*this, "win32: the toolkit's clipboard (Qt)");
+    provide<Recording>(*this, "win32: low-level hooks");
+    provide<Integration>(*this, "win32: the current user's registry");
+    provide<Folders>(*this, "win32: FindFirstFile, the known folders");
+    provide<Opener>(*this, "win32: ShellExecuteEx");
+    provide<Connections>(*this, "win32: Windows Sockets");
+    provide<Terminal>(*this, "win32: the console");
+}
 Win32Platform::~Win32Platform() = default;
 
 bool Win32Platform::hasDesktop() {
@@ -47,40 +74,40 @@ bool Win32Platform::hasDesktop() {
            lstrcmpiW(stationName, L"WinSta0") == 0;
 }
 
-Status Win32Platform::movePointer(int x, int y) {
-    return setPointerPosition(x, y);
+Result Win32Platform::movePointer(int x, int y) {
+    return resultOf(setPointerPosition(x, y));
 }
 
-Status Win32Platform::pointerPosition(int& x, int& y) {
-    return readPointerPosition(x, y);
+Result Win32Platform::pointerPosition(int& x, int& y) {
+    return resultOf(readPointerPosition(x, y));
 }
 
-Status Win32Platform::mouseButton(MouseButton button, bool down) {
-    return sendMouseButton(button, down);
+Result Win32Platform::mouseButton(MouseButton button, bool down) {
+    return resultOf(sendMouseButton(button, down));
 }
 
-Status Win32Platform::key(int virtualKey, bool down) {
-    return sendKey(virtualKey, down);
+Result Win32Platform::key(int virtualKey, bool down) {
+    return resultOf(sendKey(virtualKey, down));
 }
 
-Status Win32Platform::registerHotkey(int id, int virtualKey) {
-    return hotkeys_->registerKey(id, virtualKey);
+Result Win32Platform::registerHotkey(int id, int virtualKey) {
+    return resultOf(hotkeys_->registerKey(id, virtualKey));
 }
 
-Status Win32Platform::unregisterHotkey(int id) {
-    return hotkeys_->unregisterKey(id);
+Result Win32Platform::unregisterHotkey(int id) {
+    return resultOf(hotkeys_->unregisterKey(id));
 }
 
 void Win32Platform::setHotkeyHandler(HotkeyHandler handler) {
     hotkeys_->setHandler(std::move(handler));
 }
 
-Status Win32Platform::screenSize(int& width, int& height) {
-    return primaryScreenSize(width, height);
+Result Win32Platform::screenSize(int& width, int& height) {
+    return resultOf(primaryScreenSize(width, height));
 }
 
-Status Win32Platform::grabScreen(int x, int y, int width, int height, Image& out) {
-    return grabScreenRect(x, y, width, height, out);
+Result Win32Platform::grabScreen(int x, int y, int width, int height, Image& out) {
+    return resultOf(grabScreenRect(x, y, width, height, out));
 }
 
 int Win32Platform::countProcessesByName(const std::string& exeName) {
@@ -91,36 +118,37 @@ int Win32Platform::terminateProcessByName(const std::string& exeName, bool skipS
     return win32::terminateProcessByName(exeName, skipSelf);
 }
 
-WindowId Win32Platform::findWindow(const std::string& classOrTitle) {
-    return findWindowByClassOrTitle(classOrTitle);
+Result Win32Platform::findWindow(const std::string& classOrTitle, WindowId& found) {
+    found = findWindowByClassOrTitle(classOrTitle);
+    return Result::success();
 }
 
-Status Win32Platform::showWindow(WindowId window) {
-    return activateWindow(window);
+Result Win32Platform::showWindow(WindowId window) {
+    return resultOf(activateWindow(window));
 }
 
-Status Win32Platform::clientOrigin(WindowId window, int& x, int& y) {
-    return win32::clientOrigin(window, x, y);
+Result Win32Platform::clientOrigin(WindowId window, int& x, int& y) {
+    return resultOf(win32::clientOrigin(window, x, y));
 }
 
-Status Win32Platform::windowAt(int x, int y, WindowInfo& out) {
-    return windowAtPoint(x, y, out);
+Result Win32Platform::windowAt(int x, int y, WindowInfo& out) {
+    return resultOf(windowAtPoint(x, y, out));
 }
 
-Status Win32Platform::startInputRecording(InputEventHandler handler) {
-    return recorder_->start(std::move(handler));
+Result Win32Platform::startInputRecording(InputEventHandler handler) {
+    return resultOf(recorder_->start(std::move(handler)));
 }
 
-Status Win32Platform::stopInputRecording() {
-    return recorder_->stop();
+Result Win32Platform::stopInputRecording() {
+    return resultOf(recorder_->stop());
 }
 
 int Win32Platform::runCommand(const std::string& commandLine) {
     return runCommandLine(commandLine);
 }
 
-Status Win32Platform::startShutdown(const std::string& arguments) {
-    return startShutdownProgram(arguments) ? Status::Ok : Status::Failed;
+Result Win32Platform::startShutdown(const std::string& arguments) {
+    return startShutdownProgram(arguments) ? Result::success() : Result::failure();
 }
 
 bool Win32Platform::pathExists(const std::string& pathPattern) {
@@ -143,20 +171,31 @@ bool Win32Platform::inputIsTerminal() {
     return win32::inputIsTerminal();
 }
 
-Status Win32Platform::setTerminalEcho(bool on) {
-    return setConsoleEcho(on);
+Result Win32Platform::setTerminalEcho(bool on) {
+    return Result::of(setConsoleEcho(on), "标准输入不是终端");
 }
 
-Status Win32Platform::openExternally(const std::string& addressOrPath) {
-    return openWithShell(addressOrPath) ? Status::Ok : Status::Failed;
+Result Win32Platform::openExternally(const std::string& addressOrPath) {
+    return openWithShell(addressOrPath) ? Result::success() : Result::failure();
 }
 
 std::unique_ptr<TcpConnection> Win32Platform::openTcpConnection(const std::string& host, int port) {
     return OpenTcpConnection(host, port);
 }
 
-int Win32Platform::claimWindowInstance() {
-    return instance_->claim();
+Result Win32Platform::claimWindowInstance(bool& endedEarlier) {
+    const int claimed = instance_->claim();
+    endedEarlier = claimed == 1;
+    return claimed < 0 ? Result::failure() : Result::success();
+}
+
+// The program uses the toolkit's clipboard on Windows (throughToolkit): these are never asked.
+Result Win32Platform::setClipboardText(const std::string&) {
+    return Result::failure();
+}
+Result Win32Platform::clipboardText(std::string& text) {
+    text.clear();
+    return Result::failure();
 }
 
 bool Win32Platform::clipboardOutlivesProgram() {
@@ -164,12 +203,12 @@ bool Win32Platform::clipboardOutlivesProgram() {
     return true;
 }
 
-Status Win32Platform::setAutostart(bool enabled, const std::string& programPath) {
-    return setRunValue(enabled, programPath) ? Status::Ok : Status::Failed;
+Result Win32Platform::setAutostart(bool enabled, const std::string& programPath) {
+    return setRunValue(enabled, programPath) ? Result::success() : Result::failure();
 }
 
-Status Win32Platform::setFileAssociation(bool enabled, const std::string& programPath) {
-    return setRvxFileType(enabled, programPath) ? Status::Ok : Status::Failed;
+Result Win32Platform::setFileAssociation(bool enabled, const std::string& programPath) {
+    return setRvxFileType(enabled, programPath) ? Result::success() : Result::failure();
 }
 
 int Win32Platform::refreshTrayArea() {

@@ -2,6 +2,7 @@
 // starts in console mode (file runs with a window server: tests/shell/tst_filerun), and what a window start
 // loads.
 #include "app/commandline.h"
+#include "platform/platform.h"
 #include "platform/x11/x11platform.h"
 #include "runtime/shippedfiles.h"
 #include "runtime/startupvalues.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -28,6 +30,7 @@ private slots:
     void consoleRuns_data();
     void consoleRuns();
     void helpAndVersion();
+    void platformReportAndChoice();
     void unreadOutputHoldsTheRun();
     void consoleRefusesWhatIsNotAScriptFile_data();
     void consoleRefusesWhatIsNotAScriptFile();
@@ -171,6 +174,42 @@ void Startup::helpAndVersion() {
     const ConsoleResult missing = RunConsole("/nonexistent/missing.rvx");
     QCOMPARE(missing.exitCode, 2);
     QVERIFY(missing.err.contains("missing.rvx"));
+}
+
+// --platform names the desktop and what serves each service; the environment chooses the desktop, and a
+// Wayland desktop that cannot be reached answers the statements that need it with a line error naming both.
+void Startup::platformReportAndChoice() {
+    ProgramOptions options;
+    options.arguments = QStringList{"--platform"};
+    options.unset = QStringList{"WAYLAND_DISPLAY", "RENDAVOXIL_PLATFORM", "SWAYSOCK", "XDG_CURRENT_DESKTOP"};
+    ConsoleResult result = RunProgram(options, 30000);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith("desktop: X11 ("), qPrintable(result.out));
+    QVERIFY(result.out.contains(QRegularExpression("\ninput: +x11: XTest\n")));
+    QVERIFY(result.out.contains(QRegularExpression("\nprocesses: +posix: ")));
+    QCOMPARE(result.out.count('\n'), 1 + platform::kServiceCount);
+
+    options.unset = QStringList{"SWAYSOCK", "XDG_CURRENT_DESKTOP"};
+    options.environment.insert("RENDAVOXIL_PLATFORM", "wayland");
+    options.environment.insert("WAYLAND_DISPLAY", "/nonexistent/wayland-socket");
+    result = RunProgram(options, 30000);
+    QVERIFY2(result.out.startsWith("desktop: Wayland (not reached)\n"), qPrintable(result.out));
+    QVERIFY(result.out.contains(
+        QRegularExpression("\nrecording: +not available: 录制键鼠在此桌面\\(Wayland\\)上不可用：")));
+
+    QTemporaryDir dir;
+    options.arguments = QStringList{"--console", WriteFile(dir.path(), "m.rvx", "printf(\"a\")\nmouse(1,1)\n")};
+    result = RunProgram(options, 30000);
+    QCOMPARE(result.out, QStringLiteral("a\n"));
+    QCOMPARE(result.err,
+             QStringLiteral(
+                 "第2行有误：mouse(1,1) 模拟键鼠在此桌面(Wayland)上不可用：连不上 Wayland 合成器(WAYLAND_DISPLAY)\n"));
+    QCOMPARE(result.exitCode, 1);
+
+    options.environment.insert("RENDAVOXIL_PLATFORM", "gnome");
+    result = RunProgram(options, 30000);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, QStringLiteral("rendavoxil: RENDAVOXIL_PLATFORM=gnome 不是可选的桌面：须为 x11 或 wayland\n"));
 }
 
 void Startup::unreadOutputHoldsTheRun() {

@@ -43,6 +43,8 @@ private slots:
     void clipboardReachesWindow();
     void httpOpenTarget_data();
     void httpOpenTarget();
+    void servicesTheDesktopCannotGive_data();
+    void servicesTheDesktopCannotGive();
 };
 
 // Key codes: ctrl 17, shift 16, a 65, c 67, keypad 5 101, keypad * 106, keypad + 107, "=" 187.
@@ -286,6 +288,47 @@ void DesktopStatements::httpOpenTarget_data() {
 void DesktopStatements::httpOpenTarget() {
     QFETCH(QString, target);
     QTEST(HttpOpenTarget(target).toString(), "url");
+}
+
+// Each statement that needs a service names it and the desktop when the desktop cannot give it, and does nothing
+// else; a statement whose services are all there goes on.
+void DesktopStatements::servicesTheDesktopCannotGive_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("service");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("error");
+    const QString lacks = QStringLiteral("在此桌面(fake)上不可用：测试的桌面没有它");
+    const int input = int(platform::Service::Input), windows = int(platform::Service::Windows);
+    QTest::newRow("move") << "mouse(1,1)\nmouse(2,2)" << input << QStringList{}
+                          << "第1行有误：mouse(1,1) 模拟键鼠" + lacks;
+    QTest::newRow("click") << "mouse(\"leftclick\")" << input << QStringList{}
+                           << "第1行有误：mouse(\"leftclick\") 模拟键鼠" + lacks;
+    QTest::newRow("key") << "keyboard(\"a\")" << input << QStringList{}
+                         << "第1行有误：keyboard(\"a\") 模拟键鼠" + lacks;
+    QTest::newRow("pointer position") << "printf(var_mousex)" << int(platform::Service::Pointer) << QStringList{}
+                                      << "第1行有误：var_mousex 读取鼠标位置" + lacks;
+    QTest::newRow("window search") << "showwindow(\"Jotter\", 1, 1)" << windows << QStringList{}
+                                   << "第1行有误：showwindow(\"Jotter\", 1, 1) 窗口控制" + lacks;
+    QTest::newRow("windows there, the pointer cannot follow")
+        << "showwindow(\"Jotter\", 1, 1)" << input << QStringList{"findWindow Jotter", "showWindow 7", "clientOrigin 7"}
+        << "第1行有误：showwindow(\"Jotter\", 1, 1) 模拟键鼠" + lacks;
+    QTest::newRow("capture") << "captrue(\"a.png\")" << int(platform::Service::ScreenGrab) << QStringList{}
+                             << "第1行有误：\"a.png\" 截取屏幕" + lacks;
+    QTest::newRow("opener") << "httpopen(\"https://example.com\")" << int(platform::Service::Opener) << QStringList{}
+                            << "第1行有误：httpopen(\"https://example.com\") 用默认程序打开" + lacks;
+}
+
+void DesktopStatements::servicesTheDesktopCannotGive() {
+    QFETCH(QString, script);
+    QFETCH(int, service);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, error);
+    ScriptHarness harness;
+    harness.desktop.windows[7] = {"Jotter", "Untitled - Jotter", 100, 50};
+    harness.desktop.makeUnavailable(platform::Service(service), "测试的桌面没有它");
+    const ScriptResult result = harness.run(script);
+    QCOMPARE(CallsOf(harness.desktop), calls);
+    QCOMPARE(PlainErrors(result), QStringList{error});
 }
 
 QTEST_MAIN(DesktopStatements)

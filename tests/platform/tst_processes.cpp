@@ -37,33 +37,33 @@ void Processes::countAndTerminate() {
     }
     platform::x11::X11Platform desktop;
     const std::string exe = name.toStdString();
-    QCOMPARE(desktop.countProcessesByName(exe), 2);
+    QCOMPARE(desktop.processes().countProcessesByName(exe), 2);
     // The kernel keeps only the first 15 bytes of a name: they alone do not name the longer program.
-    if (exe.size() > 15) QCOMPARE(desktop.countProcessesByName(exe.substr(0, 15)), 0);
+    if (exe.size() > 15) QCOMPARE(desktop.processes().countProcessesByName(exe.substr(0, 15)), 0);
     std::string upper = exe;
     upper[0] = 'R';
-    QCOMPARE(desktop.countProcessesByName(upper), 0);
-    QCOMPARE(desktop.terminateProcessByName(upper, false), 0);
+    QCOMPARE(desktop.processes().countProcessesByName(upper), 0);
+    QCOMPARE(desktop.processes().terminateProcessByName(upper, false), 0);
 
-    QCOMPARE(desktop.terminateProcessByName(exe, false), 1);
+    QCOMPARE(desktop.processes().terminateProcessByName(exe, false), 1);
     // The first in the listing (the older process) goes; the other one lives on.
     QVERIFY(sleepers[0]->waitForFinished(5000));
     QCOMPARE(sleepers[1]->state(), QProcess::Running);
-    QCOMPARE(desktop.countProcessesByName(exe), 1);
-    QCOMPARE(desktop.terminateProcessByName(exe, false), 1);
+    QCOMPARE(desktop.processes().countProcessesByName(exe), 1);
+    QCOMPARE(desktop.processes().terminateProcessByName(exe, false), 1);
     QVERIFY(sleepers[1]->waitForFinished(5000));
-    QCOMPARE(desktop.countProcessesByName(exe), 0);
+    QCOMPARE(desktop.processes().countProcessesByName(exe), 0);
 }
 
 void Processes::noMatch() {
     platform::x11::X11Platform desktop;
-    QCOMPARE(desktop.countProcessesByName(""), 0);
-    QCOMPARE(desktop.terminateProcessByName("", false), 0);
-    QCOMPARE(desktop.terminateProcessByName("no-such-program-anywhere", false), 0);
+    QCOMPARE(desktop.processes().countProcessesByName(""), 0);
+    QCOMPARE(desktop.processes().terminateProcessByName("", false), 0);
+    QCOMPARE(desktop.processes().terminateProcessByName("no-such-program-anywhere", false), 0);
     // The calling process can be left out.
     const std::string self = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
-    QVERIFY(desktop.countProcessesByName(self) >= 1);
-    QCOMPARE(desktop.terminateProcessByName(self, true), 0);
+    QVERIFY(desktop.processes().countProcessesByName(self) >= 1);
+    QCOMPARE(desktop.processes().terminateProcessByName(self, true), 0);
 }
 
 QTEST_GUILESS_MAIN(Processes)

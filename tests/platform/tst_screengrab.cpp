@@ -95,7 +95,7 @@ void ScreenGrab::grabsWhatIsDrawn() {
     for (const Rect r : {Rect{0, 0, kWidth, kHeight}, Rect{0, 0, kWidth, kHeight}, Rect{8, 3, 30, 20},
                          Rect{-5, 40, 20, 20}, Rect{60, -2, 10, 4}, Rect{INT_MAX - 3, 0, 3, 2}}) {
         platform::Image image;
-        QCOMPARE(desktop->grabScreen(r.x, r.y, r.width, r.height, image), platform::Status::Ok);
+        QCOMPARE(desktop->screen().grabScreen(r.x, r.y, r.width, r.height, image).status(), platform::Status::Ok);
         QCOMPARE(image.width, r.width);
         QCOMPARE(image.height, r.height);
         QCOMPARE(image.pixels.size(), static_cast<size_t>(r.width) * r.height);
@@ -108,9 +108,9 @@ void ScreenGrab::grabsWhatIsDrawn() {
             }
     }
     platform::Image image;
-    QCOMPARE(desktop->grabScreen(0, 0, 0, 5, image), platform::Status::Ok);
+    QCOMPARE(desktop->screen().grabScreen(0, 0, 0, 5, image).status(), platform::Status::Ok);
     QVERIFY(image.pixels.empty());
-    QCOMPARE(desktop->grabScreen(0, 0, 100000, 100000, image), platform::Status::Failed);
+    QCOMPARE(desktop->screen().grabScreen(0, 0, 100000, 100000, image).status(), platform::Status::Failed);
     QVERIFY(image.pixels.empty());
 }
 

@@ -62,12 +62,12 @@ private:
 void X11Desktop::initTestCase() {
     QVERIFY(desktop_->hasDesktop());
     QVERIFY(target_.start());
-    targetId_ = desktop_->findWindow(kTitle);
+    QCOMPARE(desktop_->windows().findWindow(kTitle, targetId_).status(), platform::Status::Ok);
     QVERIFY(targetId_ != 0);
 }
 
 void X11Desktop::focusTarget() {
-    QCOMPARE(desktop_->showWindow(targetId_), platform::Status::Ok);
+    QCOMPARE(desktop_->windows().showWindow(targetId_).status(), platform::Status::Ok);
     QTRY_COMPARE(activeWindow(), qulonglong(targetId_));
     target_.clear();
 }
@@ -84,10 +84,10 @@ void X11Desktop::pointerMoves_data() {
 void X11Desktop::pointerMoves() {
     QFETCH(QPoint, requested);
     QFETCH(QPoint, expected);
-    QCOMPARE(desktop_->movePointer(requested.x(), requested.y()), platform::Status::Ok);
+    QCOMPARE(desktop_->input().movePointer(requested.x(), requested.y()).status(), platform::Status::Ok);
     QCOMPARE(xdotoolPointer(), expected);
     int x = 0, y = 0;
-    QCOMPARE(desktop_->pointerPosition(x, y), platform::Status::Ok);
+    QCOMPARE(desktop_->pointer().pointerPosition(x, y).status(), platform::Status::Ok);
     QCOMPARE(QPoint(x, y), expected);
 }
 
@@ -109,8 +109,8 @@ void X11Desktop::keysArrive() {
     QFETCH(int, virtualKey);
     QFETCH(QString, keySym);
     focusTarget();
-    QCOMPARE(desktop_->key(virtualKey, true), platform::Status::Ok);
-    QCOMPARE(desktop_->key(virtualKey, false), platform::Status::Ok);
+    QCOMPARE(desktop_->input().key(virtualKey, true).status(), platform::Status::Ok);
+    QCOMPARE(desktop_->input().key(virtualKey, false).status(), platform::Status::Ok);
     QVERIFY2(target_.waitFor("press " + keySym), qPrintable(target_.lines().join(", ")));
     QVERIFY(target_.waitFor("release ", 5000, true));
 }
@@ -118,13 +118,13 @@ void X11Desktop::keysArrive() {
 void X11Desktop::buttonsArriveAtClientOffset() {
     focusTarget();
     int x = 0, y = 0;
-    QCOMPARE(desktop_->clientOrigin(targetId_, x, y), platform::Status::Ok);
-    QCOMPARE(desktop_->movePointer(x + 50, y + 150), platform::Status::Ok);
-    desktop_->mouseButton(platform::MouseButton::Left, true);
-    desktop_->mouseButton(platform::MouseButton::Left, false);
+    QCOMPARE(desktop_->windows().clientOrigin(targetId_, x, y).status(), platform::Status::Ok);
+    QCOMPARE(desktop_->input().movePointer(x + 50, y + 150).status(), platform::Status::Ok);
+    desktop_->input().mouseButton(platform::MouseButton::Left, true);
+    desktop_->input().mouseButton(platform::MouseButton::Left, false);
     QVERIFY2(target_.waitFor("click 1 50 150"), qPrintable(target_.lines().join(", ")));
-    desktop_->mouseButton(platform::MouseButton::Right, true);
-    desktop_->mouseButton(platform::MouseButton::Right, false);
+    desktop_->input().mouseButton(platform::MouseButton::Right, true);
+    desktop_->input().mouseButton(platform::MouseButton::Right, false);
     QVERIFY(target_.waitFor("click 2 50 150"));
 }
 
@@ -143,7 +143,8 @@ void X11Desktop::findsWindows_data() {
 void X11Desktop::findsWindows() {
     QFETCH(QString, name);
     QFETCH(bool, found);
-    const platform::WindowId id = desktop_->findWindow(name.toStdString());
+    platform::WindowId id = 0;
+    QCOMPARE(desktop_->windows().findWindow(name.toStdString(), id).status(), platform::Status::Ok);
     QCOMPARE(id, found ? targetId_ : platform::WindowId(0));
 }
 
@@ -156,8 +157,8 @@ void X11Desktop::showRestoresMinimisedWindow() {
 
 void X11Desktop::hotkeyReachesProgram() {
     QList<int> pressed;
-    desktop_->setHotkeyHandler([&](int id) { pressed.append(id); });
-    QCOMPARE(desktop_->registerHotkey(3, 'E'), platform::Status::Ok);
+    desktop_->hotkeys().setHotkeyHandler([&](int id) { pressed.append(id); });
+    QCOMPARE(desktop_->hotkeys().registerHotkey(3, 'E').status(), platform::Status::Ok);
     focusTarget(); // another program has the focus
     runTool("xdotool", {"key", "ctrl+e"});
     QTRY_COMPARE(pressed, QList<int>{3});
@@ -170,27 +171,27 @@ void X11Desktop::hotkeyReachesProgram() {
     QTest::qWait(200);
     QCOMPARE(pressed.size(), 3);
     QVERIFY(!target_.lines().contains("press 65")); // the program had the key, not the focused window
-    desktop_->unregisterHotkey(3);
-    desktop_->setHotkeyHandler(nullptr);
+    desktop_->hotkeys().unregisterHotkey(3);
+    desktop_->hotkeys().setHotkeyHandler(nullptr);
 }
 
 void X11Desktop::releasedHotkeyGoesToFocusedWindow() {
     int pressed = 0;
-    desktop_->setHotkeyHandler([&](int) { ++pressed; });
-    QCOMPARE(desktop_->registerHotkey(9, '3'), platform::Status::Ok);
-    QCOMPARE(desktop_->unregisterHotkey(9), platform::Status::Ok);
+    desktop_->hotkeys().setHotkeyHandler([&](int) { ++pressed; });
+    QCOMPARE(desktop_->hotkeys().registerHotkey(9, '3').status(), platform::Status::Ok);
+    QCOMPARE(desktop_->hotkeys().unregisterHotkey(9).status(), platform::Status::Ok);
     focusTarget();
     runTool("xdotool", {"key", "ctrl+3"});
     QVERIFY(target_.waitFor("press 33"));
     QCOMPARE(pressed, 0);
-    desktop_->setHotkeyHandler(nullptr);
+    desktop_->hotkeys().setHotkeyHandler(nullptr);
 }
 
 void X11Desktop::hotkeyHeldElsewhereFails() {
     TargetWindow holder(QStringLiteral("Rvx hotkey holder"), 'G');
     QVERIFY(holder.start());
     QVERIFY(holder.waitFor("held"));
-    QCOMPARE(desktop_->registerHotkey(4, 'G'), platform::Status::Failed);
+    QCOMPARE(desktop_->hotkeys().registerHotkey(4, 'G').status(), platform::Status::Failed);
     runTool("xdotool", {"key", "ctrl+g"});
     QVERIFY(holder.waitFor("hotkey")); // the key still reaches the program that holds it
 }

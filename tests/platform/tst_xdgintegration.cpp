@@ -55,14 +55,15 @@ void XdgIntegration::init() {
 
 void XdgIntegration::autostartEntry() {
     const QString entry = config_ + "/autostart/rendavoxil.desktop";
-    QCOMPARE(desktop_->setAutostart(true, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setAutostart(true, "/opt/Rvx Tools/rendavoxil").status(), platform::Status::Ok);
     const QString text = readAll(entry);
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY2(text.contains("\nExec=\"/opt/Rvx Tools/rendavoxil\" -autorun\n"), qPrintable(text));
     QVERIFY(text.contains("\nType=Application\n"));
-    QCOMPARE(desktop_->setAutostart(false, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setAutostart(false, "/opt/Rvx Tools/rendavoxil").status(), platform::Status::Ok);
     QVERIFY(!QFile::exists(entry));
-    QCOMPARE(desktop_->setAutostart(false, "/opt/Rvx Tools/rendavoxil"), platform::Status::Ok); // already gone
+    QCOMPARE(desktop_->integration().setAutostart(false, "/opt/Rvx Tools/rendavoxil").status(),
+             platform::Status::Ok); // already gone
 }
 
 void XdgIntegration::association() {
@@ -72,7 +73,7 @@ void XdgIntegration::association() {
     QDir().mkpath(config_);
     writeAll(mimeApps, "[Default Applications]\ntext/plain=editor.desktop\n");
 
-    QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(true, "/opt/rvx/rendavoxil").status(), platform::Status::Ok);
     QVERIFY(readAll(entry).contains("\nExec=\"/opt/rvx/rendavoxil\" %f\n"));
     QVERIFY(readAll(entry).contains("\nMimeType=text/x-rvx;\n"));
     // The type as an installation describes it: a kind of plain text named by *.rvx.
@@ -84,14 +85,14 @@ void XdgIntegration::association() {
 
     // Switched off: the type stays, the program's entry and default go, and an installation's menu entry no
     // longer claims the type, so plain text's editor takes over.
-    QCOMPARE(desktop_->setFileAssociation(false, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(false, "/opt/rvx/rendavoxil").status(), platform::Status::Ok);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(QFile::exists(package));
     QCOMPARE(readAll(mimeApps), QString("[Default Applications]\ntext/plain=editor.desktop\n\n"
                                         "[Removed Associations]\ntext/x-rvx=rendavoxil.desktop;\n"));
 
     // On again: the installation's entry may claim the type again, the program's entry is the default.
-    QCOMPARE(desktop_->setFileAssociation(true, "/opt/rvx/rendavoxil"), platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(true, "/opt/rvx/rendavoxil").status(), platform::Status::Ok);
     QCOMPARE(readAll(mimeApps),
              QString("[Default Applications]\ntext/plain=editor.desktop\ntext/x-rvx=rendavoxil-open-rvx.desktop\n\n"
                      "[Removed Associations]\n"));
@@ -200,7 +201,7 @@ void XdgIntegration::openingWithTheDesktop() {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8()); // nothing else: a system opener must not answer instead
-    const platform::Status status = desktop_->openExternally("file:///tmp/a%20b");
+    const platform::Result status = desktop_->opener().openExternally("file:///tmp/a%20b");
     qputenv("PATH", path);
     QCOMPARE(status == platform::Status::Ok, opened);
     if (QTest::currentDataTag() == QByteArray("opened"))

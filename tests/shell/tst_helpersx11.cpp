@@ -183,7 +183,8 @@ private slots:
         panel.copy(true);
         const QString statement = QGuiApplication::clipboard()->text();
         QCOMPARE(statement, ShowWindowStatement(reading));
-        QVERIFY(desktop->findWindow(reading.windowClass.toStdString()) != 0);
+        platform::WindowId found = 0;
+        QVERIFY(desktop->windows().findWindow(reading.windowClass.toStdString(), found).ok() && found != 0);
         panel.copy(false);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("mouse(%1,%2)").arg(origin.x() + 50).arg(origin.y() + 40));

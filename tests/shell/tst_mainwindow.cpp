@@ -734,6 +734,17 @@ private slots:
                  qPrintable(window->form()->lb_ShowDisposingFile->text()));
     }
 
+    void desktopWithoutHotkeysSaysSo() {
+        // Where the key hint would promise Ctrl+E, the window says why no hotkey works on this desktop.
+        ProgramHome home;
+        FilesDesktop desktop;
+        desktop.makeUnavailable(platform::Service::Hotkeys, "没有全局快捷键的协议");
+        auto window = OpenWindow(home, desktop);
+        const QString status = window->form()->lb_ShowDisposingFile->text();
+        QVERIFY2(status.contains(QStringLiteral("系统热键在此桌面(fake)上不可用：没有全局快捷键的协议")),
+                 qPrintable(status));
+    }
+
     void learnFolderKeepsTheUsersChanges() {
         // The guide and the examples come from the program's shipped files; what the user changed stays.
         ProgramHome home;

@@ -79,9 +79,9 @@ int RunTargetWindow(int argc, char** argv) {
     std::unique_ptr<platform::Platform> holder;
     if (!qEnvironmentVariableIsEmpty(kGrabVariable)) {
         holder = platform::createPlatform();
-        holder->setHotkeyHandler([](int) { report(QStringLiteral("hotkey")); });
+        holder->hotkeys().setHotkeyHandler([](int) { report(QStringLiteral("hotkey")); });
         const bool held =
-            holder->registerHotkey(1, qEnvironmentVariableIntValue(kGrabVariable)) == platform::Status::Ok;
+            holder->hotkeys().registerHotkey(1, qEnvironmentVariableIntValue(kGrabVariable)) == platform::Status::Ok;
         report(held ? QStringLiteral("held") : QStringLiteral("not held"));
     }
     QTimer poll;

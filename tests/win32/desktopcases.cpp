@@ -12,9 +12,15 @@ namespace {
 constexpr DWORD kPopup = WS_POPUP | WS_VISIBLE;
 constexpr COLORREF kPainted = RGB(0x33, 0x66, 0xCC); // 0xFF3366CC in a grabbed picture
 
-void press(platform::Platform& desktop, int virtualKey) {
-    desktop.key(virtualKey, true);
-    desktop.key(virtualKey, false);
+void press(platform::Input& input, int virtualKey) {
+    input.key(virtualKey, true);
+    input.key(virtualKey, false);
+}
+
+// The window findWindow finds, 0 when none.
+platform::WindowId found(platform::Windows& windows, const std::string& name) {
+    platform::WindowId window = 0;
+    return windows.findWindow(name, window).ok() ? window : ~0ull;
 }
 
 } // namespace
@@ -31,11 +37,11 @@ void testWindows(TestRun& run) {
     TestWindow popup(L"RvxPopupWindow", L"RvxFramedWindow", kPopup, {600, 300, 700, 380});
     pumpFor(200);
 
-    CHECK_EQ(run, desktop.findWindow("RvxFramedWindow"), framed.id());
-    CHECK_EQ(run, desktop.findWindow("RvxPopupWindow"), popup.id());
-    CHECK_EQ(run, desktop.findWindow(utf8(L"Rendavoxil 测试窗口")), framed.id());
-    CHECK_EQ(run, desktop.findWindow("Rendavoxil"), 0ull); // a title matches whole
-    CHECK_EQ(run, desktop.findWindow(""), 0ull);
+    CHECK_EQ(run, found(desktop, "RvxFramedWindow"), framed.id());
+    CHECK_EQ(run, found(desktop, "RvxPopupWindow"), popup.id());
+    CHECK_EQ(run, found(desktop, utf8(L"Rendavoxil 测试窗口")), framed.id());
+    CHECK_EQ(run, found(desktop, "Rendavoxil"), 0ull); // a title matches whole
+    CHECK_EQ(run, found(desktop, ""), 0ull);
 
     // A window without frame has its client area at its corner; a framed one below its title bar.
     RECT place{};

@@ -77,11 +77,18 @@ DWORD runConsoleBystander(const std::wstring& record = {}) {
     return code;
 }
 
+// The claim as -1 (refused), 0 (none ended) or 1 (an earlier instance ended).
+int claim(platform::Processes& processes) {
+    bool endedEarlier = false;
+    if (!processes.claimWindowInstance(endedEarlier).ok()) return -1;
+    return endedEarlier ? 1 : 0;
+}
+
 } // namespace
 
 int claimAsBystander() {
     platform::win32::Win32Platform desktop;
-    const int claimed = desktop.claimWindowInstance();
+    const int claimed = claim(desktop);
     writeFile(temporaryFolder() + kClaimRecord, std::to_string(claimed));
     HANDLE made = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClaimMade);
     if (made) SetEvent(made);
@@ -197,9 +204,9 @@ void testInstance(TestRun& run) {
     {
         // An earlier instance of this program is ended, with exit code 0.
         platform::win32::Win32Platform desktop;
-        CHECK_EQ(run, desktop.claimWindowInstance(), 1);
+        CHECK_EQ(run, claim(desktop), 1);
         CHECK_EQ(run, exitCodeAfterEnd(earlier), 0ul);
-        CHECK_EQ(run, desktop.claimWindowInstance(), 0); // held already
+        CHECK_EQ(run, claim(desktop), 0); // held already
 
         // Another program (another executable file) is never ended: its claim fails.
         HANDLE stranger = startClaimer(other, claimMade);

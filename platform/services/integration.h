@@ -1,0 +1,25 @@
+// The program tied into the desktop: started at logon, opening ".rvx" files, and the notification area kept
+// clean after an instance was replaced.
+#pragma once
+
+#include "platform/result.h"
+#include "platform/service.h"
+
+#include <string>
+
+namespace platform {
+
+class Integration {
+public:
+    static constexpr Service kService = Service::Integration;
+    virtual ~Integration() = default;
+    // Start the program with "-autorun" at logon (or stop doing so).
+    virtual Result setAutostart(bool enabled, const std::string& programPath) = 0;
+    // Open ".rvx" files with the program (or hand them back to the text editor).
+    virtual Result setFileAssociation(bool enabled, const std::string& programPath) = 0;
+    // Drops stale notification-area icons after an instance was replaced; returns how many, 0 when there is
+    // nothing to sweep.
+    virtual int refreshTrayArea() = 0;
+};
+
+} // namespace platform
