@@ -17,14 +17,14 @@ void writeLine(FILE* stream, const QString& text) {
     WriteConsoleText(stream, text + QLatin1Char('\n'));
 }
 
-// Shows the question on standard output and reads one line from standard input; false at its end (no
-// terminal and nothing piped in). Hidden, on a terminal, the typed characters are not shown: echo goes off
-// before the question appears, so that nothing typed in answer to it is shown.
-bool ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
+// Shows the question on standard output and reads one line from standard input. Hidden, on a terminal, the
+// typed characters are not shown: echo goes off before the question appears, so that nothing typed in answer
+// to it is shown.
+ConsoleLine ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
     const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
                         desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
-    const bool got = ReadConsoleLine(answer);
+    const ConsoleLine got = ReadConsoleLine(answer);
     if (masked) {
         desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
@@ -88,7 +88,8 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
     // An answer that names no button is asked again; the end of the input answers like Escape: 1.
     int choice = 1;
     QString answer;
-    while (ask(desktop_, prompt, answer)) {
+    ConsoleLine got;
+    while ((got = ask(desktop_, prompt, answer)) == ConsoleLine::Line) {
         const QString chosen = answer.trimmed();
         if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen.compare(first, Qt::CaseInsensitive) == 0) {
             choice = 0;
@@ -97,14 +98,19 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
         if (chosen == QLatin1String("1") || (!button1.isEmpty() && chosen.compare(button1, Qt::CaseInsensitive) == 0))
             break;
     }
-    thread_.answerMessage(choice);
+    if (got == ConsoleLine::TooLong)
+        thread_.answerTooLong();
+    else
+        thread_.answerMessage(choice);
 }
 
 void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
     writeOutput();
     QString answer; // empty at the end of the input
-    ask(desktop_, tips, answer, passwordMode == QLatin1String("*"));
-    thread_.answerInput(answer);
+    if (ask(desktop_, tips, answer, passwordMode == QLatin1String("*")) == ConsoleLine::TooLong)
+        thread_.answerTooLong();
+    else
+        thread_.answerInput(answer);
 }
 
 void ConsoleRun::onClipboardSetText(const QString& text) {

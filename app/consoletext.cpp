@@ -2,6 +2,7 @@
 
 #include "platform/startingconsole.h"
 #include "runtime/localcodec.h"
+#include "runtime/valuelimits.h"
 
 #include <iostream>
 #include <string>
@@ -14,17 +15,36 @@ void WriteConsoleText(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-bool ReadConsoleLine(QString& line) {
+namespace {
+
+// One line of bytes, without its line feed, read no further than a text may be long.
+ConsoleLine readBytes(std::string& line) {
+    line.clear();
+    std::streambuf* input = std::cin.rdbuf();
+    for (bool any = false;; any = true) {
+        const int c = input->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any ? ConsoleLine::Line : ConsoleLine::End;
+        if (c == '\n') return ConsoleLine::Line;
+        if (static_cast<qint64>(line.size()) >= kMaxTextChars) return ConsoleLine::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+} // namespace
+
+ConsoleLine ReadConsoleLine(QString& line) {
     std::string bytes;
     bool ended = false;
     if (platform::readConsoleWindowLine(bytes, ended)) {
-        if (ended) return false;
+        if (ended) return ConsoleLine::End;
+        if (static_cast<qint64>(bytes.size()) > kMaxTextChars) return ConsoleLine::TooLong;
         line = QString::fromStdString(bytes);
-        return true;
+        return ConsoleLine::Line;
     }
-    if (!std::getline(std::cin, bytes)) return false;
+    const ConsoleLine got = readBytes(bytes);
+    if (got != ConsoleLine::Line) return got;
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
     const QByteArray raw = QByteArray::fromStdString(bytes);
     line = platform::redirectedStreamsAreUtf8() ? QString::fromUtf8(raw) : FromLocal8Bit(raw);
-    return true;
+    return ConsoleLine::Line;
 }

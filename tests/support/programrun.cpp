@@ -14,6 +14,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
         environment.remove(name);
     process_->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
+    if (!options.standardInputFile.isEmpty()) process_->setStandardInputFile(options.standardInputFile);
     const WindowsProgram windows;
     if (options.program.isEmpty() && windows.used()) {
         windows_ = true;
@@ -23,7 +24,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
                         options.arguments);
     }
     if (!options.standardInput.isEmpty() && process_->waitForStarted()) process_->write(options.standardInput);
-    process_->closeWriteChannel();
+    if (options.standardInputFile.isEmpty()) process_->closeWriteChannel();
 }
 
 ProgramRun::~ProgramRun() {
