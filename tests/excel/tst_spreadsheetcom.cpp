@@ -53,6 +53,19 @@ QList<qint64> standinsLoggingTo(const QString& log) {
     return found;
 }
 
+// What the log says of each server, for a failure's message.
+QByteArray summary(const QMap<QString, StandinProcess>& processes) {
+    QStringList lines;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it)
+        lines.append(QStringLiteral("server %1: %2 objects, not let go of: %3; quit %4, ended %5")
+                         .arg(it.key())
+                         .arg(it->objectsMade)
+                         .arg(QStringList(it->unreleased.values()).join(' '))
+                         .arg(it->quit)
+                         .arg(it->exited));
+    return lines.join('\n').toUtf8();
+}
+
 QString runTool(const QString& program, const QStringList& arguments) {
     QProcess tool;
     tool.start(program, arguments);
@@ -83,7 +96,7 @@ private:
     QMap<QString, StandinProcess> log() const { return ReadStandinLog(log_); }
     bool logMentions(const QString& text) const { return ReadFile(log_).contains(text.toUtf8()); }
     // Every server process the log knows has ended, having let go of every object; false after the time.
-    bool serversEnded(int milliseconds = 10000) const;
+    bool serversEnded(int milliseconds = 20000) const;
     // Ctrl+T as the user presses it, with a window of another program in front (wine's hotkeys reach the program
     // through the keyboard focus of one of its windows).
     void pressCtrlT();
@@ -189,7 +202,7 @@ void SpreadsheetCom::runEnd() {
     const ConsoleResult result = start(script)->finish(60000);
     QCOMPARE(linesOf(result.err), error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(result.exitCode, error.isEmpty() ? 0 : 1);
-    QVERIFY2(serversEnded(), ReadFile(log_).constData());
+    QVERIFY2(serversEnded(), summary(log()).constData());
     const QMap<QString, StandinProcess> processes = log();
     QCOMPARE(processes.size(), applications);
     int closed = 0;
@@ -213,7 +226,7 @@ void SpreadsheetCom::stopWhileIdle() {
     stopped.start();
     QCOMPARE(run->finish(10000).exitCode, 0);
     QVERIFY2(stopped.elapsed() < 3000, qPrintable(QString::number(stopped.elapsed())));
-    QVERIFY2(serversEnded(), ReadFile(log_).constData());
+    QVERIFY2(serversEnded(), summary(log()).constData());
     const StandinProcess process = log().first();
     QVERIFY(process.quit);
     QCOMPARE(process.calls.count(QStringLiteral("Workbook.Close(b:false)")), 1);

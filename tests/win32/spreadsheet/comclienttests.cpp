@@ -228,6 +228,7 @@ void testNotAnswering(TestRun& run) {
     const auto ending = Clock::now();
     s.link().end({}, ComBoundedWait);
     CHECK(run, elapsedMs(ending) < 1000);
+    CHECK(run, ComBoundedWait([&] { return s.link().objectsHeld() == 0; }, 3000) == ComWaitResult::Done);
 }
 
 // A stop while the server does not answer: the wait ends at once; the end of the run gives the call its grace
@@ -257,6 +258,8 @@ void testStopWhileSilent(TestRun& run) {
     s.link().end({quit}, ComBoundedWait);
     CHECK(run, elapsedMs(ending) < 1000);
     CHECK(run, processEnded(pid, 3000));
+    // The call the stop left behind fails once the server is gone; then the link lets go of its objects.
+    CHECK(run, ComBoundedWait([&] { return s.link().objectsHeld() == 0; }, 3000) == ComWaitResult::Done);
 }
 
 // A server that ends in the middle of a run: the call fails as a lost link, not as a failed member.
