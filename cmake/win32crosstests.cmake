@@ -58,7 +58,7 @@ add_test(NAME win32_spreadsheet_register
          COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_SPREADSHEET_DIR}/spreadsheet_standin.exe /regserver)
 set_tests_properties(win32_spreadsheet_register PROPERTIES FIXTURES_REQUIRED win32_wine FIXTURES_SETUP win32_spreadsheet
                      RESOURCE_LOCK win32_wine TIMEOUT 120 LABELS "wine;win32-spreadsheet")
-foreach(case values unregistered notanswering stop exits twoapplications)
+foreach(case values unregistered notanswering stop stopduringstart exits twoapplications)
     add_test(NAME win32_spreadsheet_com_${case}
              COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_SPREADSHEET_DIR}/com_client_tests.exe ${case})
     set_tests_properties(win32_spreadsheet_com_${case} PROPERTIES FIXTURES_REQUIRED "win32_wine;win32_spreadsheet"

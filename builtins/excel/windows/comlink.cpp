@@ -301,10 +301,13 @@ struct ComLink::Core {
         serverIds.push_back(process ? processId : 0);
     }
 
-    void killServers() {
+    // True when a server process was there to end.
+    bool killServers() {
         std::lock_guard<std::mutex> lock(serversMutex);
+        bool any = false;
         for (HANDLE process : servers)
-            if (process) TerminateProcess(process, 1);
+            if (process) any = TerminateProcess(process, 1) || any;
+        return any;
     }
 
     // Waits for a ticket as a call does: when the time limit ends the wait, the fault is noted and the servers
@@ -402,7 +405,8 @@ ComFault ComLink::takeFault() {
 void ComLink::end(const std::vector<ComCall>& finalCalls, const ComWait& wait) {
     const std::shared_ptr<Core> core = core_;
     if (core->ended.exchange(true)) return;
-    bool killed = false;
+    bool stuck = false;  // a final call did not come back
+    bool killed = false; // a server process was ended: the call under way returns soon
     // A call a stop left behind gets the grace time to come back; one that never returned before is not waited for.
     int limit = core->leftBehind ? limits_.graceMs : limits_.endMs;
     const bool serverLost = core->fault.load() == ComFault::Exited || core->fault.load() == ComFault::NotAnswering;
@@ -411,18 +415,19 @@ void ComLink::end(const std::vector<ComCall>& finalCalls, const ComWait& wait) {
         const std::shared_ptr<CallTicket> ticket = core->post([core, call] { core->call(call); });
         if (wait([&] { return ticket->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
             core->leftBehind = true;
-            core->killServers();
-            killed = true;
+            killed = core->killServers();
+            stuck = true;
             break;
         }
         limit = limits_.endMs;
     }
     core->stop();
-    if (!killed && wait([&] { return core->threadDone->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
+    if (!stuck && wait([&] { return core->threadDone->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
         core->leftBehind = true;
-        core->killServers();
-        killed = true;
+        killed = core->killServers();
     }
+    // Without a server ended (an object still being created, a server whose process is not known) the thread is
+    // not waited for.
     if (killed) wait([&] { return core->threadDone->waitFor(kTicketLook); }, kAfterKillMs);
     if (core->thread.joinable()) {
         if (core->threadDone->waitFor(std::chrono::milliseconds(0)))

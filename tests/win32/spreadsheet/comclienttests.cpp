@@ -262,6 +262,42 @@ void testStopWhileSilent(TestRun& run) {
     CHECK(run, ComBoundedWait([&] { return s.link().objectsHeld() == 0; }, 3000) == ComWaitResult::Done);
 }
 
+// A stop while the server is still starting: the wait ends at once, and so does the end of the run; the application
+// made after all is let go of when it comes.
+void testStopDuringStart(TestRun& run) {
+    SetEnvironmentVariableW(L"RENDAVOXIL_STANDIN_START_DELAY_MS", L"1500");
+    auto link = std::make_unique<ComLink>();
+    const auto started = Clock::now();
+    const ComOutcome made = link->create(L"Excel.Application", [started](const std::function<bool()>& done, int) {
+        for (;;) {
+            if (done()) return ComWaitResult::Done;
+            if (elapsedMs(started) > 300) return ComWaitResult::Stopped;
+        }
+    });
+    SetEnvironmentVariableW(L"RENDAVOXIL_STANDIN_START_DELAY_MS", nullptr);
+    CHECK_EQ(run, made.status, static_cast<long>(E_ABORT));
+    CHECK(run, link->takeFault() == ComFault::None);
+    const auto ending = Clock::now();
+    link->end({}, ComBoundedWait);
+    CHECK(run, elapsedMs(ending) < 300);
+    link.reset();
+    // The server's log: it got its application, which the link's thread let go of once it arrived.
+    CHECK(run, ComBoundedWait(
+                   [] {
+                       for (const std::string& line : logLines())
+                           if (line.find(" exit") != std::string::npos) return true;
+                       return false;
+                   },
+                   10000) == ComWaitResult::Done);
+    const std::vector<std::string> lines = logLines();
+    bool made1 = false, released1 = false;
+    for (const std::string& line : lines) {
+        made1 = made1 || line.find(" new #1 Application") != std::string::npos;
+        released1 = released1 || line.find(" release #1 Application") != std::string::npos;
+    }
+    CHECK(run, made1 && released1);
+}
+
 // A server that ends in the middle of a run: the call fails as a lost link, not as a failed member.
 void testServerExits(TestRun& run) {
     Session s(run);
@@ -304,8 +340,13 @@ struct Case {
 };
 
 constexpr Case kCases[] = {
-    {"values", testValues},        {"unregistered", testUnregistered}, {"notanswering", testNotAnswering},
-    {"stop", testStopWhileSilent}, {"exits", testServerExits},         {"twoapplications", testTwoApplications},
+    {"values", testValues},
+    {"unregistered", testUnregistered},
+    {"notanswering", testNotAnswering},
+    {"stop", testStopWhileSilent},
+    {"stopduringstart", testStopDuringStart},
+    {"exits", testServerExits},
+    {"twoapplications", testTwoApplications},
 };
 
 } // namespace

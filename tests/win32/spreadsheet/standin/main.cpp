@@ -102,6 +102,9 @@ int serve() {
     const HWND window =
         CreateWindowExW(0, windowClass.lpszClassName, L"Rendavoxil spreadsheet stand-in", WS_OVERLAPPEDWINDOW, 0, 0,
                         320, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+    // A program slow to start, for tests: RENDAVOXIL_STANDIN_START_DELAY_MS before it takes its first client.
+    wchar_t delay[16];
+    if (GetEnvironmentVariableW(L"RENDAVOXIL_STANDIN_START_DELAY_MS", delay, 16) > 0) Sleep(_wtoi(delay));
     Factory factory(window);
     DWORD cookie = 0;
     const HRESULT registered =
