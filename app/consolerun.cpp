@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -17,14 +18,16 @@ void writeLine(FILE* stream, const QString& text) {
     WriteConsoleText(stream, text + QLatin1Char('\n'));
 }
 
+using Answer = ConsoleAnswer;
+
 // Shows the question on standard output and reads one line from standard input. Hidden, on a terminal, the
 // typed characters are not shown: echo goes off before the question appears, so that nothing typed in answer
 // to it is shown.
-ConsoleLine ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
+Answer ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
     const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
                         desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
-    const ConsoleLine got = ReadConsoleLine(answer);
+    const Answer got = ReadConsoleLine(answer);
     if (masked) {
         desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
@@ -40,6 +43,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
     thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
     // One run only: the run id needs no check here.
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &ConsoleRun::onLineError);
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
@@ -57,7 +61,13 @@ ConsoleRun::~ConsoleRun() {
 void ConsoleRun::start() {
     QString text;
     ReadScriptFile(scriptPath_, text);
-    BeginRun(thread_, text);
+    BeginRun(thread_, text, {scriptPath_, 1});
+}
+
+void ConsoleRun::onLineError(int, const QString& sourceFile, int sourceLine) {
+    errorPlace_.clear();
+    if (!sourceFile.isEmpty() && sourceLine > 0)
+        errorPlace_ = sourceFile + QLatin1Char(':') + QString::number(sourceLine) + QStringLiteral(": ");
 }
 
 void ConsoleRun::onShowDisposingFile(const QString& text) {
@@ -68,7 +78,7 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
     }
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
-    writeLine(stderr, LineErrorPlainText(text));
+    writeLine(stderr, std::exchange(errorPlace_, QString()) + LineErrorPlainText(text));
 }
 
 void ConsoleRun::writeOutput() {
@@ -88,8 +98,8 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
     // An answer that names no button is asked again; the end of the input answers like Escape: 1.
     int choice = 1;
     QString answer;
-    ConsoleLine got;
-    while ((got = ask(desktop_, prompt, answer)) == ConsoleLine::Line) {
+    Answer got;
+    while ((got = ask(desktop_, prompt, answer)) == Answer::Line) {
         const QString chosen = answer.trimmed();
         if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen.compare(first, Qt::CaseInsensitive) == 0) {
             choice = 0;
@@ -98,7 +108,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
         if (chosen == QLatin1String("1") || (!button1.isEmpty() && chosen.compare(button1, Qt::CaseInsensitive) == 0))
             break;
     }
-    if (got == ConsoleLine::TooLong)
+    if (got == Answer::TooLong)
         thread_.answerTooLong();
     else
         thread_.answerMessage(choice);
@@ -107,7 +117,7 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
 void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
     writeOutput();
     QString answer; // empty at the end of the input
-    if (ask(desktop_, tips, answer, passwordMode == QLatin1String("*")) == ConsoleLine::TooLong)
+    if (ask(desktop_, tips, answer, passwordMode == QLatin1String("*")) == Answer::TooLong)
         thread_.answerTooLong();
     else
         thread_.answerInput(answer);
@@ -121,7 +131,7 @@ void ConsoleRun::onRefresh(int runId) {
     // There is no editor in a console run: the file the run came from is read again.
     QString text;
     ReadScriptFile(scriptPath_, text);
-    RefreshRun(thread_, runId, text);
+    RefreshRun(thread_, runId, text, {scriptPath_, 1});
 }
 
 void ConsoleRun::onFinished() {

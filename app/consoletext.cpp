@@ -7,6 +7,23 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+// The bytes of one line of a redirected input, without its line feed.
+ConsoleAnswer readBytes(std::string& line) {
+    line.clear();
+    std::streambuf* input = std::cin.rdbuf();
+    for (bool any = false;; any = true) {
+        const int c = input->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any ? ConsoleAnswer::Line : ConsoleAnswer::End;
+        if (c == '\n') return ConsoleAnswer::Line;
+        if (static_cast<qint64>(line.size()) >= kMaxTextChars) return ConsoleAnswer::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+} // namespace
+
 void WriteConsoleText(FILE* stream, const QString& text) {
     const auto which = stream == stderr ? platform::ConsoleStream::Error : platform::ConsoleStream::Output;
     if (platform::writeConsoleWindow(which, text.toUtf8().toStdString())) return;
@@ -15,36 +32,18 @@ void WriteConsoleText(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-namespace {
-
-// One line of bytes, without its line feed, read no further than a text may be long.
-ConsoleLine readBytes(std::string& line) {
-    line.clear();
-    std::streambuf* input = std::cin.rdbuf();
-    for (bool any = false;; any = true) {
-        const int c = input->sbumpc();
-        if (c == std::char_traits<char>::eof()) return any ? ConsoleLine::Line : ConsoleLine::End;
-        if (c == '\n') return ConsoleLine::Line;
-        if (static_cast<qint64>(line.size()) >= kMaxTextChars) return ConsoleLine::TooLong;
-        line.push_back(static_cast<char>(c));
-    }
-}
-
-} // namespace
-
-ConsoleLine ReadConsoleLine(QString& line) {
+ConsoleAnswer ReadConsoleLine(QString& line) {
     std::string bytes;
     bool ended = false;
     if (platform::readConsoleWindowLine(bytes, ended)) {
-        if (ended) return ConsoleLine::End;
-        if (static_cast<qint64>(bytes.size()) > kMaxTextChars) return ConsoleLine::TooLong;
+        if (ended) return ConsoleAnswer::End;
         line = QString::fromStdString(bytes);
-        return ConsoleLine::Line;
+        return line.size() > kMaxTextChars ? ConsoleAnswer::TooLong : ConsoleAnswer::Line;
     }
-    const ConsoleLine got = readBytes(bytes);
-    if (got != ConsoleLine::Line) return got;
+    const ConsoleAnswer got = readBytes(bytes);
+    if (got != ConsoleAnswer::Line) return got;
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
     const QByteArray raw = QByteArray::fromStdString(bytes);
     line = platform::redirectedStreamsAreUtf8() ? QString::fromUtf8(raw) : FromLocal8Bit(raw);
-    return ConsoleLine::Line;
+    return got;
 }

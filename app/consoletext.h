@@ -8,7 +8,9 @@
 // stream or a terminal gets bytes (see platform::redirectedStreamsAreUtf8).
 void WriteConsoleText(FILE* stream, const QString& text);
 
-enum class ConsoleLine { Line, End, TooLong };
-// Reads one line of standard input, without its line end; End when the input ended before anything was read.
-// A line longer than a text may be is not read on (standard input may be endless, /dev/zero say): TooLong.
-ConsoleLine ReadConsoleLine(QString& line);
+enum class ConsoleAnswer { Line, End, TooLong };
+
+// Reads one line of standard input, without its line end. End when the input ended before anything was read;
+// TooLong for a line longer than a text may be, which is not read on (standard input may be endless, /dev/zero
+// say).
+ConsoleAnswer ReadConsoleLine(QString& line);

@@ -1,14 +1,25 @@
-# The Windows package, in a build for Windows: the program folder Rendavoxil/ of the build folder (target
-# windows_folder, part of every build, so that the folder always holds the program just built), and the target
-# windows_package: a zip of that folder and an installer made with NSIS's makensis (per user or per machine, a
-# Start menu entry, an uninstaller; /S installs and uninstalls silently).
-set(WINDOWS_FOLDER ${CMAKE_BINARY_DIR}/Rendavoxil)
-set(WINDOWS_PACKAGE_NAME rendavoxil-${PROJECT_VERSION}-win64)
-set(WINDOWS_NSIS_LISTS ${CMAKE_BINARY_DIR}/installer-files.nsh)
-
+# The Windows program's icon and, in a build for Windows made on Linux with mingw-w64 (tools/windows-build.sh), its
+# package: the program folder Rendavoxil/ of the build folder (target windows_folder, part of every build, so that
+# the folder always holds the program just built), and the target windows_package: a zip of that folder and an
+# installer made with NSIS's makensis (per user or per machine, a Start menu entry, an uninstaller; /S installs
+# and uninstalls silently). A build on Windows deploys with Qt's windeployqt instead.
 enable_language(RC)
 # The program's icon in the executable.
 target_sources(rendavoxil PRIVATE ${CMAKE_SOURCE_DIR}/resources/windows/rendavoxil.rc)
+# Threads get the stack they have on Linux, 8 MB, where a Windows program's default is 1 or 2: the interpreter's
+# recursion over deeply nested expressions needs more than 2 MB before its depth limit ends it.
+if(MINGW)
+    target_link_options(rendavoxil PRIVATE -Wl,--stack,8388608)
+elseif(MSVC)
+    target_link_options(rendavoxil PRIVATE /STACK:8388608)
+endif()
+if(NOT (CMAKE_HOST_UNIX AND MINGW))
+    return()
+endif()
+
+set(WINDOWS_FOLDER ${CMAKE_BINARY_DIR}/Rendavoxil)
+set(WINDOWS_PACKAGE_NAME rendavoxil-${PROJECT_VERSION}-win64)
+set(WINDOWS_NSIS_LISTS ${CMAKE_BINARY_DIR}/installer-files.nsh)
 
 # Qt's folder, from where its CMake files were found.
 get_filename_component(WINDOWS_QT_PREFIX ${Qt5Core_DIR}/../../.. ABSOLUTE)

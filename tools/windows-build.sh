@@ -22,8 +22,8 @@ if ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$qt" "$build/CMakeCache.txt" 2>/
     }
 fi
 for target in "${targets[@]}"; do
-    cmake --build "$build" -j "$jobs" --target "$target" >"$build/build.log" 2>&1 || {
-        tail -n 60 "$build/build.log" >&2
+    cmake --build "$build" -j "$jobs" --target "$target" >"$build/build-$target.log" 2>&1 || {
+        tail -n 60 "$build/build-$target.log" >&2
         exit 1
     }
 done

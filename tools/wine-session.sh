@@ -10,13 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-find_wine_program() {
-    for candidate in "/usr/lib/wine/$1" "$(command -v "$1" 2>/dev/null || true)"; do
-        [ -n "$candidate" ] && [ -x "$candidate" ] && { echo "$candidate"; return; }
-    done
-    echo "wine-session.sh: $1 not found (Debian package wine64)" >&2
-    exit 2
-}
+. "$root/tools/wine-common.sh"
 
 action="${1:?action: start, run, stop or prefix}"
 dir="${2:?session folder}"
@@ -28,11 +22,8 @@ wineserver="$(find_wine_program wineserver)"
 
 # The environment of a wine program in the session, with the prefix given.
 use_prefix() {
-    export WINEPREFIX="$1" WINEDEBUG=-all WINEARCH=win64 WINE="$wine" WINESERVER="$wineserver"
-    # No desktop entries or MIME types in the user's home for what the tests write into wine's registry, and no
-    # offers to download Mono or Gecko.
-    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
-    export XDG_DATA_HOME="$1.xdg/data" XDG_CONFIG_HOME="$1.xdg/config" XDG_CACHE_HOME="$1.xdg/cache"
+    use_wine_prefix "$1"
+    export WINE="$wine" WINESERVER="$wineserver"
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 }
 

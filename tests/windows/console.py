@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""A console run of the Windows program in a console (wine's console on a terminal): Chinese output through
-the wide-character console calls, questions answered at the console, a hidden answer not shown as typed.
+"""A console run of the Windows program in a console (wine's console on a terminal): a script whose Chinese name
+the system's code page (here Western) cannot write, Chinese output through the wide-character console calls,
+questions answered at the console, a hidden answer not shown as typed.
 Runs inside tools/wine-session.sh.
     console.py PROGRAM"""
 
@@ -19,6 +20,8 @@ string name = input("名字？")
 string secret = input("密码：","*")
 printf(name + "/[" + secret + "]")
 """
+
+SCRIPT_NAME = "控制台.rvx"
 
 home = scratch_folder()
 state = {"seen": b""}
@@ -41,12 +44,12 @@ def read_until(text, timeout=30.0):
 
 
 def start():
-    with open(os.path.join(home, "console.rvx"), "w", encoding="utf-8") as script:
+    with open(os.path.join(home, SCRIPT_NAME), "w", encoding="utf-8") as script:
         script.write(SCRIPT)
     master, slave = pty.openpty()
     state["master"] = master
     environment = dict(os.environ, RENDAVOXIL_HOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    state["process"] = subprocess.Popen([WINE, PROGRAM, "--console", "console.rvx"], cwd=home, env=environment,
+    state["process"] = subprocess.Popen([WINE, PROGRAM, "--console", SCRIPT_NAME], cwd=home, env=environment,
                                         stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
 
@@ -74,7 +77,7 @@ def hidden_answer_not_shown():
 
 try:
     status = run_steps([
-        ("Chinese output and answers at the console", chinese_output_and_questions),
+        ("a Chinese script name, Chinese output and answers at the console", chinese_output_and_questions),
         ("a hidden answer is not shown as it is typed", hidden_answer_not_shown),
     ])
 finally:

@@ -115,7 +115,13 @@ def second_start_replaces_first():
 
 
 def tray_menu_quits():
-    icon = wait_for("the tray icon", tray_icon)
+    try:
+        icon = wait_for("the tray icon", tray_icon)
+    except Failure as failure:
+        screenshot(os.path.join(SHOTS, "no-tray-icon.png"))
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        raise Failure(f"{failure}; the trays and icons: " +
+                      " | ".join(line.strip() for line in tree.splitlines() if "tray" in line or "explorer" in line))
     x, y, w, h = geometry(icon)
     before = set(visible_windows(state["second"].pid))
     click_at(x + w // 2, y + h // 2, button=3)
