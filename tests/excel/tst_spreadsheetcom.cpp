@@ -22,11 +22,6 @@
 
 namespace {
 
-QStringList linesOf(QString text) {
-    if (text.endsWith('\n')) text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split('\n');
-}
-
 bool waitFor(const std::function<bool()>& done, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
@@ -200,7 +195,8 @@ void SpreadsheetCom::runEnd() {
     QFETCH(int, applications);
     QFETCH(int, closes);
     const ConsoleResult result = start(script)->finish(60000);
-    QCOMPARE(linesOf(result.err), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(ConsoleErrorTexts(result.err, dir_.filePath("script.rvx")),
+             error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(result.exitCode, error.isEmpty() ? 0 : 1);
     QVERIFY2(serversEnded(), summary(log()).constData());
     const QMap<QString, StandinProcess> processes = log();
@@ -251,7 +247,8 @@ void SpreadsheetCom::callThatNeverReturns() {
     const ConsoleResult result = start("excelcall(\"invisible\")\nwb1(\"add\")\nwb1(\"Hang\")\nprintf(\"not reached\")",
                                        true, {{"RENDAVOXIL_OFFICE_CALL_MS", "1500"}})
                                      ->finish(60000);
-    QCOMPARE(linesOf(result.err), QStringList{QStringLiteral("第3行有误：wb1(\"Hang\") excel调用失败,表格程序无响应")});
+    QCOMPARE(ConsoleErrorTexts(result.err, dir_.filePath("script.rvx")),
+             QStringList{QStringLiteral("第3行有误：wb1(\"Hang\") excel调用失败,表格程序无响应")});
     QCOMPARE(result.out, QString());
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(waitFor([this] { return standinsLoggingTo(log_).isEmpty(); }, 5000));
@@ -260,7 +257,7 @@ void SpreadsheetCom::callThatNeverReturns() {
 void SpreadsheetCom::serverThatEnds() {
     const ConsoleResult result =
         start("excelcall(\"invisible\")\nwb1(\"add\")\nwb1(\"Crash\")\nprintf(\"not reached\")")->finish(60000);
-    QCOMPARE(linesOf(result.err),
+    QCOMPARE(ConsoleErrorTexts(result.err, dir_.filePath("script.rvx")),
              QStringList{QStringLiteral("第3行有误：wb1(\"Crash\") excel调用失败,表格程序已退出")});
     QCOMPARE(result.exitCode, 1);
 }
@@ -269,7 +266,8 @@ void SpreadsheetCom::notRegistered() {
     registerStandin(false);
     const ConsoleResult result = start("printf(excelcall(\"visible\"))\nprintf(\"not reached\")")->finish(60000);
     registerStandin(true);
-    QCOMPARE(linesOf(result.err), QStringList{QStringLiteral("第1行有误：excelcall(\"visible\") excel调用失败")});
+    QCOMPARE(ConsoleErrorTexts(result.err, dir_.filePath("script.rvx")),
+             QStringList{QStringLiteral("第1行有误：excelcall(\"visible\") excel调用失败")});
     QVERIFY(!result.out.contains("not reached"));
     QVERIFY(log().isEmpty()); // nothing was started
 }

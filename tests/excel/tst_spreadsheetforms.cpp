@@ -73,7 +73,8 @@ ScriptResult SpreadsheetForms::run(const QString& script) {
 
 ScriptResult SpreadsheetForms::runWindowsProgram(const QString& script) {
     ProgramOptions options;
-    options.arguments = QStringList{"--console", WriteFile(dir_.path(), "script.rvx", script.toUtf8())};
+    const QString path = WriteFile(dir_.path(), "script.rvx", script.toUtf8());
+    options.arguments = QStringList{"--console", path};
     options.workingDirectory = dir_.path();
     options.environment.insert("RENDAVOXIL_HOME", dir_.filePath("home"));
     const ConsoleResult console = RunProgram(options, 60000);
@@ -83,7 +84,7 @@ ScriptResult SpreadsheetForms::runWindowsProgram(const QString& script) {
     };
     ScriptResult result;
     result.printed = lines(console.out);
-    result.errors = lines(console.err);
+    result.errors = ConsoleErrorTexts(console.err, path);
     return result;
 }
 

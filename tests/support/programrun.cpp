@@ -1,6 +1,7 @@
 #include "programrun.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString WinePath(const QString& path) {
     return QStringLiteral("Z:") + QFileInfo(path).absoluteFilePath().replace('/', '\\');
@@ -56,4 +57,22 @@ ConsoleResult ProgramRun::finish(int timeoutMs) {
 
 ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs) {
     return ProgramRun(options).finish(timeoutMs);
+}
+
+QStringList ConsoleErrorTexts(const QString& err, const QString& scriptPath, int* line) {
+    static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
+    const QString fileName = QFileInfo(scriptPath).fileName();
+    if (line) *line = -1;
+    QString all = err;
+    if (all.endsWith('\n')) all.chop(1);
+    QStringList texts;
+    for (QString text : all.isEmpty() ? QStringList() : all.split('\n')) {
+        const QRegularExpressionMatch m = place.match(text);
+        if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
+            if (line && *line < 0) *line = m.captured(2).toInt();
+            text = text.mid(m.capturedLength(0));
+        }
+        texts.append(text);
+    }
+    return texts;
 }

@@ -54,3 +54,8 @@ private:
 };
 
 ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs = 60000);
+
+// The lines of a console run's errors without the "PATH:LINE: " a line error begins with, where PATH ends with
+// the script's file name (the Windows program may write the path its own way); line, when given, receives the
+// first such line's number, -1 when none had it.
+QStringList ConsoleErrorTexts(const QString& err, const QString& scriptPath, int* line = nullptr);
