@@ -67,6 +67,7 @@ QStringList ConsoleErrorTexts(const QString& err, const QString& scriptPath, int
     if (all.endsWith('\n')) all.chop(1);
     QStringList texts;
     for (QString text : all.isEmpty() ? QStringList() : all.split('\n')) {
+        if (text.endsWith('\r')) text.chop(1); // the Windows program's line ends, when not read as LF already
         const QRegularExpressionMatch m = place.match(text);
         if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
             if (line && *line < 0) *line = m.captured(2).toInt();
