@@ -37,8 +37,9 @@ void DebugControl::resume(bool step) {
 
 bool DebugControl::pausesBefore(const RunContext& context, int index) {
     if (!enabled_.load(std::memory_order_relaxed)) return false;
-    const bool asked = pauseRequested_.exchange(false);
-    const bool stepped = stepping_.exchange(false);
+    // Looked at before they are taken: a plain read costs less than taking them before every statement.
+    const bool asked = pauseRequested_.load(std::memory_order_relaxed) && pauseRequested_.exchange(false);
+    const bool stepped = stepping_.load(std::memory_order_relaxed) && stepping_.exchange(false);
     if (!asked && !stepped && !(anyBreakpoint_.load(std::memory_order_relaxed) && breakpointAt(context, index)))
         return false;
     // Paused from here on: a resume that follows the news of this pause is not lost.

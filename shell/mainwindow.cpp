@@ -231,7 +231,7 @@ void MainWindow::addDebugger() {
     auto* column = new QSplitter(Qt::Vertical, ui_->wgt_EditPanel);
     column->setObjectName(QStringLiteral("spl_OutputDebugger"));
     column->setChildrenCollapsible(false);
-    ui_->hLayout_EditPanel->replaceWidget(ui_->tEdt_Printf, column);
+    delete ui_->hLayout_EditPanel->replaceWidget(ui_->tEdt_Printf, column); // the pane's old place is ours to end
     column->addWidget(ui_->tEdt_Printf);
     column->addWidget(debugger_->widget());
     // Shares kept as the window grows; the user may drag the handle.
