@@ -11,8 +11,8 @@
 //
 // With RENDAVOXIL_TEST_WINE (wine's loader) and RENDAVOXIL_TEST_WINDOWS_PROGRAM (Rendavoxil.exe) set, the
 // scripts run against the Windows program under wine, and the lines for Windows apply; its line ends (CR LF)
-// count as LF. It runs as on a Chinese Windows system: wine's ANSI code page is 936 (wine takes it from
-// LC_ALL), and each script runs from a copy saved in that code page, as the system's editors save it.
+// count as LF. It runs as on a Chinese Windows system (see WindowsProgram): each script runs from a copy saved
+// in GBK.
 #include "support/programrun.h"
 
 #include <QDir>
@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 #include <map>
 #include <memory>
@@ -30,15 +29,6 @@ namespace {
 constexpr int kTimeLimitMs = 30000;
 
 const QString kGuide = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md");
-
-// The Windows program under wine, when the environment names both.
-struct WindowsProgram {
-    QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
-    QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
-    bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
-    static constexpr char kLocale[] = "zh_CN.GBK";
-    static constexpr char kCodePage[] = "GBK";
-};
 
 QString systemName() {
     return WindowsProgram().used() ? QStringLiteral("windows") : QStringLiteral("linux");
@@ -84,12 +74,9 @@ QString readText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Writes a script to run, in the code page of the program that runs it.
 bool writeScript(const QString& path, const QString& text) {
     QFile file(path);
-    const QByteArray bytes = WindowsProgram().used()
-                                 ? QTextCodec::codecForName(WindowsProgram::kCodePage)->fromUnicode(text)
-                                 : text.toUtf8();
+    const QByteArray bytes = ScriptFileBytes(text);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
@@ -112,24 +99,6 @@ QStringList linesOf(QString text) {
     if (WindowsProgram().used()) text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
-}
-
-// Error lines without the "PATH:LINE: " before a line error, where PATH ends with the script's file name (the
-// Windows program may write the path its own way); line is the first such line's number, -1 when none had it.
-QStringList errorTexts(const QString& err, const QString& path, int& line) {
-    static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
-    const QString fileName = QFileInfo(path).fileName();
-    line = -1;
-    QStringList texts;
-    for (QString text : linesOf(err)) {
-        const QRegularExpressionMatch m = place.match(text);
-        if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
-            if (line < 0) line = m.captured(2).toInt();
-            text = text.mid(m.capturedLength(0));
-        }
-        texts.append(text);
-    }
-    return texts;
 }
 
 } // namespace
@@ -191,12 +160,6 @@ void GoldenScripts::initTestCase() {
             QDir().mkpath(home);
             ProgramOptions options;
             options.arguments = QStringList{QStringLiteral("--console"), path};
-            const WindowsProgram windows;
-            if (windows.used()) {
-                options.program = windows.wine;
-                options.arguments.prepend(windows.program);
-                options.environment.insert(QStringLiteral("LC_ALL"), QLatin1String(WindowsProgram::kLocale));
-            }
             options.environment.insert(QStringLiteral("RENDAVOXIL_HOME"), home);
             options.workingDirectory = home;
             options.standardInput = d.input;
@@ -226,7 +189,7 @@ void GoldenScripts::script() {
                              << actual.err;
     QCOMPARE(linesOf(actual.out), expected.out);
     int line = 0;
-    QCOMPARE(errorTexts(actual.err, paths_.at(name), line), expected.err);
+    QCOMPARE(ConsoleErrorTexts(actual.err, paths_.at(name), &line), expected.err);
     if (!expected.err.isEmpty()) QVERIFY2(line > 0, "the error does not begin with the script's FILE:LINE:");
     if (expected.errorLine > 0) QCOMPARE(line, expected.errorLine);
     QCOMPARE(actual.exitCode, expected.err.isEmpty() ? 0 : 1);

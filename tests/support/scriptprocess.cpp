@@ -8,7 +8,7 @@ ScriptProcess::ScriptProcess(const QString& folder, const QString& script, const
     : folder_(folder) {
     QDir().mkpath(folder + "/tmp");
     ProgramOptions options;
-    options.arguments = QStringList{"--console", WriteFile(folder, "script.rvx", script.toUtf8())};
+    options.arguments = QStringList{"--console", WriteFile(folder, "script.rvx", ScriptFileBytes(script))};
     options.environment = environment;
     options.environment.insert("TMPDIR", folder + "/tmp");
     options.environment.insert("RENDAVOXIL_HOME", folder);
@@ -21,7 +21,7 @@ bool ScriptProcess::waitForLine(const QString& line, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        seen_ += QString::fromUtf8(process().readAllStandardOutput());
+        seen_ += QString::fromUtf8(process().readAllStandardOutput()).remove(QLatin1Char('\r'));
         if (seen_.split('\n').contains(line)) return true;
         if (timer.elapsed() > milliseconds || process().state() == QProcess::NotRunning) return false;
         process().waitForReadyRead(50);
