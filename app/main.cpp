@@ -92,9 +92,23 @@ int main(int argc, char** argv) {
     start.shippedFolder = ShippedFilesFolder(start.programPath);
     start.console = line.console;
 
+    if (line.console) {
+        // The terminal is told why a script cannot run; nothing but a readable regular file is opened. A console
+        // start is a script run whatever its argument (an unset variable in a shell line gives none), so it never
+        // replaces the user's window.
+        const QString problem = start.launchArgument.isEmpty()
+                                    ? QStringLiteral("没有给出脚本文件 (--console 运行一个脚本文件)")
+                                    : ScriptArgumentProblem(start.launchArgument);
+        if (!problem.isEmpty()) {
+            print(stderr, QStringLiteral("rendavoxil: %1\n").arg(problem));
+            return 2;
+        }
+    }
+
     // A plain or autorun start replaces the user's window instance; script runs are never counted or ended.
     // A start that cannot open its window (no desktop) must not end the instance that can.
-    const bool replacingStart = start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun");
+    const bool replacingStart =
+        !line.console && (start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun"));
     const bool desktopReachable = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || desktop->hasDesktop();
     if (replacingStart && !desktopReachable) {
         print(stderr, noDesktopMessage(*desktop));
@@ -104,18 +118,8 @@ int main(int argc, char** argv) {
     if (replacingStart && desktop->processes().claimWindowInstance(endedEarlier).ok() && endedEarlier)
         desktop->integration().refreshTrayArea();
 
-    if (FileExists(*desktop, start.launchArgument)) start.fileRunFlag = 1;
+    if (line.console || FileExists(*desktop, start.launchArgument)) start.fileRunFlag = 1;
     start.settingsFilePath = start.programDirectory + QString::fromLatin1(kSettingsFileName);
-
-    if (line.console && !start.launchArgument.isEmpty()) {
-        // The terminal is told why a script cannot run; nothing but a readable regular file is opened.
-        const QString problem = ScriptArgumentProblem(start.launchArgument);
-        if (!problem.isEmpty()) {
-            print(stderr, QStringLiteral("rendavoxil: %1\n").arg(problem));
-            return 2;
-        }
-        start.fileRunFlag = 1;
-    }
     setStartupValues(start);
 
     const bool consoleRun = line.console && start.fileRunFlag == 1;
@@ -152,6 +156,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     PrepareChineseInterface(app);
     if (consoleRun) {
+        CreateProgramFolders(start.programDirectory); // the window makes them itself
         ConsoleRun run(*desktop, start.launchArgument);
         run.start();
         const int result = app.exec();

@@ -9,6 +9,9 @@ PACKAGES=(
     xvfb xauth openbox xdotool xclip x11-utils trayer
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
+    # The desktop's launcher (gio) that tests start the desktop entries with; useradd and setpriv (passwd,
+    # util-linux) for the tests with a second local user.
+    libglib2.0-bin passwd util-linux
     # The layout check of the sources; the sanitizer and fuzzing build (clang and its runtimes).
     clang-format clang libclang-rt-14-dev
     # The Debian package and its checks: dpkg-shlibdeps (dpkg-dev) and file for the dependencies, lintian,
