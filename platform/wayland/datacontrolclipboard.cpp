@@ -51,17 +51,6 @@ void onCancelled(void* data, zwlr_data_control_source_v1* source) {
 }
 const zwlr_data_control_source_v1_listener kSourceListener = {onSend, onCancelled};
 
-// Waits until the compositor has taken everything asked so far.
-void roundtrip(Connection& connection) {
-    bool done = false;
-    wl_callback* callback = wl_display_sync(connection.display());
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback_add_listener(callback, &listener, &done);
-    connection.dispatchUntil([&done] { return done; }, 3000);
-    wl_callback_destroy(callback);
-}
-
 // Writes the whole text to fd and closes it, on a thread of its own: a slow reader holds nobody else.
 void serve(std::shared_ptr<const std::string> text, int fd) {
     std::thread([text = std::move(text), fd] {
@@ -89,7 +78,7 @@ DataControlClipboard::DataControlClipboard(Connection& connection, const std::st
         if (!manager_ || !connection_.seat()) return;
         device_ = zwlr_data_control_manager_v1_get_data_device(manager_, connection_.seat());
         zwlr_data_control_device_v1_add_listener(device_, &kDeviceListener, this);
-        roundtrip(connection_); // the selection there is now
+        connection_.roundtrip(); // the selection there is now
     });
 }
 
@@ -147,10 +136,6 @@ void DataControlClipboard::deviceFinished() {
     device_ = nullptr;
 }
 
-Result DataControlClipboard::gone() const {
-    return Result::unavailable(UnavailableText(Service::Clipboard, desktop_, "与 Wayland 合成器的连接已断开"));
-}
-
 Result DataControlClipboard::none() const {
     return Result::unavailable(
         UnavailableText(Service::Clipboard, desktop_, "合成器不提供剪贴板协议(zwlr_data_control_manager_v1)"));
@@ -173,9 +158,9 @@ Result DataControlClipboard::setClipboardText(const std::string& text) {
             zwlr_data_control_device_v1_set_selection(device_, source_); // none: the clipboard is emptied
             if (previous) zwlr_data_control_source_v1_destroy(previous);
             owned_ = source_ != nullptr;
-            roundtrip(connection_); // a paste right after this sees the new text
+            connection_.roundtrip(); // a paste right after this sees the new text
         }))
-        return gone();
+        return ConnectionGone(Service::Clipboard, desktop_);
     return device ? Result::success() : none();
 }
 
@@ -203,7 +188,7 @@ Result DataControlClipboard::clipboardText(std::string& text) {
                 return;
             }
         }))
-        return gone();
+        return ConnectionGone(Service::Clipboard, desktop_);
     if (!device) return none();
     if (readFd < 0) return Result::success(); // no text on the clipboard (or the program's own)
     // Read here, not on the connection's thread, which goes on serving the compositor meanwhile.

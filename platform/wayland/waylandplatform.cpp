@@ -46,6 +46,8 @@ public:
                 provideNone(service, "连不上 Wayland 合成器(WAYLAND_DISPLAY)");
             return;
         }
+        // Each service from the wlroots protocols where the compositor offers them; a desktop that gives the
+        // service another way (D-Bus, scripts of its own) provides it in their place.
         Connection& connection = *connection_;
         const std::string& desktop = desktopName();
         const bool sway = !SwaySocket().empty();
