@@ -9,6 +9,7 @@
 #include "support/xclipboard.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
+#include <signal.h>
 
 class WaylandOnSway : public QObject {
     Q_OBJECT

@@ -14,6 +14,7 @@ void TestProcess::stop() {
 
 QStringList TestProcess::lines() {
     output_ += process_.readAllStandardOutput();
+    // Whole lines only: the last one may still be on its way.
     return QString::fromUtf8(output_.left(output_.lastIndexOf('\n') + 1)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -1,19 +1,19 @@
-// A process that a test starts (a compositor, a window, a tool): stopped by its process id when it goes out of
-// scope, and its standard output read line by line.
+// A process of a test that talks to a desktop (a compositor, a window that logs what it receives, a tool that
+// holds the clipboard): stopped when it goes out of scope, by its process id, and its output read line by line.
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 
 class TestProcess {
 public:
     ~TestProcess() { stop(); }
     QProcess& process() { return process_; }
-    // SIGTERM, then SIGKILL when it has not ended within 3 s.
+    // SIGTERM, then SIGKILL when it does not end within three seconds.
     void stop();
-    // The whole lines written so far: the last one may still be on its way.
     QStringList lines();
-    // Whether the line comes within timeoutMs, while the process runs.
     bool waitForLine(const QString& line, int timeoutMs = 10000);
     // The key and button lines received since the last call.
     QStringList takeInput();
