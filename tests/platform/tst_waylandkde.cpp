@@ -43,16 +43,20 @@ private slots:
 
 private:
     QProcessEnvironment session() const;
-    ConsoleResult runScript(const QByteArray& script);
-    ConsoleResult tool(const QString& program, const QStringList& arguments);
-    void startWindow(TestProcess& window, const QString& appId, const QString& title);
+    ConsoleResult runScript(const QByteArray& script) { return user_.runScript(script, session()); }
+    ConsoleResult tool(const QString& program, const QStringList& arguments) {
+        return user_.run(program, arguments, session(), 30000);
+    }
+    // The test's window, which logs what it receives and paints known colours.
+    void startWindow(TestProcess& window, const QString& appId, const QString& title) {
+        user_.start(window.process(), RVX_PAINTED_CLIENT, {appId, title}, session());
+    }
 
     CompositorUser user_;
     TestProcess bus_;
     TestProcess kwin_;
     TestProcess windowA_;
     QString platformReport_;
-    int scripts_ = 0;
 };
 
 QProcessEnvironment WaylandOnKde::session() const {
@@ -61,10 +65,6 @@ QProcessEnvironment WaylandOnKde::session() const {
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + user_.runtimeFolder() + "/bus");
     environment.insert("XDG_CURRENT_DESKTOP", "KDE"); // as a Plasma session says
     environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
-    // Under the sanitizers the leaks of Qt's Wayland platform are told by the library they come from, which only
-    // the slow unwinder reaches through libwayland-client (tools/lsan.supp).
-    const QString sanitizer = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
-    if (!sanitizer.isEmpty()) environment.insert("ASAN_OPTIONS", sanitizer + ":fast_unwind_on_malloc=0");
     return user_.environment(environment);
 }
 
@@ -103,7 +103,7 @@ void WaylandOnKde::initTestCase() {
         (platformReport_ = tool(RENDAVOXIL_BINARY, {"--platform"}).out).contains("\nhotkeys:      kde: "), 20000);
 
     startWindow(windowA_, "rvxpainted", "Painted A");
-    QVERIFY(windowA_.waitForLine("painted 640 480"));
+    QVERIFY(windowA_.waitForLine("painted 640 480")); // in the middle of the screen
     QTRY_COMPARE(lastFocus(windowA_), QStringLiteral("focus in"));
 }
 
@@ -115,20 +115,6 @@ void WaylandOnKde::cleanupTestCase() {
 
 void WaylandOnKde::init() {
     QVERIFY2(kwin_.process().state() == QProcess::Running, qPrintable("KWin ended: " + kwin_.lines().join('\n')));
-}
-
-void WaylandOnKde::startWindow(TestProcess& window, const QString& appId, const QString& title) {
-    user_.start(window.process(), RVX_PAINTED_CLIENT, {appId, title}, session());
-    QVERIFY(window.process().waitForStarted(5000));
-}
-
-ConsoleResult WaylandOnKde::runScript(const QByteArray& script) {
-    const QString path = user_.writeFile(QStringLiteral("script%1.rvx").arg(++scripts_), script);
-    return RunProgram(user_.options(RENDAVOXIL_BINARY, {"--console", path}, session()), 60000);
-}
-
-ConsoleResult WaylandOnKde::tool(const QString& program, const QStringList& arguments) {
-    return RunProgram(user_.options(program, arguments, session()), 30000);
 }
 
 void WaylandOnKde::reportNamesTheServices() {

@@ -45,7 +45,6 @@ private:
     TestProcess sway_;
     TestProcess windowA_;
     QString swaySocket_;
-    int scripts_ = 0;
 };
 
 QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) const {
@@ -53,10 +52,6 @@ QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) con
     environment.insert("WAYLAND_DISPLAY", "wayland-1");
     environment.insert("SWAYSOCK", swaySocket_);
     environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
-    // Under the sanitizers the leaks of Qt's Wayland platform are told by the library they come from, which only
-    // the slow unwinder reaches through libwayland-client (tools/lsan.supp).
-    const QString sanitizer = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
-    if (!sanitizer.isEmpty()) environment.insert("ASAN_OPTIONS", sanitizer + ":fast_unwind_on_malloc=0");
     environment.insert(extra);
     return user_.environment(environment);
 }
@@ -100,12 +95,11 @@ void WaylandOnSway::startWindow(TestProcess& window, const QString& appId, const
 }
 
 ConsoleResult WaylandOnSway::runScript(const QByteArray& script, const QStringList& arguments) {
-    const QString path = user_.writeFile(QStringLiteral("script%1.rvx").arg(++scripts_), script);
-    return RunProgram(user_.options(RENDAVOXIL_BINARY, arguments + QStringList{path}, session()), 60000);
+    return user_.runScript(script, session(), arguments);
 }
 
 QString WaylandOnSway::tool(const QString& program, const QStringList& arguments, int* exitCode) {
-    const ConsoleResult result = RunProgram(user_.options(program, arguments, session()), 30000);
+    const ConsoleResult result = user_.run(program, arguments, session(), 30000);
     if (exitCode) *exitCode = result.exitCode;
     return result.out;
 }

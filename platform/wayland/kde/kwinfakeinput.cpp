@@ -1,5 +1,6 @@
 #include "kwinfakeinput.h"
 
+#include "platform/wayland/evdevbutton.h"
 #include "platform/wayland/evdevkeys.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/x11/keysyms.h"
@@ -21,18 +22,6 @@ constexpr auto kEntryReadWithin = std::chrono::milliseconds(4000);
 constexpr auto kRetryAfter = std::chrono::milliseconds(200);
 // The device gives the seat its pointer, and the clients bind theirs again: events sent before are lost.
 constexpr auto kNewDeviceSettles = std::chrono::milliseconds(150);
-
-std::uint32_t buttonCode(MouseButton button) {
-    switch (button) {
-    case MouseButton::Left:
-        return BTN_LEFT;
-    case MouseButton::Right:
-        return BTN_RIGHT;
-    case MouseButton::Middle:
-        return BTN_MIDDLE;
-    }
-    return BTN_LEFT;
-}
 
 void onStateChanged(void* data, org_kde_kwin_keystate*, std::uint32_t key, std::uint32_t state) {
     static_cast<KWinFakeInput*>(data)->keyStateChanged(key, state);
@@ -130,7 +119,7 @@ Result KWinFakeInput::mouseButton(MouseButton button, bool down) {
     const Result usable = ready();
     if (!usable.ok()) return usable;
     const bool sent = connection_->call([&] {
-        org_kde_kwin_fake_input_button(device_, buttonCode(button),
+        org_kde_kwin_fake_input_button(device_, EvdevButton(button),
                                        down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         connection_->flush();
     });

@@ -2,12 +2,10 @@
 
 #include "platform/wayland/kde/kwinscripts.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QKeySequence>
-#include <QMetaObject>
 
 namespace platform::wayland::kde {
 
@@ -51,11 +49,6 @@ QList<int> keysOf(const std::string& sequence) {
 
 } // namespace
 
-struct KWinHotkeys::Delivery {
-    std::mutex mutex;
-    HotkeyHandler handler;
-};
-
 std::string HotkeySequence(int virtualKey) {
     if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
         return std::string("Ctrl+") + static_cast<char>(virtualKey);
@@ -63,8 +56,7 @@ std::string HotkeySequence(int virtualKey) {
     return std::string();
 }
 
-KWinHotkeys::KWinHotkeys(KWinScripts& scripts, const std::string& desktop)
-    : scripts_(scripts), desktop_(desktop), delivery_(std::make_shared<Delivery>()) {
+KWinHotkeys::KWinHotkeys(KWinScripts& scripts, const std::string& desktop) : scripts_(scripts), desktop_(desktop) {
     scripts_.setPressedHandler([this](const std::string& text) { pressed(text); });
 }
 
@@ -134,8 +126,7 @@ Result KWinHotkeys::unregisterHotkey(int id) {
 }
 
 void KWinHotkeys::setHotkeyHandler(HotkeyHandler handler) {
-    std::lock_guard<std::mutex> lock(delivery_->mutex);
-    delivery_->handler = std::move(handler);
+    delivery_.setHandler(std::move(handler));
 }
 
 void KWinHotkeys::pressed(const std::string& text) {
@@ -145,20 +136,7 @@ void KWinHotkeys::pressed(const std::string& text) {
         for (const auto& [held, sequence] : held_)
             if (std::to_string(held) == text) id = held;
     }
-    QCoreApplication* application = QCoreApplication::instance();
-    if (id < 0 || !application) return;
-    // On the GUI thread, with the handler it has then.
-    QMetaObject::invokeMethod(
-        application,
-        [delivery = delivery_, id] {
-            HotkeyHandler handler;
-            {
-                std::lock_guard<std::mutex> lock(delivery->mutex);
-                handler = delivery->handler;
-            }
-            if (handler) handler(id);
-        },
-        Qt::QueuedConnection);
+    if (id >= 0) delivery_.deliver(id);
 }
 
 } // namespace platform::wayland::kde

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/wayland/hotkeydelivery.h"
 
 #include <map>
 #include <memory>
@@ -29,12 +30,11 @@ public:
     void setHotkeyHandler(HotkeyHandler handler) override;
 
 private:
-    struct Delivery; // shared with the deliveries still queued on the GUI thread
     void pressed(const std::string& text);
 
     KWinScripts& scripts_;
     std::string desktop_;
-    std::shared_ptr<Delivery> delivery_;
+    HotkeyDelivery delivery_;
     std::mutex mutex_;
     std::map<int, std::string> held_; // id to the key sequence
 };
