@@ -44,7 +44,7 @@ bool CreateProgramFolders(const QString& programDirectory) {
 }
 
 QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFolder) {
-    const QString overridden = FileNameFromSystem(qgetenv("RENDAVOXIL_HOME"));
+    const QString overridden = qEnvironmentVariable("RENDAVOXIL_HOME");
     if (!overridden.isEmpty()) {
         QDir().mkpath(overridden);
         return withTrailingSlash(QFileInfo(overridden).absoluteFilePath());

@@ -18,6 +18,9 @@ cleanup() {
 trap cleanup EXIT
 
 export DISPLAY=":$number"
+# The private X server is the desktop, also when this runs inside a Wayland session: the program would choose
+# the session's compositor otherwise.
+unset WAYLAND_DISPLAY SWAYSOCK RENDAVOXIL_PLATFORM
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
