@@ -286,8 +286,8 @@ void KWinParts::grabRefusedOrMissing() {
     std::string why;
     QVERIFY(!offered(why));
     QCOMPARE(QString::fromStdString(why),
-             QStringLiteral("KWin 以 qpainter 合成，它的截屏接口(org.kde.KWin.ScreenShot2)要 OpenGL 合成，"
-                            "而这台机器给不了 KWin OpenGL"));
+             QStringLiteral("KWin 以 qpainter 合成，而它的截屏接口(org.kde.KWin.ScreenShot2)只在 OpenGL 合成时才有"
+                            "(要有显卡)"));
 
     QVERIFY(fake_.registerObject(QStringLiteral("/org/kde/KWin/ScreenShot2"), &screenShot_,
                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));

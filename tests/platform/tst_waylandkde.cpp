@@ -221,8 +221,8 @@ void WaylandOnKde::grabOrWhyNot() {
         return;
     }
     QCOMPARE(grab.exitCode, 1);
-    QVERIFY2(grab.err.contains("截取屏幕在此桌面(Wayland: KDE)上不可用：KWin 以 qpainter 合成，它的截屏接口"
-                               "(org.kde.KWin.ScreenShot2)要 OpenGL 合成"),
+    QVERIFY2(grab.err.contains("截取屏幕在此桌面(Wayland: KDE)上不可用：KWin 以 qpainter 合成，而它的截屏接口"
+                               "(org.kde.KWin.ScreenShot2)只在 OpenGL 合成时才有"),
              qPrintable(grab.err));
     QVERIFY(!QFile::exists(picture));
 }

@@ -31,7 +31,7 @@ KdeServices::KdeServices(Connection& connection, const std::string& desktop) {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     onBus_ = bus && bus->isServiceRegistered(QStringLiteral("org.kde.KWin")).value();
     scripts_ = std::make_unique<KWinScripts>(desktop);
-    windows_ = std::make_unique<KWinWindows>(*scripts_, desktop);
+    windows_ = std::make_unique<KWinWindows>(*scripts_);
     hotkeys_ = std::make_unique<KWinHotkeys>(*scripts_, desktop);
     if (!onBus_)
         screenShotMissing_ = "KWin 不在会话总线上(org.kde.KWin)，没有它的截屏接口";

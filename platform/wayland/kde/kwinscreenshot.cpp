@@ -83,7 +83,7 @@ bool ScreenShotOffered(std::string& why) {
         why = "KWin 没有截屏接口(org.kde.KWin.ScreenShot2)：它的截屏效果没有载入";
     else
         why = "KWin 以 " + compositing.toStdString() +
-              " 合成，它的截屏接口(org.kde.KWin.ScreenShot2)要 OpenGL 合成，而这台机器给不了 KWin OpenGL";
+              " 合成，而它的截屏接口(org.kde.KWin.ScreenShot2)只在 OpenGL 合成时才有(要有显卡)";
     return false;
 }
 

@@ -104,18 +104,17 @@ const KWinWindow* TopWindowAt(const std::vector<KWinWindow>& windows, int x, int
     return top;
 }
 
-KWinWindows::KWinWindows(KWinScripts& scripts, const std::string& desktop) : scripts_(scripts), desktop_(desktop) {}
+KWinWindows::KWinWindows(KWinScripts& scripts) : scripts_(scripts) {}
 
-Result KWinWindows::noAnswer(Service service, const Result& failed, const std::string& answer) const {
+Result KWinWindows::noAnswer(const Result& failed, const std::string& answer) {
     if (failed == Status::NotAvailable) return failed;
-    const std::string error = failed.ok() ? scriptError(answer) : failed.reason();
-    return Result::failure(UnavailableText(service, desktop_, "KWin 脚本出错：" + error));
+    return Result::failure(failed.ok() ? "KWin 脚本出错：" + scriptError(answer) : failed.reason());
 }
 
 Result KWinWindows::list(std::vector<KWinWindow>& windows) {
     std::string answer;
     const Result ran = scripts_.run(Service::Windows, kListWindows, answer);
-    if (!ran.ok() || !ParseWindowList(answer, windows)) return noAnswer(Service::Windows, ran, answer);
+    if (!ran.ok() || !ParseWindowList(answer, windows)) return noAnswer(ran, answer);
     return Result::success();
 }
 
@@ -157,9 +156,9 @@ Result KWinWindows::showWindow(WindowId window) {
     std::string answer;
     const Result ran =
         scripts_.run(Service::Windows, "var wanted = " + KWinScripts::JsString(uuid) + ";\n" + kShowWindow, answer);
-    if (!ran.ok()) return noAnswer(Service::Windows, ran, answer);
+    if (!ran.ok()) return noAnswer(ran, answer);
     if (answer == "shown") return Result::success();
-    return answer == "gone" ? Result::failure() : noAnswer(Service::Windows, ran, answer);
+    return answer == "gone" ? Result::failure() : noAnswer(ran, answer);
 }
 
 Result KWinWindows::clientOrigin(WindowId window, int& x, int& y) {
@@ -195,7 +194,7 @@ Result KWinWindows::pointerPosition(int& x, int& y) {
     std::string answer;
     const Result ran = scripts_.run(Service::Pointer, kPointer, answer);
     const QJsonArray position = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).array();
-    if (!ran.ok() || position.size() != 2) return noAnswer(Service::Pointer, ran, answer);
+    if (!ran.ok() || position.size() != 2) return noAnswer(ran, answer);
     x = static_cast<int>(std::floor(position.at(0).toDouble()));
     y = static_cast<int>(std::floor(position.at(1).toDouble()));
     return Result::success();

@@ -41,7 +41,7 @@ const KWinWindow* TopWindowAt(const std::vector<KWinWindow>& windows, int x, int
 
 class KWinWindows final : public Windows, public Pointer {
 public:
-    KWinWindows(KWinScripts& scripts, const std::string& desktop);
+    explicit KWinWindows(KWinScripts& scripts);
 
     Result findWindow(const std::string& classOrTitle, WindowId& found) override;
     Result showWindow(WindowId window) override;
@@ -53,10 +53,10 @@ private:
     Result list(std::vector<KWinWindow>& windows);
     WindowId idOf(const std::string& uuid);
     std::string uuidOf(WindowId id);
-    Result noAnswer(Service service, const Result& failed, const std::string& answer) const;
+    // What a script that did not answer as it should gives: unavailable when KWin runs none, else Failed.
+    static Result noAnswer(const Result& failed, const std::string& answer);
 
     KWinScripts& scripts_;
-    std::string desktop_;
     std::mutex mutex_;
     std::map<std::string, WindowId> ids_; // KWin's ids as the program's handles, never given twice
     WindowId next_ = 1;
