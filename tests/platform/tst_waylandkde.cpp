@@ -259,8 +259,10 @@ void WaylandOnKde::hotkeyStartsARunAndIsGivenBack() {
     QStringList got;
     for (int attempt = 0; attempt < 3 && !got.contains("key e pressed ctrl=1 shift=0"); ++attempt) {
         runScript("keyboard(\"ctrl+e\")\n");
-        (void)QTest::qWaitFor([&] { return (got += windowA_.takeInput()).contains("key e pressed ctrl=1 shift=0"); },
-                              2000);
+        // The chord has ended once Ctrl is up; whether E reached the window is known then.
+        (void)QTest::qWaitFor(
+            [&] { return (got += windowA_.takeInput()).contains("key Control_L released ctrl=1 shift=0"); }, 2000);
+        got.removeAll("key Control_L released ctrl=1 shift=0");
     }
     QVERIFY2(got.contains("key e pressed ctrl=1 shift=0"), qPrintable(got.join('\n')));
 }
