@@ -39,6 +39,7 @@ private slots:
     void windowsByClassAndTitle();
     void clipboardBothWays();
     void grabOrWhyNot();
+    void inputRefusedSaysWhy();
     void hotkeyStartsARunAndIsGivenBack();
 
 private:
@@ -225,6 +226,23 @@ void WaylandOnKde::grabOrWhyNot() {
                                "(org.kde.KWin.ScreenShot2)只在 OpenGL 合成时才有"),
              qPrintable(grab.err));
     QVERIFY(!QFile::exists(picture));
+}
+
+// A copy of the program that KWin has no desktop entry for, and that cannot write one, says why it has no input.
+void WaylandOnKde::inputRefusedSaysWhy() {
+    const QString copy = user_.workFolder() + "/elsewhere/rendavoxil";
+    QVERIFY(QDir().mkpath(user_.workFolder() + "/elsewhere"));
+    QVERIFY(QFile::copy(RENDAVOXIL_BINARY, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::permissions(RENDAVOXIL_BINARY)));
+    QProcessEnvironment environment = session();
+    environment.insert("XDG_DATA_HOME", "/proc/rendavoxil-nowhere");
+    const ConsoleResult refused =
+        user_.run(copy, {"--console", user_.writeFile("refused.rvx", "mouse(10,10)\n")}, environment);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("模拟键鼠在此桌面(Wayland: KDE)上不可用：KWin 不让本程序使用模拟输入"
+                                  "(org_kde_kwin_fake_input)，它只让桌面文件里列出这个接口的程序使用：本程序无法写入 "
+                                  "/proc/rendavoxil-nowhere/applications/rendavoxil-kwin-"),
+             qPrintable(refused.err));
 }
 
 // The program's own window on KWin takes Ctrl+E while another window has the focus; killed, it leaves the key to

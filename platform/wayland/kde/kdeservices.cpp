@@ -25,8 +25,20 @@ KdeServices::KdeServices(Connection& connection, const std::string& desktop) {
     const std::string executable = x11::executablePath();
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
     const PermissionEntry entry = EnsurePermissionEntry(executable, dataDirs ? dataDirs : "");
-    input_ =
-        std::make_unique<KWinFakeInput>(desktop, PermissionEntryPath(executable), entry == PermissionEntry::Written);
+    const std::string path = PermissionEntryPath(executable);
+    std::string refusedWhy;
+    switch (entry) {
+    case PermissionEntry::Present:
+        refusedWhy = "本程序的桌面文件(安装的菜单项，或 " + path + ")在，KWin 却没有接受它";
+        break;
+    case PermissionEntry::Written:
+        refusedWhy = "本程序写了 " + path + "，KWin 却没有接受它";
+        break;
+    case PermissionEntry::Failed:
+        refusedWhy = "本程序无法写入 " + path;
+        break;
+    }
+    input_ = std::make_unique<KWinFakeInput>(desktop, refusedWhy, entry == PermissionEntry::Written);
 
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     onBus_ = bus && bus->isServiceRegistered(QStringLiteral("org.kde.KWin")).value();

@@ -30,8 +30,8 @@ const org_kde_kwin_keystate_listener kKeyStateListener = {onStateChanged};
 
 } // namespace
 
-KWinFakeInput::KWinFakeInput(const std::string& desktop, const std::string& entryPath, bool entryJustWritten)
-    : desktop_(desktop), entryPath_(entryPath), waitForEntry_(entryJustWritten) {}
+KWinFakeInput::KWinFakeInput(const std::string& desktop, const std::string& refusedWhy, bool entryJustWritten)
+    : desktop_(desktop), refusedWhy_(refusedWhy), waitForEntry_(entryJustWritten) {}
 
 KWinFakeInput::~KWinFakeInput() {
     if (!connection_) return;
@@ -61,7 +61,6 @@ void KWinFakeInput::keyStateChanged(std::uint32_t key, std::uint32_t state) {
 Result KWinFakeInput::ready() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (device_) return connection_->alive() ? Result::success() : gone();
-    if (!refused_.ok()) return refused_;
     // Each connection is a client of its own to KWin, which looks the program's entry up once for each.
     const auto deadline =
         std::chrono::steady_clock::now() + (waitForEntry_ ? kEntryReadWithin : std::chrono::milliseconds(0));
@@ -74,12 +73,12 @@ Result KWinFakeInput::ready() {
         if (connection_->offers("org_kde_kwin_fake_input")) break;
         connection_.reset();
         if (std::chrono::steady_clock::now() >= deadline) {
-            refused_ = Result::unavailable(UnavailableText(
+            // Only the first use waits for KWin to read a new entry; later ones ask again at once.
+            waitForEntry_ = false;
+            return Result::unavailable(UnavailableText(
                 Service::Input, desktop_,
-                "KWin 不让本程序使用模拟输入(org_kde_kwin_fake_input)：它只让桌面文件里列出这个接口的程序使用，"
-                "本程序为此写了 " +
-                    entryPath_ + "，KWin 却没有接受"));
-            return refused_;
+                "KWin 不让本程序使用模拟输入(org_kde_kwin_fake_input)，它只让桌面文件里列出这个接口的程序使用：" +
+                    refusedWhy_));
         }
         std::this_thread::sleep_for(kRetryAfter);
     }

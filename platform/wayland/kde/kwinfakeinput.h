@@ -21,9 +21,9 @@ namespace platform::wayland::kde {
 
 class KWinFakeInput final : public Input {
 public:
-    // desktop names the desktop in the reasons it gives; entryPath is where the program's desktop entry is, and
-    // entryJustWritten says that KWin may not have read it yet.
-    KWinFakeInput(const std::string& desktop, const std::string& entryPath, bool entryJustWritten);
+    // desktop names the desktop in the reasons it gives, refusedWhy says what became of the program's desktop
+    // entry when KWin refuses all the same, and entryJustWritten that KWin may not have read it yet.
+    KWinFakeInput(const std::string& desktop, const std::string& refusedWhy, bool entryJustWritten);
     ~KWinFakeInput() override;
 
     Result movePointer(int x, int y) override;
@@ -40,10 +40,9 @@ private:
     Result gone() const;
 
     std::string desktop_;
-    std::string entryPath_;
+    std::string refusedWhy_;
     bool waitForEntry_;
     std::mutex mutex_; // around ready()
-    Result refused_ = Result::success();
     std::unique_ptr<Connection> connection_;
     org_kde_kwin_fake_input* device_ = nullptr;
     std::uint32_t version_ = 0;

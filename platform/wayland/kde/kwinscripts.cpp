@@ -100,6 +100,7 @@ public:
             thread->quit();
             thread->wait();
             delete replies; // its thread has ended
+            delete thread;
         }
     }
 
