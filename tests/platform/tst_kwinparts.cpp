@@ -5,6 +5,7 @@
 #include "platform/wayland/kde/kwinpermission.h"
 #include "platform/wayland/kde/kwinscreenshot.h"
 #include "platform/wayland/kde/kwinwindows.h"
+#include "platform/wayland/kde/sessionkeymap.h"
 #include "support/testprocess.h"
 
 #include <QDBusConnection>
@@ -19,8 +20,10 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <linux/input-event-codes.h>
 #include <thread>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
 using platform::wayland::kde::KWinWindow;
 
@@ -101,6 +104,8 @@ private slots:
     void windowList_data();
     void windowList();
     void permissionEntry();
+    void keysOfTheLayout_data();
+    void keysOfTheLayout();
     void grabThroughThePipe_data();
     void grabThroughThePipe();
     void grabRefusedOrMissing();
@@ -214,6 +219,48 @@ void KWinParts::permissionEntry() {
     const QString odd = folder_.filePath("bin/odd\x01name");
     QVERIFY(QFile::copy(program, odd));
     QCOMPARE(EnsurePermissionEntry(odd.toStdString(), dataDirs), PermissionEntry::Failed);
+}
+
+void KWinParts::keysOfTheLayout_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<uint>("character");
+    QTest::addColumn<QList<uint>>("keys"); // the modifiers held, then the key; none: no key types it
+    const QList<uint> none;
+    QTest::newRow("us a") << "us" << uint('a') << QList<uint>{KEY_A};
+    QTest::newRow("us A: Shift") << "us" << uint('A') << QList<uint>{KEY_LEFTSHIFT, KEY_A};
+    QTest::newRow("us @: Shift 2") << "us" << uint('@') << QList<uint>{KEY_LEFTSHIFT, KEY_2};
+    QTest::newRow("us ü: none") << "us" << uint(0xfc) << none;
+    QTest::newRow("us 你: none") << "us" << uint(0x4f60) << none;
+    QTest::newRow("line break: Return") << "us" << uint('\n') << QList<uint>{KEY_ENTER};
+    QTest::newRow("tab: Tab") << "us" << uint('\t') << QList<uint>{KEY_TAB};
+    QTest::newRow("de z: the key right of T") << "de" << uint('z') << QList<uint>{KEY_Y};
+    QTest::newRow("de ü") << "de" << uint(0xfc) << QList<uint>{KEY_LEFTBRACE};
+    QTest::newRow("de @: AltGr Q") << "de" << uint('@') << QList<uint>{KEY_RIGHTALT, KEY_Q};
+    QTest::newRow("de 5: the main row") << "de" << uint('5') << QList<uint>{KEY_5};
+}
+
+void KWinParts::keysOfTheLayout() {
+    QFETCH(QString, layout);
+    QFETCH(uint, character);
+    QFETCH(QList<uint>, keys);
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const QByteArray name = layout.toLatin1();
+    const xkb_rule_names names = {"evdev", "pc105", name.constData(), "", ""};
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    QVERIFY(keymap);
+    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    platform::wayland::kde::SessionKeymap session;
+    QVERIFY(session.take(text)); // as KWin hands it over
+    std::free(text);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    platform::wayland::kde::CharacterKeys found;
+    const bool typable = session.keysFor(static_cast<char32_t>(character), found);
+    QList<uint> pressed;
+    for (std::uint32_t modifier : found.modifiers)
+        pressed.append(modifier);
+    if (typable) pressed.append(found.key);
+    QCOMPARE(pressed, keys);
 }
 
 namespace {

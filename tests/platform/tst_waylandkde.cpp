@@ -36,6 +36,7 @@ private slots:
     void init();
     void reportNamesTheServices();
     void pointerKeysAndChords();
+    void typedTextOfTheLayout();
     void windowsByClassAndTitle();
     void clipboardBothWays();
     void grabOrWhyNot();
@@ -172,6 +173,31 @@ void WaylandOnKde::pointerKeysAndChords() {
                                "key Shift_L released ctrl=0 shift=1"};
     QStringList received;
     QTRY_COMPARE_WITH_TIMEOUT((received += windowA_.takeInput(), received), expected, 5000);
+}
+
+// Text is typed with the keys of KWin's layout (US here), Shift held where the layout wants it; a character the
+// layout has no key for stops the statement before anything is typed.
+void WaylandOnKde::typedTextOfTheLayout() {
+    const auto typedSince = [this](int seen) {
+        QByteArray typed;
+        for (const QString& line : windowA_.lines().mid(seen))
+            if (line.startsWith("typed ")) typed += QByteArray::fromHex(line.mid(6).toLatin1());
+        return QString::fromUtf8(typed).replace('\r', '\n');
+    };
+    QCOMPARE(runScript("showwindow(\"rvxpainted\")\n").err, QString());
+    int seen = windowA_.lines().size();
+    const ConsoleResult typed =
+        runScript("typetext(\"Hello, World! @#~ {x}\" + \"\\n\" + \"\tend\")\nkeyboard(\"a\")\n");
+    QCOMPARE(typed.err, QString());
+    QTRY_VERIFY(windowA_.lines().mid(seen).contains("key a pressed ctrl=0 shift=0"));
+    QCOMPARE(typedSince(seen), QStringLiteral("Hello, World! @#~ {x}\n\tenda"));
+
+    seen = windowA_.lines().size();
+    const ConsoleResult refused = runScript("typetext(\"ab 你好\")\nkeyboard(\"a\")\n");
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("typetext无法输入：字符 你 在 KWin 当前的键盘布局上没有键"), qPrintable(refused.err));
+    QTest::qWait(300);
+    QCOMPARE(typedSince(seen), QString()); // not even "ab", and the run ended before the key
 }
 
 void WaylandOnKde::windowsByClassAndTitle() {

@@ -1,7 +1,9 @@
 #include "kwinfakeinput.h"
 
+#include "platform/typedtext.h"
 #include "platform/wayland/evdevbutton.h"
 #include "platform/wayland/evdevkeys.h"
+#include "platform/wayland/kde/sessionkeymap.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/x11/keysyms.h"
 
@@ -36,6 +38,7 @@ KWinFakeInput::KWinFakeInput(const std::string& desktop, const std::string& refu
 KWinFakeInput::~KWinFakeInput() {
     if (!connection_) return;
     connection_->call([this] {
+        keymap_.reset();
         if (keyState_) {
             if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(keyState_)) >=
                 ORG_KDE_KWIN_KEYSTATE_DESTROY_SINCE_VERSION)
@@ -53,9 +56,11 @@ Result KWinFakeInput::gone() const {
 }
 
 void KWinFakeInput::keyStateChanged(std::uint32_t key, std::uint32_t state) {
+    const bool on = state != ORG_KDE_KWIN_KEYSTATE_STATE_UNLOCKED;
+    if (key == ORG_KDE_KWIN_KEYSTATE_KEY_CAPSLOCK) capsLockOn_ = on;
     if (key != ORG_KDE_KWIN_KEYSTATE_KEY_NUMLOCK) return;
     numLockKnown_ = true;
-    numLockOn_ = state != ORG_KDE_KWIN_KEYSTATE_STATE_UNLOCKED;
+    numLockOn_ = on;
 }
 
 Result KWinFakeInput::ready() {
@@ -93,6 +98,8 @@ Result KWinFakeInput::ready() {
             org_kde_kwin_keystate_add_listener(keyState_, &kKeyStateListener, this);
             org_kde_kwin_keystate_fetchStates(keyState_);
         }
+        keymap_ = std::make_unique<SessionKeymap>();
+        keymap_->listen(connection_->seat());
         connection_->roundtrip();
         std::this_thread::sleep_for(kNewDeviceSettles);
     });
@@ -125,9 +132,9 @@ Result KWinFakeInput::mouseButton(MouseButton button, bool down) {
     return sent ? Result::success() : gone();
 }
 
-void KWinFakeInput::tapNumLock() {
-    org_kde_kwin_fake_input_keyboard_key(device_, KEY_NUMLOCK, WL_KEYBOARD_KEY_STATE_PRESSED);
-    org_kde_kwin_fake_input_keyboard_key(device_, KEY_NUMLOCK, WL_KEYBOARD_KEY_STATE_RELEASED);
+void KWinFakeInput::tap(std::uint32_t key) {
+    org_kde_kwin_fake_input_keyboard_key(device_, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+    org_kde_kwin_fake_input_keyboard_key(device_, key, WL_KEYBOARD_KEY_STATE_RELEASED);
 }
 
 Result KWinFakeInput::key(int virtualKey, bool down) {
@@ -142,16 +149,56 @@ Result KWinFakeInput::key(int virtualKey, bool down) {
         // NumLock goes on for the event only. The key states come back before the next key is judged.
         const bool numLockForEvent =
             x11::KeySymNeedsNumLock(x11::KeySymForVirtualKey(virtualKey)) && numLockKnown_ && !numLockOn_;
-        if (numLockForEvent) tapNumLock();
+        if (numLockForEvent) tap(KEY_NUMLOCK);
         org_kde_kwin_fake_input_keyboard_key(device_, static_cast<std::uint32_t>(code),
                                              down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
         if (numLockForEvent) {
-            tapNumLock();
+            tap(KEY_NUMLOCK);
             connection_->roundtrip();
         }
         connection_->flush();
     });
     return sent ? Result::success() : gone();
+}
+
+Result KWinFakeInput::typeText(const std::string& utf8) {
+    const std::u32string characters = TypedCharacters(utf8);
+    const std::string untypable = UntypableReason(characters);
+    if (!untypable.empty()) return Result::failure(untypable);
+    if (characters.empty()) return Result::success();
+    const Result usable = ready();
+    if (!usable.ok()) return usable;
+    if (version_ < ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION)
+        return Result::unavailable(UnavailableText(Service::Input, desktop_, "这个 KWin 的模拟输入太旧，不能按键"));
+    Result typed = Result::success();
+    const bool reached = connection_->call([&] {
+        if (!keymap_->known()) connection_->roundtrip();
+        if (!keymap_->known()) {
+            typed = Result::failure("KWin 没有告诉本程序键盘布局");
+            return;
+        }
+        // Every character is looked up before the first is typed: either all of the text goes, or none of it.
+        std::vector<CharacterKeys> plan(characters.size());
+        for (std::size_t i = 0; i < characters.size(); ++i)
+            if (!keymap_->keysFor(characters[i], plan[i])) {
+                typed = Result::failure("字符 " + Utf8Of(characters[i]) +
+                                        " 在 KWin 当前的键盘布局上没有键，而 KWin 的模拟输入只能按布局上的键");
+                return;
+            }
+        // The keys' own case, as with CapsLock off, for the text only.
+        const bool capsLock = capsLockOn_;
+        if (capsLock) tap(KEY_CAPSLOCK);
+        for (const CharacterKeys& keys : plan) {
+            for (std::uint32_t modifier : keys.modifiers)
+                org_kde_kwin_fake_input_keyboard_key(device_, modifier, WL_KEYBOARD_KEY_STATE_PRESSED);
+            tap(keys.key);
+            for (auto modifier = keys.modifiers.rbegin(); modifier != keys.modifiers.rend(); ++modifier)
+                org_kde_kwin_fake_input_keyboard_key(device_, *modifier, WL_KEYBOARD_KEY_STATE_RELEASED);
+        }
+        if (capsLock) tap(KEY_CAPSLOCK);
+        connection_->roundtrip(); // the key states are back before the next key is judged
+    });
+    return reached ? typed : gone();
 }
 
 } // namespace platform::wayland::kde

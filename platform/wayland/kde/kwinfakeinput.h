@@ -2,7 +2,8 @@
 // buttons and keys by evdev code (KWin works out the modifiers and what each key types), on a connection of its
 // own that is kept for the program's life, since the seat has the device only while it is there. KWin offers the
 // device only to programs whose desktop entry asks for it (kwinpermission.h); the key states
-// (org_kde_kwin_keystate) say whether NumLock is on.
+// (org_kde_kwin_keystate) say whether NumLock and CapsLock are on. Text is typed with the keys of the session's
+// layout (sessionkeymap.h), which the device cannot change.
 #pragma once
 
 #include "platform/platform.h"
@@ -19,6 +20,8 @@ class Connection;
 
 namespace platform::wayland::kde {
 
+class SessionKeymap;
+
 class KWinFakeInput final : public Input {
 public:
     // desktop names the desktop in the reasons it gives, refusedWhy says what became of the program's desktop
@@ -29,6 +32,7 @@ public:
     Result movePointer(int x, int y) override;
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
+    Result typeText(const std::string& utf8) override;
 
     // From the key states' listener, on the connection's thread.
     void keyStateChanged(std::uint32_t key, std::uint32_t state);
@@ -36,7 +40,7 @@ public:
 private:
     // Connects and takes the device on first use; NotAvailable, with why, when KWin does not offer it.
     Result ready();
-    void tapNumLock(); // on the connection's thread
+    void tap(std::uint32_t key); // on the connection's thread
     Result gone() const;
 
     std::string desktop_;
@@ -47,8 +51,11 @@ private:
     org_kde_kwin_fake_input* device_ = nullptr;
     std::uint32_t version_ = 0;
     org_kde_kwin_keystate* keyState_ = nullptr;
-    bool numLockKnown_ = false; // on the connection's thread
+    // On the connection's thread.
+    bool numLockKnown_ = false;
     bool numLockOn_ = false;
+    bool capsLockOn_ = false;
+    std::unique_ptr<SessionKeymap> keymap_;
 };
 
 } // namespace platform::wayland::kde
