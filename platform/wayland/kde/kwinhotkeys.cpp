@@ -49,11 +49,20 @@ QList<int> keysOf(const std::string& sequence) {
 
 } // namespace
 
-std::string HotkeySequence(int virtualKey) {
+std::string HotkeySequence(int virtualKey, unsigned int modifiers) {
+    std::string key;
     if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
-        return std::string("Ctrl+") + static_cast<char>(virtualKey);
-    if (virtualKey >= 0x70 && virtualKey <= 0x87) return "Ctrl+F" + std::to_string(virtualKey - 0x70 + 1);
-    return std::string();
+        key = std::string(1, static_cast<char>(virtualKey));
+    else if (virtualKey >= 0x70 && virtualKey <= 0x87)
+        key = "F" + std::to_string(virtualKey - 0x70 + 1);
+    if (key.empty() || !(modifiers & (kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyMeta))) return std::string();
+    // Qt's portable key text, which KWin's shortcuts read.
+    std::string sequence;
+    if (modifiers & kHotkeyMeta) sequence += "Meta+";
+    if (modifiers & kHotkeyCtrl) sequence += "Ctrl+";
+    if (modifiers & kHotkeyAlt) sequence += "Alt+";
+    if (modifiers & kHotkeyShift) sequence += "Shift+";
+    return sequence + key;
 }
 
 KWinHotkeys::KWinHotkeys(KWinScripts& scripts, const std::string& desktop) : scripts_(scripts), desktop_(desktop) {
@@ -71,8 +80,8 @@ KWinHotkeys::~KWinHotkeys() {
         unregisterHotkey(id);
 }
 
-Result KWinHotkeys::registerHotkey(int id, int virtualKey) {
-    const std::string sequence = HotkeySequence(virtualKey);
+Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
+    const std::string sequence = HotkeySequence(virtualKey, modifiers);
     if (id < 0 || sequence.empty()) return Result::failure();
     unregisterHotkey(id); // a hotkey registered again moves to its new key
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
