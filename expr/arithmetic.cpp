@@ -210,7 +210,9 @@ typename Rules::Value evaluatePlan(RunContext& context, PlanGrowth& growth, cons
     case ArithmeticPlan::Kind::Step:
         return stepVariable<Rules>(context, plan);
     case ArithmeticPlan::Kind::Call:
-        return Rules::term(context, *plan.call);
+        return Rules::term(context, *plan.term);
+    case ArithmeticPlan::Kind::Term:
+        return Rules::add(0, Rules::term(context, *plan.term)); // as the sum of one part: -0.0 gives 0
     case ArithmeticPlan::Kind::Reduce:
         return Rewriting<Rules>(context, growth).run(plan.reduce.get());
     }

@@ -177,12 +177,19 @@ ArithmeticPlan CompileArithmetic(RunContext& context, const QString& text) {
         plan.variable = context.variables.plannedSlot(plan.name);
     } else if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l)) {
         plan.kind = ArithmeticPlan::Kind::Call;
-        plan.call = std::make_unique<TermPlan>(MakeTermPlan(l, context.variables));
+        plan.term = std::make_unique<TermPlan>(MakeTermPlan(l, context.variables));
     } else {
         plan.kind = ArithmeticPlan::Kind::Reduce;
         plan.reduce = std::make_unique<ReduceStep>(CompileReduceStep(context, CellsOf(l), ReduceStage::Groups, 0));
+        ReduceStep& first = *plan.reduce;
+        if (first.kind == ReduceStep::Kind::Sum && first.parts.size() == 1 &&
+            first.parts[0].kind == ArithmeticOperand::Kind::Text) {
+            plan.kind = ArithmeticPlan::Kind::Term; // a name or any other single term, the commonest of texts
+            plan.term = std::make_unique<TermPlan>(std::move(first.parts[0].term));
+            plan.reduce.reset();
+        }
     }
-    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.name) + (plan.call ? plan.call->bytes : 0) +
+    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.name) + (plan.term ? plan.term->bytes : 0) +
                  (plan.reduce ? plan.reduce->bytes : 0);
     return plan;
 }

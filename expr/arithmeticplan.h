@@ -76,6 +76,7 @@ struct ArithmeticPlan {
         DecimalLiteral,
         Step,   // increment or decrement of a variable of the evaluator's own store
         Call,   // a whole call of a family the arithmetic hands to the term chain
+        Term,   // a rewriting that is a sum of one term: 0 and the term chain's value
         Reduce, // the rewriting
     };
     Kind kind = Kind::Empty;
@@ -84,7 +85,7 @@ struct ArithmeticPlan {
     QString name;                       // Step: the variable's name
     Variable* variable = nullptr;       // Step: its slot, when it is a plain name
     int delta = 0;                      // Step: +1 or -1
-    std::unique_ptr<TermPlan> call;     // Call
+    std::unique_ptr<TermPlan> term;     // Call, Term
     std::unique_ptr<ReduceStep> reduce; // Reduce
     mutable PlanGrowth growth;          // of this plan as the outermost one
     size_t bytes = 0;

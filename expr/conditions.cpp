@@ -124,6 +124,9 @@ template <class Part> bool evaluateParts(int count, bool andFlag, bool orMode, P
 }
 
 bool evaluateCondition(RunContext& context, const ConditionPlan& plan) {
+    // One comparison alone decides, the commonest of conditions.
+    if (plan.groups.empty() && plan.parts.size() == 1 && !plan.parts.front().withValues)
+        return evaluateComparison(context, plan.parts.front().comparison);
     std::vector<char> values(plan.groups.size());
     for (size_t k = 0; k < plan.groups.size(); ++k)
         values[k] = EvalCondition(context, *plan.groups[k]);

@@ -68,12 +68,6 @@ EvaluatorCache& CacheOf(RunContext& context) {
     return static_cast<EvaluatorCache&>(*context.evaluatorCache);
 }
 
-void TrimEvaluatorCache(RunContext& context) {
-    if (!context.evaluatorCache) return;
-    EvaluatorCache& cache = static_cast<EvaluatorCache&>(*context.evaluatorCache);
-    if (cache.bytes > kEvaluatorCacheBound) cache.clear();
-}
-
 size_t EvaluatorCacheBytes(const RunContext& context) {
     return context.evaluatorCache ? static_cast<const EvaluatorCache&>(*context.evaluatorCache).bytes : 0;
 }

@@ -62,7 +62,11 @@ constexpr size_t kEvaluatorCacheBound = size_t(16) << 20;
 
 // Called between statements, when no plan of the cache is in use: empties the cache once it holds more than
 // the bound.
-void TrimEvaluatorCache(RunContext& context);
+inline void TrimEvaluatorCache(RunContext& context) {
+    if (!context.evaluatorCache) return;
+    EvaluatorCache& cache = static_cast<EvaluatorCache&>(*context.evaluatorCache);
+    if (cache.bytes > kEvaluatorCacheBound) cache.clear();
+}
 
 // What the run's cache holds now (0 bytes when it has none), for benchmarks and tests.
 size_t EvaluatorCacheBytes(const RunContext& context);

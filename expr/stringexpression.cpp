@@ -11,6 +11,8 @@
 #include "runtime/valuelimits.h"
 #include "runtime/variablestore.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 // Moves the first character of a string variable one step up or down in the local code page: its first
@@ -50,6 +52,21 @@ QString controlText(const QString& value) {
 
 // The terms from the first-th on, appended to or removed from result.
 void concatenate(RunContext& context, const StringPlan& plan, size_t first, QString& result) {
+    if (first == 0 && plan.appendsOnly) {
+        // Every term appended: the values first (each checked as it comes, as the text grows), then the text
+        // at its length in one piece, rather than grown and moved as each value arrives.
+        QVarLengthArray<QString, 8> values;
+        qint64 length = 0;
+        for (const ConcatenationTerm& term : plan.terms) {
+            values.append(controlText(StringValue(context, term.term)));
+            length += values.back().size();
+            CheckTextSize(length);
+        }
+        if (length > 0) result.reserve(static_cast<int>(length)); // nothing to hold: null, as appending gives
+        for (const QString& value : values)
+            result += value;
+        return;
+    }
     for (size_t i = first; i < plan.terms.size(); ++i) {
         const ConcatenationTerm& term = plan.terms[i];
         const QString value = controlText(StringValue(context, term.term));
@@ -75,6 +92,11 @@ QString evaluate(RunContext& context, const StringPlan& plan) {
         return StringValue(context, *plan.call);
     case StringPlan::Kind::Concatenation:
         break;
+    }
+    if (plan.terms.size() == 1 && plan.terms.front().append) { // one term: its value, as appended to nothing
+        QString value = controlText(StringValue(context, plan.terms.front().term));
+        CheckTextSize(value.size());
+        return value;
     }
     QString result;
     concatenate(context, plan, 0, result);

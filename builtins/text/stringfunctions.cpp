@@ -7,6 +7,8 @@
 #include "runtime/valuelimits.h"
 
 #include <QRegExp>
+#include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
@@ -50,17 +52,35 @@ QString ReplaceText(const QString& text, const QString& find, const QString& wit
                           : find == QLatin1String("\\n")  ? QStringLiteral("\n")
                                                           : find;
     if (plain.isEmpty()) return result.replace(plain, with, Qt::CaseSensitive);
-    const qint64 length = text.size() + qint64(text.count(plain, Qt::CaseSensitive)) * (with.size() - plain.size());
-    CheckTextSize(length);
-    // Built in one pass: replacing in place moves the rest of a long text again for every few matches.
-    result.clear();
-    result.reserve(static_cast<int>(length));
-    int from = 0;
-    for (int at; (at = text.indexOf(plain, from, Qt::CaseSensitive)) >= 0; from = at + plain.size()) {
-        result.append(text.midRef(from, at - from));
-        result.append(with);
+    // The matches are found once (a great many are counted first instead, not kept); the result is built in
+    // one pass, as replacing in place moves the rest of a long text again for every few matches.
+    constexpr int kKeptMatches = 4096;
+    QVarLengthArray<int, 16> matches;
+    int at = 0;
+    while (matches.size() < kKeptMatches && (at = text.indexOf(plain, at, Qt::CaseSensitive)) >= 0) {
+        matches.append(at);
+        at += plain.size();
     }
-    result.append(text.midRef(from));
+    if (matches.isEmpty()) return result;
+    const bool kept = matches.size() < kKeptMatches;
+    const qint64 count = kept ? matches.size() : text.count(plain, Qt::CaseSensitive);
+    const qint64 length = text.size() + count * (with.size() - plain.size());
+    CheckTextSize(length);
+    result = QString(static_cast<int>(length), Qt::Uninitialized);
+    QChar* out = result.data();
+    int from = 0;
+    const auto replaceAt = [&](int match) {
+        out = std::copy(text.constData() + from, text.constData() + match, out);
+        out = std::copy(with.constData(), with.constData() + with.size(), out);
+        from = match + plain.size();
+    };
+    if (kept)
+        for (const int match : matches)
+            replaceAt(match);
+    else
+        for (int match; (match = text.indexOf(plain, from, Qt::CaseSensitive)) >= 0;)
+            replaceAt(match);
+    std::copy(text.constData() + from, text.constData() + text.size(), out);
     return result;
 }
 

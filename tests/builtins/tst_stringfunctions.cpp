@@ -1,5 +1,6 @@
 // The string and list functions as scripts use them: through printf and declarations, so that argument
 // splitting, evaluation and the chains' contexts take part.
+#include "builtins/text/stringfunctions.h"
 #include "runtime/runcontext.h"
 #include "support/scriptharness.h"
 
@@ -10,6 +11,8 @@ class StringFunctions : public QObject {
 private slots:
     void scripts_data();
     void scripts();
+    void plainReplacementOfManyMatches_data();
+    void plainReplacementOfManyMatches();
 };
 
 // Each script's printf lines ("|" between them) and the line error it ends with.
@@ -143,6 +146,25 @@ void StringFunctions::scripts() {
         errors.append(LineErrorPlainText(html));
     QCOMPARE(result.printed, printed.isEmpty() ? QStringList() : printed.split('|'));
     QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+// A plain replacement keeps the places of a few thousand matches and counts more than that first: both ways
+// give what QString::replace gives.
+void StringFunctions::plainReplacementOfManyMatches_data() {
+    QTest::addColumn<int>("matches");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("as many as are kept") << 4095;
+    QTest::newRow("more") << 4096;
+    QTest::newRow("many more") << 20000;
+}
+
+void StringFunctions::plainReplacementOfManyMatches() {
+    QFETCH(int, matches);
+    const QString text = QStringLiteral("<") + QString(QStringLiteral("ab.")).repeated(matches) + QStringLiteral(">");
+    for (const QString& with : {QString(), QStringLiteral("x"), QStringLiteral("wider")})
+        QCOMPARE(ReplaceText(text, QStringLiteral("ab"), with, false),
+                 QString(text).replace(QStringLiteral("ab"), with));
 }
 
 QTEST_GUILESS_MAIN(StringFunctions)
