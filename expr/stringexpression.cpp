@@ -39,37 +39,68 @@ QString stepCharacter(RunContext& context, const StringPlan& plan) {
     return stepped;
 }
 
-// The control character a term stands for when it is exactly one of the written sequences.
+// A term's value that is exactly one of the written sequences stands for its control characters.
 bool isControlSequence(const QString& value) {
-    return value.size() <= 4 && value.startsWith(QLatin1Char('\\')) &&
+    return value.size() >= 2 && value.size() <= 4 && value.at(0) == QLatin1Char('\\') &&
            (value == QLatin1String("\\r\\n") || value == QLatin1String("\\r") || value == QLatin1String("\\n"));
 }
-QString controlText(const QString& value) {
-    if (!isControlSequence(value)) return value;
-    if (value == QLatin1String("\\r\\n")) return QStringLiteral("\r\n");
-    return value == QLatin1String("\\r") ? QStringLiteral("\r") : QStringLiteral("\n");
+void toControlText(QString& value) {
+    if (!isControlSequence(value)) return;
+    value = value == QLatin1String("\\r\\n") ? QStringLiteral("\r\n")
+            : value == QLatin1String("\\r")  ? QStringLiteral("\r")
+                                             : QStringLiteral("\n");
+}
+// A term's value as the concatenation takes it. (Values are moved, not copied: every copy of a text is an
+// atomic count.)
+QString termText(RunContext& context, const ConcatenationTerm& term) {
+    QString value = StringValue(context, term.term);
+    toControlText(value);
+    return value;
+}
+
+// A term's value as the concatenation takes it, for a term that is a literal or a name: the text where the plan
+// or a string variable holds it, or else made into scratch. The term's nesting bound as the chain has it.
+const QString& heldText(RunContext& context, const TermPlan& term, QString& scratch) {
+    if (context.expressionDepth + 1 <= DepthGuard::kMaxDepth) {
+        const QString* held = nullptr;
+        if (term.literal == TermPlan::Literal::Quoted)
+            held = &term.quotedInside;
+        else if (term.isNumber())
+            held = &term.text;
+        else if (const Variable* v = context.variables.resolve(term.variable, term.text); v && v->has(Variable::Text))
+            held = &v->text;
+        if (held && !isControlSequence(*held)) return *held;
+    }
+    scratch = StringValue(context, term);
+    toControlText(scratch);
+    return scratch;
 }
 
 // The terms from the first-th on, appended to or removed from result.
 void concatenate(RunContext& context, const StringPlan& plan, size_t first, QString& result) {
     if (first == 0 && plan.appendsOnly) {
         // Every term appended: the values first (each checked as it comes, as the text grows), then the text
-        // at its length in one piece, rather than grown and moved as each value arrives.
-        QVarLengthArray<QString, 8> values;
+        // at its length in one piece, rather than grown and moved as each value arrives. Where no term can
+        // change a variable, the texts of literals and string variables are read where they are held.
+        const int n = static_cast<int>(plan.terms.size());
+        QVarLengthArray<QString, 8> made(n);
+        QVarLengthArray<const QString*, 8> values(n);
         qint64 length = 0;
-        for (const ConcatenationTerm& term : plan.terms) {
-            values.append(controlText(StringValue(context, term.term)));
-            length += values.back().size();
+        for (int i = 0; i < n; ++i) {
+            QString& scratch = made[i];
+            values[i] = plan.plainTerms ? &heldText(context, plan.terms[static_cast<size_t>(i)].term, scratch)
+                                        : &(scratch = termText(context, plan.terms[static_cast<size_t>(i)]));
+            length += values[i]->size();
             CheckTextSize(length);
         }
         if (length > 0) result.reserve(static_cast<int>(length)); // nothing to hold: null, as appending gives
-        for (const QString& value : values)
-            result += value;
+        for (const QString* value : values)
+            result += *value;
         return;
     }
     for (size_t i = first; i < plan.terms.size(); ++i) {
         const ConcatenationTerm& term = plan.terms[i];
-        const QString value = controlText(StringValue(context, term.term));
+        const QString value = termText(context, term);
         if (term.append) {
             CheckTextSize(qint64(result.size()) + value.size());
             result += value;
@@ -94,7 +125,7 @@ QString evaluate(RunContext& context, const StringPlan& plan) {
         break;
     }
     if (plan.terms.size() == 1 && plan.terms.front().append) { // one term: its value, as appended to nothing
-        QString value = controlText(StringValue(context, plan.terms.front().term));
+        QString value = termText(context, plan.terms.front());
         CheckTextSize(value.size());
         return value;
     }
@@ -113,6 +144,32 @@ QString EvalStringExpression(RunContext& context, const StringPlan& plan) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return QString();
     return evaluate(context, plan);
+}
+
+const QString& StringExpressionText(RunContext& context, const QString& text, QString& scratch) {
+    const StringPlan& plan = CacheOf(context).string(text);
+    // Only where the evaluation would neither reach the nesting bound nor turn a written sequence into
+    // control characters.
+    if (context.expressionDepth + 2 <= DepthGuard::kMaxDepth) {
+        if (plan.kind == StringPlan::Kind::Literal || plan.kind == StringPlan::Kind::Number) return plan.value;
+        if (plan.kind == StringPlan::Kind::Concatenation && plan.terms.size() == 1 && plan.terms.front().append) {
+            const TermPlan& term = plan.terms.front().term;
+            const QString* held = nullptr;
+            if (term.literal == TermPlan::Literal::Quoted) {
+                held = &term.quotedInside;
+            } else if (term.isNumber()) {
+                held = &term.text;
+            } else if (const Variable* v = context.variables.resolve(term.variable, term.text)) {
+                if (v->has(Variable::Text)) held = &v->text;
+            }
+            if (held && !isControlSequence(*held)) {
+                CheckTextSize(held->size());
+                return *held;
+            }
+        }
+    }
+    scratch = EvalStringExpression(context, plan);
+    return scratch;
 }
 
 QString EvalStringExpressionFor(RunContext& context, const StringPlan& plan, Variable& target) {

@@ -101,6 +101,9 @@ StringPlan DecideString(RunContext& context, const QString& text) {
         plan.kind = StringPlan::Kind::Concatenation;
         plan.terms = concatenationTerms(context, text);
         plan.appendsOnly = std::all_of(plan.terms.begin(), plan.terms.end(), [](const auto& t) { return t.append; });
+        plan.plainTerms = std::all_of(plan.terms.begin(), plan.terms.end(), [](const auto& t) {
+            return t.term.literal != TermPlan::Literal::None || t.term.variable;
+        });
     }
     plan.bytes = sizeof(StringPlan) + TextBytes(plan.value) + TextBytes(plan.name) + (plan.call ? plan.call->bytes : 0);
     for (const ConcatenationTerm& term : plan.terms)

@@ -33,6 +33,7 @@ struct StringPlan {
     std::unique_ptr<TermPlan> call; // Call
     std::vector<ConcatenationTerm> terms;
     bool appendsOnly = false; // Concatenation: no term is removed
+    bool plainTerms = false;  // Concatenation: every term a literal or a plain name, none of which changes a variable
     size_t bytes = 0;
 
     // Whether, as the value of the string variable target, the concatenation can be built on the variable's

@@ -29,10 +29,6 @@ bool InstructionList::at(int index, QString& statement) const {
     return true;
 }
 
-int InstructionList::generation() const {
-    return generation_.load(std::memory_order_acquire);
-}
-
 void InstructionList::beginRun(int runId, QStringList statements) {
     std::lock_guard<std::mutex> lock(mutex_);
     statements_.swap(statements);
