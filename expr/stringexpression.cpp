@@ -52,14 +52,15 @@ void toControlText(QString& value) {
 }
 // A term's value as the concatenation takes it. (Values are moved, not copied: every copy of a text is an
 // atomic count.)
-QString termText(RunContext& context, const ConcatenationTerm& term) {
-    QString value = StringValue(context, term.term);
+QString termText(RunContext& context, const TermPlan& term) {
+    QString value = StringValue(context, term);
     toControlText(value);
     return value;
 }
 
-// A term's value as the concatenation takes it, for a term that is a literal or a name: the text where the plan
-// or a string variable holds it, or else made into scratch. The term's nesting bound as the chain has it.
+// A term's value as the concatenation takes it: for a literal or a string variable the text where the plan or
+// the variable holds it (where the chain would neither reach its nesting bound nor the value stand for control
+// characters), or else the value made into scratch.
 const QString& heldText(RunContext& context, const TermPlan& term, QString& scratch) {
     if (context.expressionDepth + 1 <= DepthGuard::kMaxDepth) {
         const QString* held = nullptr;
@@ -71,8 +72,7 @@ const QString& heldText(RunContext& context, const TermPlan& term, QString& scra
             held = &v->text;
         if (held && !isControlSequence(*held)) return *held;
     }
-    scratch = StringValue(context, term);
-    toControlText(scratch);
+    scratch = termText(context, term);
     return scratch;
 }
 
@@ -89,7 +89,7 @@ void concatenate(RunContext& context, const StringPlan& plan, size_t first, QStr
         for (int i = 0; i < n; ++i) {
             QString& scratch = made[i];
             values[i] = plan.plainTerms ? &heldText(context, plan.terms[static_cast<size_t>(i)].term, scratch)
-                                        : &(scratch = termText(context, plan.terms[static_cast<size_t>(i)]));
+                                        : &(scratch = termText(context, plan.terms[static_cast<size_t>(i)].term));
             length += values[i]->size();
             CheckTextSize(length);
         }
@@ -100,7 +100,7 @@ void concatenate(RunContext& context, const StringPlan& plan, size_t first, QStr
     }
     for (size_t i = first; i < plan.terms.size(); ++i) {
         const ConcatenationTerm& term = plan.terms[i];
-        const QString value = termText(context, term);
+        const QString value = termText(context, term.term);
         if (term.append) {
             CheckTextSize(qint64(result.size()) + value.size());
             result += value;
@@ -125,7 +125,7 @@ QString evaluate(RunContext& context, const StringPlan& plan) {
         break;
     }
     if (plan.terms.size() == 1 && plan.terms.front().append) { // one term: its value, as appended to nothing
-        QString value = termText(context, plan.terms.front());
+        QString value = termText(context, plan.terms.front().term);
         CheckTextSize(value.size());
         return value;
     }
@@ -148,24 +148,14 @@ QString EvalStringExpression(RunContext& context, const StringPlan& plan) {
 
 const QString& StringExpressionText(RunContext& context, const QString& text, QString& scratch) {
     const StringPlan& plan = CacheOf(context).string(text);
-    // Only where the evaluation would neither reach the nesting bound nor turn a written sequence into
-    // control characters.
-    if (context.expressionDepth + 2 <= DepthGuard::kMaxDepth) {
+    // The evaluation's own nesting level, then the term's as the concatenation of one term would take it.
+    if (context.expressionDepth + 1 <= DepthGuard::kMaxDepth) {
         if (plan.kind == StringPlan::Kind::Literal || plan.kind == StringPlan::Kind::Number) return plan.value;
         if (plan.kind == StringPlan::Kind::Concatenation && plan.terms.size() == 1 && plan.terms.front().append) {
-            const TermPlan& term = plan.terms.front().term;
-            const QString* held = nullptr;
-            if (term.literal == TermPlan::Literal::Quoted) {
-                held = &term.quotedInside;
-            } else if (term.isNumber()) {
-                held = &term.text;
-            } else if (const Variable* v = context.variables.resolve(term.variable, term.text)) {
-                if (v->has(Variable::Text)) held = &v->text;
-            }
-            if (held && !isControlSequence(*held)) {
-                CheckTextSize(held->size());
-                return *held;
-            }
+            const DepthGuard guard(context);
+            const QString& value = heldText(context, plan.terms.front().term, scratch);
+            CheckTextSize(value.size());
+            return value;
         }
     }
     scratch = EvalStringExpression(context, plan);
