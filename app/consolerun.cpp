@@ -1,41 +1,24 @@
 #include "consolerun.h"
 
+#include "app/consoletext.h"
 #include "exec/preparation.h"
 #include "exec/threadruns.h"
 #include "platform/platform.h"
-#include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
-#include "runtime/valuelimits.h"
 #include "shell/clipboardtext.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
 void writeLine(FILE* stream, const QString& text) {
-    const QByteArray bytes = ToLocal8Bit(text) + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    WriteConsoleText(stream, text + QLatin1Char('\n'));
 }
 
-enum class Answer { Line, End, TooLong };
-
-// One line of standard input, without its line feed; End when the input ended before anything was read.
-// A line longer than a text may be is not read on (standard input may be endless, /dev/zero say).
-Answer readLine(std::string& line) {
-    line.clear();
-    std::streambuf* input = std::cin.rdbuf();
-    for (bool any = false;; any = true) {
-        const int c = input->sbumpc();
-        if (c == std::char_traits<char>::eof()) return any ? Answer::Line : Answer::End;
-        if (c == '\n') return Answer::Line;
-        if (static_cast<qint64>(line.size()) >= kMaxTextChars) return Answer::TooLong;
-        line.push_back(static_cast<char>(c));
-    }
-}
+using Answer = ConsoleAnswer;
 
 // Shows the question on standard output and reads one line from standard input. Hidden, on a terminal, the
 // typed characters are not shown: echo goes off before the question appears, so that nothing typed in answer
@@ -44,15 +27,11 @@ Answer ask(platform::Platform& desktop, const QString& question, QString& answer
     const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
                         desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
-    std::string line;
-    const Answer got = readLine(line);
+    const Answer got = ReadConsoleLine(answer);
     if (masked) {
         desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
-    if (got != Answer::Line) return got;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    answer = FromLocal8Bit(QByteArray::fromStdString(line));
     return got;
 }
 
@@ -64,6 +43,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
     thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
     // One run only: the run id needs no check here.
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &ConsoleRun::onLineError);
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
@@ -81,7 +61,13 @@ ConsoleRun::~ConsoleRun() {
 void ConsoleRun::start() {
     QString text;
     ReadScriptFile(scriptPath_, text);
-    BeginRun(thread_, text);
+    BeginRun(thread_, text, {scriptPath_, 1});
+}
+
+void ConsoleRun::onLineError(int, const QString& sourceFile, int sourceLine) {
+    errorPlace_.clear();
+    if (!sourceFile.isEmpty() && sourceLine > 0)
+        errorPlace_ = sourceFile + QLatin1Char(':') + QString::number(sourceLine) + QStringLiteral(": ");
 }
 
 void ConsoleRun::onShowDisposingFile(const QString& text) {
@@ -92,7 +78,7 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
     }
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
-    writeLine(stderr, LineErrorPlainText(text));
+    writeLine(stderr, std::exchange(errorPlace_, QString()) + LineErrorPlainText(text));
 }
 
 void ConsoleRun::writeOutput() {
@@ -138,14 +124,14 @@ void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
 }
 
 void ConsoleRun::onClipboardSetText(const QString& text) {
-    PutOnClipboard(text);
+    PutOnClipboard(desktop_, text);
 }
 
 void ConsoleRun::onRefresh(int runId) {
     // There is no editor in a console run: the file the run came from is read again.
     QString text;
     ReadScriptFile(scriptPath_, text);
-    RefreshRun(thread_, runId, text);
+    RefreshRun(thread_, runId, text, {scriptPath_, 1});
 }
 
 void ConsoleRun::onFinished() {

@@ -16,6 +16,7 @@ public:
     void start();
 
 private:
+    void onLineError(int statementNumber, const QString& sourceFile, int sourceLine);
     void onShowDisposingFile(const QString& text);
     void writeOutput();
     void onMessage(const QString& text, const QString& button0, const QString& button1);
@@ -27,6 +28,7 @@ private:
     platform::Platform& desktop_;
     QInstructionThread thread_;
     QString scriptPath_;
+    QString errorPlace_; // "FILE:LINE: " of the line error on its way, as compilers write it for editors
     bool errorShown_ = false;
     bool exited_ = false;
 };

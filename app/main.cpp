@@ -2,6 +2,7 @@
 #include "app/clipboardhandover.h"
 #include "app/commandline.h"
 #include "app/consolerun.h"
+#include "app/consoletext.h"
 #include "app/platformreport.h"
 #include "app/scriptargument.h"
 #include "platform/platform.h"
@@ -25,14 +26,13 @@ namespace {
 // Arguments are file names (or options): the system's file-name encoding, never the script code page.
 QStringList argumentsOf(int argc, char** argv) {
     QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list.append(FileNameFromSystem(QByteArray(argv[i])));
+    for (const std::string& argument : platform::processArguments(argc, argv))
+        list.append(FileNameFromSystem(QByteArray::fromStdString(argument)));
     return list;
 }
 
 void print(FILE* stream, const QString& text) {
-    const QByteArray bytes = ToLocal8Bit(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    WriteConsoleText(stream, text);
 }
 
 QString executablePath(platform::Platform& desktop, const QString& argumentZero) {
@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     PrepareChineseInterface(app);
     if (consoleRun) {
+        CreateProgramFolders(start.programDirectory); // the window makes them itself
         ConsoleRun run(*desktop, start.launchArgument);
         run.start();
         const int result = app.exec();

@@ -338,6 +338,21 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
     setCurrentBlockState(stateNumber(state));
 }
 
+namespace {
+
+// Every block of the document with lines 120 % high and no margins; blocks split from them later inherit it.
+void setLineSpacing(QTextDocument* document) {
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+    block.setTopMargin(0);
+    block.setBottomMargin(0);
+    all.mergeBlockFormat(block);
+}
+
+} // namespace
+
 void SetUpScriptEditor(QTextEdit& editor) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(10.5);
@@ -346,16 +361,12 @@ void SetUpScriptEditor(QTextEdit& editor) {
     editor.setAcceptRichText(false);
     // The window keeps its own edit history; the document's would only hold a second copy.
     editor.setUndoRedoEnabled(false);
+    // Typed text has the spacing of loaded text from the start.
+    setLineSpacing(editor.document());
 }
 
 void ShowScriptText(QTextEdit& editor, const QString& text) {
     editor.setPlainText(text);
-    QTextCursor all(editor.document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat block;
-    block.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
-    block.setTopMargin(0);
-    block.setBottomMargin(0);
-    all.mergeBlockFormat(block);
+    setLineSpacing(editor.document());
     editor.setTextCursor(QTextCursor(editor.document()));
 }

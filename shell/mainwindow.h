@@ -4,6 +4,7 @@
 
 #include "exec/qinstructionthread.h"
 #include "shell/edithistory.h"
+#include "shell/errorline.h"
 #include "shell/hotkeys.h"
 
 #include <QDialog>
@@ -23,11 +24,14 @@ namespace Ui {
 class MainWindow;
 }
 class QCheckBox;
+class QMenu;
 class QTextCodec;
 class QLineEdit;
 class QTextEdit;
 class QPushButton;
 class DesktopHelpers;
+class EditorRecovery;
+struct RecoveryCopy;
 class OutputPane;
 class ScriptHighlighter;
 class SystemTray;
@@ -39,8 +43,9 @@ public:
     ~MainWindow() override;
 
     // The only way runs start and stop. A start while a run goes on stops that run and runs text from its
-    // first statement once the thread has ended; a stop shows "stopping" until then.
-    void StartInstructionRun(const QString& text);
+    // first statement once the thread has ended; a stop shows "stopping" until then. source says where the
+    // text comes from, for the places its errors name.
+    void StartInstructionRun(const QString& text, const RunSource& source = {});
     void StopInstructionRun();
 
     enum class RunPhase { Idle, Running, Stopping };
@@ -60,6 +65,8 @@ public:
     SystemTray* tray() const { return tray_; }
     DesktopHelpers* helpers() const { return helpers_; } // null in a file run
     EditHistory& editHistory() { return history_; }
+    // The editor's context menu, its undo and redo over the edit history; the caller owns it.
+    QMenu* createEditorMenu();
     QString currentScriptFile() const { return currentScriptFile_; }
     void setCurrentScriptFile(const QString& path) {
         currentScriptFile_ = path;
@@ -76,6 +83,7 @@ public:
     // form's connection by name does not look for objects of these names). Each drops what a run other
     // than the current one sent.
     void on_ShowDisposingFile(QString text, int runId);
+    void on_Signal_LineError(int statementNumber, QString sourceFile, int sourceLine, int runId);
     void on_Signal_Printf(int runId);
     void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
     void on_Signal_Input(QString tipsStr, QString passwordModel, int runId);
@@ -103,9 +111,13 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startFileRun();
+    bool trayShown() const;  // the tray icon is there to bring the window back
+    void hideToTray();       // hidden when the tray can bring it back, else minimised
+    QWidget* dialogParent(); // the parent of the boxes a run opens
     void onHotkey(int id);
     void activateOnUsersBehalf();
     void restoreGeometryFromSettings();
@@ -115,6 +127,10 @@ private:
     void loadDefaultScript();
     void rescanScriptFolder(bool skipKnownNames);
     void restoreHistoryEntry(const EditHistory::Entry& entry);
+    bool editorShowsHistory() const; // the editor shows the history's current entry (not a loaded text)
+    void undoEdit();                 // Ctrl+Z and the editor menu's undo
+    void redoEdit();                 // Ctrl+Y and its redo
+    void showEditorMenu(const QPoint& position);
     void reindentEditor();
     void commentOutSelection();
     void connectEditorChanges();
@@ -143,6 +159,8 @@ private:
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
+    RunSource pendingSource_;
+    RunSource runSource_; // where the current run's list comes from
     // Output reaches the pane a chunk at a time, at most every kOutputIntervalMs.
     static constexpr int kOutputIntervalMs = 40;
     QTimer outputTimer_;
@@ -155,6 +173,13 @@ private:
     QString savedPath_;                 // the file and editor text as last read or written
     QString savedText_;
     void takeScriptFile(const QString& path, QTextCodec* codec);
+    // The copy of unsaved editor text (shell/editorrecovery.h): kept while the text differs from what was last
+    // read or written, offered back at the next start.
+    EditorRecovery* recovery_ = nullptr; // null in a file run
+    bool recoveryOfferPending_ = false;  // a copy waits to be offered when the window is first shown
+    void noteUnsavedText();
+    void offerRecoveredText();
+    void restoreRecoveredText(const RecoveryCopy& copy);
     bool scriptChanged() const;
     bool saveCurrentScript();
     void showSaveFailure(const QString& path);

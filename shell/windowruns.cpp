@@ -6,6 +6,7 @@
 #include "runtime/startupvalues.h"
 #include "shell/clipboardtext.h"
 #include "shell/displaytexts.h"
+#include "shell/errorline.h"
 #include "shell/mainwindow.h"
 #include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
@@ -20,25 +21,23 @@
 #include <ui_mainwindow.h>
 #include <utility>
 
-namespace {
-const QString kIdleIcon = QStringLiteral(":/images/Kelvantoria_2.ico");
-}
-
 QString MainWindow::StoppingText() {
     return QStringLiteral("<span style=\" color:#ff5500;\">正在停止：等待当前指令结束……</span>");
 }
 
-void MainWindow::StartInstructionRun(const QString& text) {
+void MainWindow::StartInstructionRun(const QString& text, const RunSource& source) {
     if (runPhase_ != RunPhase::Idle) {
         // The run going on stops; the new text runs from its first statement once the thread has ended.
         startPending_ = true;
         pendingText_ = text;
+        pendingSource_ = source;
         if (runPhase_ == RunPhase::Running) StopInstructionRun();
         return;
     }
     if (!fileRunMode_) {
         outputPane_->clear();
         showStatus(KeyHintText());
+        ClearErrorLine(*ui_->tEdt_ExecuteText);
         // Disabled for the whole run: Ctrl+Q stops it.
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("停止执行(Ctrl+Q)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(false);
@@ -46,6 +45,8 @@ void MainWindow::StartInstructionRun(const QString& text) {
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &MainWindow::on_ClipboardSetText,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile,
+            Qt::UniqueConnection);
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &MainWindow::on_Signal_LineError,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &MainWindow::on_Signal_Printf, Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &MainWindow::on_Signal_Message, Qt::UniqueConnection);
@@ -55,12 +56,13 @@ void MainWindow::StartInstructionRun(const QString& text) {
     connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &MainWindow::on_signal_ExecuteInstructionFinish,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum, Qt::UniqueConnection);
-    const int id = BeginRun(thread_, text);
+    const int id = BeginRun(thread_, text, source.start);
     if (id == 0) { // the last run's thread is still finishing: try again shortly
-        QTimer::singleShot(50, this, [this, text] { StartInstructionRun(text); });
+        QTimer::singleShot(50, this, [this, text, source] { StartInstructionRun(text, source); });
         return;
     }
     runId_ = id;
+    runSource_ = source;
     runPhase_ = RunPhase::Running;
 }
 
@@ -84,15 +86,16 @@ void MainWindow::showIdleControls() {
     if (ui_->lb_ShowDisposingFile->text() == StoppingText()) showStatus(KeyHintText());
     stepIconTimer_.stop();
     shownStep_ = -1;
-    if (tray_) tray_->setIcon(QIcon(kIdleIcon));
+    if (tray_) tray_->setIcon(QIcon(IdleIconPath()));
 }
 
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
-    const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
+    const QString untrimmed = ui_->tEdt_ExecuteText->toPlainText();
+    const QString text = untrimmed.trimmed();
     applyOemTitleCommand(text);
     // Saved only when changed, so that a file the editor cannot show byte for byte is not rewritten.
     const bool saveFailed = !currentScriptFile_.isEmpty() && scriptChanged() && !saveCurrentScript();
-    StartInstructionRun(text);
+    StartInstructionRun(text, EditorRunSource(untrimmed, currentScriptFile_));
     if (saveFailed) showSaveFailure(currentScriptFile_); // the run starts anyway; the status line says so
 }
 
@@ -103,8 +106,8 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
     if (FileExists(desktop_, path)) {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
         if (ReadScriptFile(path, text)) {
-            StartInstructionRun(text);
-            hide();
+            StartInstructionRun(text, {{path, 1}, false});
+            hideToTray(); // the script runs with the window out of the way
         }
     } else {
         QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
@@ -127,8 +130,14 @@ void MainWindow::on_ShowDisposingFile(QString text, int runId) {
     }
     fileRunErrorShown_ = true;
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
-    QMessageBox::information(this, QStringLiteral("注意："), text, QMessageBox::Ok);
+    QMessageBox::information(dialogParent(), QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
+}
+
+void MainWindow::on_Signal_LineError(int, QString sourceFile, int sourceLine, int runId) {
+    // Only the editor's own lines are marked: not those of an inserted file, nor a run of another text.
+    if (runId != runId_ || fileRunMode_ || !runSource_.editor || sourceFile != runSource_.start.file) return;
+    MarkErrorLine(*ui_->tEdt_ExecuteText, sourceLine);
 }
 
 void MainWindow::on_Signal_Printf(int runId) {
@@ -148,10 +157,11 @@ void MainWindow::flushOutput() {
 void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId) {
     if (runId != runId_) return; // an earlier run, which has stopped waiting for the answer
     flushOutput();               // what the script printed before it asked
-    ShowSoftWindow();
+    if (!fileRunMode_) ShowSoftWindow();
     // One button per text (the first is "OK" when it has none), the first the default. Escape and the
     // title bar's close answer like the second button, also when there is none.
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton,
+                    dialogParent());
     QPushButton* first = box.addButton(btn0Str.isEmpty() ? QStringLiteral("OK") : btn0Str, QMessageBox::ActionRole);
     if (!btn1Str.isEmpty()) box.addButton(btn1Str, QMessageBox::ActionRole);
     QPushButton* escape = box.addButton(QMessageBox::Cancel);
@@ -166,8 +176,8 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
 void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int runId) {
     if (runId != runId_) return;
     flushOutput();
-    ShowSoftWindow();
-    QInputDialog dialog(this);
+    if (!fileRunMode_) ShowSoftWindow();
+    QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QStringLiteral("Input:"));
     dialog.setLabelText(tipsStr);
     dialog.setTextValue(QString());
@@ -177,18 +187,26 @@ void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int run
     thread_.answerInput(entered ? dialog.textValue() : QString()); // a cancelled dialog answers an empty text
 }
 
+QWidget* MainWindow::dialogParent() {
+    // A file run never shows the window: its boxes stand alone, centred on the screen, with the program's icon.
+    return fileRunMode_ ? nullptr : this;
+}
+
 void MainWindow::on_ClipboardSetText(QString clipboardText) {
-    PutOnClipboard(clipboardText);
+    PutOnClipboard(desktop_, clipboardText);
 }
 
 void MainWindow::on_Signal_RefreshInstructions(int runId) {
     if (runId != runId_) return;
     QString text;
-    if (fileRunMode_)
+    if (fileRunMode_) {
         ReadScriptFile(runSourcePath_, text);
-    else
+    } else {
+        // The list is the editor's text from now on, whatever the run began with.
         text = ui_->tEdt_ExecuteText->toPlainText();
-    RefreshRun(thread_, runId, text);
+        runSource_ = {{currentScriptFile_, 1}, true};
+    }
+    RefreshRun(thread_, runId, text, runSource_.start);
 }
 
 void MainWindow::on_Signal_StepNum(int sNum, int runId) {
@@ -218,6 +236,6 @@ void MainWindow::on_signal_ExecuteInstructionFinish(int runId) {
     showIdleControls();
     if (startPending_) {
         startPending_ = false;
-        StartInstructionRun(std::exchange(pendingText_, QString()));
+        StartInstructionRun(std::exchange(pendingText_, QString()), std::exchange(pendingSource_, RunSource()));
     }
 }

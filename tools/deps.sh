@@ -20,11 +20,13 @@ PACKAGES=(
     # Spreadsheet forms: LibreOffice Calc with its desktop window (it replaces libreoffice-calc-nogui,
     # which has no window for excelcall("visible")) and the SDK the build generates its UNO headers with.
     libreoffice-calc libreoffice-dev libreoffice-dev-common
-    # The Windows backend, cross-built and tested under wine.
-    g++-mingw-w64-x86-64-posix wine64
+    # The Windows program: cross-built with mingw-w64 against a Qt built from Debian's source package
+    # (tools/qt-mingw.sh: dpkg-dev, xz-utils), packaged with NSIS, tested under wine; screenshots of its window.
+    g++-mingw-w64-x86-64-posix wine64 xz-utils nsis imagemagick
     # The Wayland desktops: the client library, the keymaps the virtual keyboard uploads, the protocol code
-    # generator, and the window on the compositor.
-    libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5
+    # generator, and the window on the compositor; their tests run a headless sway and compare with grim and
+    # wl-clipboard.
+    libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5 sway grim wl-clipboard
 )
 
 missing=()

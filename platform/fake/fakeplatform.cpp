@@ -266,7 +266,7 @@ std::unique_ptr<TcpConnection> FakePlatform::openTcpConnection(const std::string
 
 Result FakePlatform::openExternally(const std::string& addressOrPath) {
     record("openExternally " + addressOrPath);
-    return openSucceeds ? Result::success() : Result::failure();
+    return Result::of(openAnswer, "此桌面没有打开程序");
 }
 
 Result FakePlatform::claimWindowInstance(bool& endedEarlier) {

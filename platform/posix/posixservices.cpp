@@ -78,7 +78,7 @@ std::unique_ptr<TcpConnection> PosixServices::openTcpConnection(const std::strin
 }
 
 Result PosixServices::openExternally(const std::string& addressOrPath) {
-    return x11::openWithDesktop(addressOrPath) ? Result::success() : Result::failure();
+    return x11::openWithDesktop(addressOrPath);
 }
 
 Result PosixServices::claimWindowInstance(bool& endedEarlier) {

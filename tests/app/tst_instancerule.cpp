@@ -3,6 +3,7 @@
 // a runtime folder of its own, which is where the user's window instance is known.
 #include "support/privatedesktop.h"
 #include "support/scriptharness.h"
+#include "support/windowsearch.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
     void scriptRunsAreNeverEnded();
     void consoleStartsWithoutAScriptAreRefused();
     void anotherCopyOfTheProgramIsReplaced();
+    void replacedWindowLeavesItsUnsavedText();
 
 private:
     Instance start(const QStringList& arguments, const QString& home = QString(),
@@ -150,6 +152,38 @@ void InstanceRule::anotherCopyOfTheProgramIsReplaced() {
     QVERIFY2(copied.process->waitForFinished(10000), "the window of the other copy was not replaced");
     QVERIFY(survives(window));
     end({&window});
+}
+
+void InstanceRule::replacedWindowLeavesItsUnsavedText() {
+    // Typed into the window and not saved: the start that replaces the window finds a copy and offers it.
+    QTemporaryDir home;
+    const QString copy = home.filePath("Rendavoxil.unsaved.rvx");
+    Instance first = start({}, home.path());
+    QVERIFY(survives(first));
+    const QStringList windows =
+        SearchWindows({"--all", "--pid", QString::number(first.process->processId()), "--name", "^澜岫桌面编程1.0$"});
+    QVERIFY(!windows.isEmpty());
+    // Into the editor as a user types: a click into it, then the keys.
+    QProcess::execute("xdotool", {"windowactivate", "--sync", windows.first(), "mousemove", "--window", windows.first(),
+                                  "300", "300", "click", "1", "type", "printf(42)"});
+    for (int waited = 0; waited < 20000 && !QFile::exists(copy); waited += 100)
+        QTest::qWait(100);
+    QFile written(copy);
+    QVERIFY2(written.open(QIODevice::ReadOnly), "no copy of the typed text");
+    QVERIFY(written.readAll().endsWith("printf(42)"));
+    written.close();
+
+    Instance second = start({}, home.path());
+    QVERIFY2(first.process->waitForFinished(5000), "the first window was not replaced");
+    QStringList offers;
+    for (int waited = 0; waited < 20000 && offers.isEmpty(); waited += 100) {
+        QTest::qWait(100);
+        offers = SearchWindows(
+            {"--onlyvisible", "--all", "--pid", QString::number(second.process->processId()), "--name", "^提示:$"});
+    }
+    QVERIFY2(!offers.isEmpty(), "the copy was not offered");
+    QVERIFY(QFile::exists(copy)); // kept until it is answered
+    end({&second});
 }
 
 // Runs the test again on an X server of its own: its windows must not take the focus from other tests.

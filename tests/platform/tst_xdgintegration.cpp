@@ -240,16 +240,16 @@ void XdgIntegration::pathsNoEntryCanHoldAreRefused() {
 
 void XdgIntegration::openingWithTheDesktop_data() {
     QTest::addColumn<QString>("opener"); // the stand-in xdg-open's script, empty for none at all
-    QTest::addColumn<bool>("opened");
-    QTest::newRow("opened") << "echo \"$1\" > \"$0.args\"; exit 0" << true;
-    QTest::newRow("no application for it") << "exit 3" << false;
-    QTest::newRow("runs the application itself") << "exec /bin/sleep 3" << true;
-    QTest::newRow("no opener installed") << "" << false;
+    QTest::addColumn<int>("status");     // a platform::Status
+    QTest::newRow("opened") << "echo \"$1\" > \"$0.args\"; exit 0" << int(platform::Status::Ok);
+    QTest::newRow("no application for it") << "exit 3" << int(platform::Status::Failed);
+    QTest::newRow("runs the application itself") << "exec /bin/sleep 3" << int(platform::Status::Ok);
+    QTest::newRow("no opener installed") << "" << int(platform::Status::NotAvailable);
 }
 
 void XdgIntegration::openingWithTheDesktop() {
     QFETCH(QString, opener);
-    QFETCH(bool, opened);
+    QFETCH(int, status);
     const QString bin = home_->filePath("bin");
     QDir().mkpath(bin);
     if (!opener.isEmpty()) {
@@ -259,9 +259,9 @@ void XdgIntegration::openingWithTheDesktop() {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8()); // nothing else: a system opener must not answer instead
-    const platform::Result status = desktop_->opener().openExternally("file:///tmp/a%20b");
+    const platform::Result answer = desktop_->opener().openExternally("file:///tmp/a%20b");
     qputenv("PATH", path);
-    QCOMPARE(status == platform::Status::Ok, opened);
+    QCOMPARE(int(answer.status()), status);
     if (QTest::currentDataTag() == QByteArray("opened"))
         QCOMPARE(readAll(bin + "/xdg-open.args"), QString("file:///tmp/a%20b\n"));
 }

@@ -275,9 +275,10 @@ private slots:
                 text = "inserted";
                 return true;
             };
-            return PrepareInstructions(script) == statements &&
-                   PrepareRefreshInstructions(script, inserted) == statements &&
-                   PrepareInstructions(pasted("/* left out:\n", "\n*/\nprintf(2)")) == QStringList{"printf(2)"};
+            return StatementTexts(PrepareInstructions(script)) == statements &&
+                   StatementTexts(PrepareRefreshInstructions(script, inserted)) == statements &&
+                   StatementTexts(PrepareInstructions(pasted("/* left out:\n", "\n*/\nprintf(2)"))) ==
+                       QStringList{"printf(2)"};
         };
         if (!refusedFor.isEmpty()) {
             QCOMPARE(line, QString());
@@ -410,6 +411,22 @@ private slots:
             QVERIFY(byDialog.open(QIODevice::ReadOnly) && byStatement.open(QIODevice::ReadOnly));
             QCOMPARE(byDialog.readAll(), byStatement.readAll());
         }
+    }
+
+    void trainerLeavesOutWhatItSaysItLeavesOut() {
+        // "-" stands under a glyph that will not be stored; typed for a glyph, it leaves that glyph out.
+        QTemporaryDir library;
+        GlyphTrainingDialog dialog(textScreen().copy(QRect(QPoint(15, 25), QPoint(45, 42))), library.path());
+        dialog.thresholdBox()->setValue(128);
+        QCOMPARE(dialog.glyphs().size(), size_t(3));
+        dialog.charsEdit()->setText(QStringLiteral("-b"));
+        QStringList said;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("切出"))) said << label->text();
+        QCOMPARE(said, QStringList{QStringLiteral("切出3个字,已输入2个字符,将保存1个字(\"-\"的字不保存)")});
+        dialog.accept();
+        QCOMPARE(dialog.stored(), QStringList{QStringLiteral("b")});
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.bmp")});
     }
 
     // The user guide's pictures: written into the folder RVX_GUIDE_SHOTS names (tools/guide-screenshots.sh).

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +65,7 @@ private slots:
     void chosenFiles();
     void windowGeometry();
     void recorderPauseThresholdIsKept();
+    void textsSayWhatIsWritten();
 
 private:
     Ui::MainWindow& form() { return *window_->form(); }
@@ -229,6 +231,26 @@ void IntegrationOptions::recorderPauseThresholdIsKept() {
     window_.reset();
     window_ = std::make_unique<MainWindow>(desktop_);
     QCOMPARE(window_->helpers()->pauseThreshold()->value(), 1200);
+}
+
+void IntegrationOptions::textsSayWhatIsWritten() {
+    // Both options write per-user entries, on Linux and on Windows alike: no text sends the user to an
+    // administrator, and each tooltip says what is written on each system.
+    QStringList texts{form().groupBox_5->title(), form().groupBox_5->toolTip()};
+    for (const QCheckBox* box : {form().cBox_AutoRun, form().cBox_RbFileRun})
+        texts << box->text() << box->toolTip();
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("需以管理员")) && !text.contains(QStringLiteral("需管理员")),
+                 qPrintable(text));
+    const QString autostart = form().cBox_AutoRun->toolTip();
+    QVERIFY2(
+        autostart.contains(QStringLiteral("~/.config/autostart/rendavoxil.desktop")) &&
+            autostart.contains(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run")),
+        qPrintable(autostart));
+    const QString association = form().cBox_RbFileRun->toolTip();
+    QVERIFY2(association.contains(QStringLiteral("rendavoxil-open-rvx.desktop")) &&
+                 association.contains(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes")),
+             qPrintable(association));
 }
 
 QTEST_MAIN(IntegrationOptions)
