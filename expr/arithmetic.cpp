@@ -125,9 +125,11 @@ public:
                 return sum(*step);
             case ReduceStep::Kind::Rewrite:
                 return carryOn(writeOut(step->after), step->nextStage);
-            case ReduceStep::Kind::Group:
-                value = evaluatePlan<Rules>(context_, growth_, *step->inner);
+            case ReduceStep::Kind::Group: {
+                std::unique_ptr<ArithmeticPlan> spareInside;
+                value = evaluatePlan<Rules>(context_, growth_, step->insidePlan(context_, growth_, spareInside));
                 break;
+            }
             case ReduceStep::Kind::Product: {
                 const Value left = operand(step->left);
                 const Value right = operand(step->right);

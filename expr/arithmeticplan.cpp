@@ -93,8 +93,7 @@ bool compileGroup(RunContext& context, ReduceStep& step, const Cells& cells, int
         return true;
     }
     step.kind = ReduceStep::Kind::Group;
-    step.inner = std::make_unique<ArithmeticPlan>(
-        CompileArithmetic(context, PlainText(cells, Span{group.begin + 1, group.end - 1})));
+    step.inside = PlainText(cells, Span{group.begin + 1, group.end - 1});
     step.placeholder = placeholders;
     step.after = ReplacedEverywhere(cells, group, kFirstPlaceholder + static_cast<char32_t>(placeholders));
     step.nextStage = ReduceStage::Groups;
@@ -123,11 +122,25 @@ bool compileProduct(RunContext& context, ReduceStep& step, const Cells& cells, i
 }
 
 size_t stepBytes(const ReduceStep& step) {
-    size_t bytes = sizeof(ReduceStep) + (step.inner ? step.inner->bytes : 0) + operandBytes(step.left) +
-                   operandBytes(step.right) + cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
+    size_t bytes = sizeof(ReduceStep) + TextBytes(step.inside) + operandBytes(step.left) + operandBytes(step.right) +
+                   cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
     for (const ArithmeticOperand& part : step.parts)
         bytes += sizeof(ArithmeticOperand) + operandBytes(part);
     return bytes;
+}
+
+// A part made on first use: kept while the plan's growth allows it, else in spare for one evaluation.
+template <class Part>
+const Part& keptOrSpare(std::unique_ptr<Part>& kept, std::unique_ptr<Part> made, size_t bytes, PlanGrowth& growth,
+                        std::unique_ptr<Part>& spare) {
+    if (growth.bytes + bytes > kMaxPlanGrowth) {
+        spare = std::move(made);
+        return *spare;
+    }
+    growth.bytes += bytes;
+    if (growth.alsoCountedIn) *growth.alsoCountedIn += bytes;
+    kept = std::move(made);
+    return *kept;
 }
 
 } // namespace
@@ -148,14 +161,16 @@ const ReduceStep& ReduceStep::next(RunContext& context, bool negative, PlanGrowt
     const char32_t value = kFirstPlaceholder + static_cast<char32_t>(placeholder);
     auto made = std::make_unique<ReduceStep>(
         CompileReduceStep(context, negative ? withSign(after, value) : after, nextStage, placeholder + 1));
-    if (growth.bytes + made->bytes > kMaxPlanGrowth) {
-        spare = std::move(made);
-        return *spare;
-    }
-    growth.bytes += made->bytes;
-    if (growth.alsoCountedIn) *growth.alsoCountedIn += made->bytes;
-    kept = std::move(made);
-    return *kept;
+    const size_t bytes = made->bytes;
+    return keptOrSpare(kept, std::move(made), bytes, growth, spare);
+}
+
+const ArithmeticPlan& ReduceStep::insidePlan(RunContext& context, PlanGrowth& growth,
+                                             std::unique_ptr<ArithmeticPlan>& spare) const {
+    if (inner_) return *inner_;
+    auto made = std::make_unique<ArithmeticPlan>(CompileArithmetic(context, inside));
+    const size_t bytes = made->bytes;
+    return keptOrSpare(inner_, std::move(made), bytes, growth, spare);
 }
 
 ArithmeticPlan CompileArithmetic(RunContext& context, const QString& text) {
