@@ -99,6 +99,12 @@ void StringFunctions::scripts_data() {
            "int d=strindexof(\"hello\",\"l\",-2)\nprintf(a)\nprintf(b)\nprintf(c)\nprintf(d)"
         << "2|3|-1|3"
         << "";
+    // The first argument is read before the second steps the variable: the text searched is the old one.
+    QTest::newRow("arguments taken in order while one changes a variable")
+        << "string s=\"ab\"\nint i=strindexof(s,s++,0)\nstring r=strreplace(s,s--,\"x\")\n"
+           "printf(i)\nprintf(s)\nprintf(r)"
+        << "1|a|b"
+        << "";
     QTest::newRow("strindexof with a regular expression")
         << "int a=strindexof(\"ab12cd3\",\"[0-9]\",4,\"reg\")\nprintf(a)"
         << "6"
