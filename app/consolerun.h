@@ -16,8 +16,7 @@ public:
     void start();
 
 private:
-    void onLineError(int statementNumber, const QString& sourceFile, int sourceLine);
-    void onShowDisposingFile(const QString& text);
+    void onLineError(const LineError& error);
     void writeOutput();
     void onMessage(const QString& text, const QString& button0, const QString& button1);
     void onInput(const QString& tips, const QString& passwordMode);
@@ -28,7 +27,6 @@ private:
     platform::Platform& desktop_;
     QInstructionThread thread_;
     QString scriptPath_;
-    QString errorPlace_; // "FILE:LINE: " of the line error on its way, as compilers write it for editors
     bool errorShown_ = false;
     bool exited_ = false;
 };

@@ -8,9 +8,19 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace {
+constexpr uint kScriptStackBytes = 8u * 1024 * 1024;
+} // namespace
+
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
     : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
     // The language's patterns are compiled before the first run, by TheLanguage() above.
+    qRegisterMetaType<LineError>();
+    qRegisterMetaType<RunPause>();
+    qRegisterMetaType<VariablesView>();
+    // The stack a Linux thread gets by default, on every system: the deepest nesting the evaluators allow
+    // needs more than the 1 MB of a Windows thread.
+    setStackSize(kScriptStackBytes);
 }
 
 void QInstructionThread::stepNum(int steps) {
@@ -18,6 +28,10 @@ void QInstructionThread::stepNum(int steps) {
     // on, and a signal for every few of them kept its thread busier than the script's.
     lastStepSignal_ = runClock_.isValid() ? runClock_.elapsed() : 0;
     emit Signal_StepNum(steps, runId_);
+}
+
+void QInstructionThread::lineError(const LineError& error) {
+    emit Signal_LineError(error, runId_);
 }
 
 void QInstructionThread::printText(const QString& text) {
@@ -127,7 +141,6 @@ void QInstructionThread::endRun() {
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     context_.instructions.endRun();
-    if (context_.fileRunMode) emit ShowDisposingFile(QStringLiteral("complete"), runId_);
     context_.running = false;
     emit Signal_RunFinished(runId_);
 }

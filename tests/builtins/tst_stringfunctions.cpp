@@ -147,11 +147,8 @@ void StringFunctions::scripts() {
     QFETCH(QString, error);
     ScriptHarness harness;
     const ScriptResult result = harness.run(script);
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
     QCOMPARE(result.printed, printed.isEmpty() ? QStringList() : printed.split('|'));
-    QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 // A plain replacement keeps the places of a few thousand matches and counts more than that first: both ways

@@ -38,8 +38,6 @@ private slots:
     void labels();
     void statementTableOrder_data();
     void statementTableOrder();
-    void lineError_data();
-    void lineError();
     void unrecognisedStatements_data();
     void unrecognisedStatements();
     void stepSignals();
@@ -91,7 +89,7 @@ void Interpreter::thousandsOfBraces() {
     QCOMPARE(describe(CheckBraces(s)), QStringLiteral("0:{ 没有对应的 }"));
     ScriptHarness harness;
     const ScriptResult r = harness.run(s.join('\n'));
-    QCOMPARE(r.errors, QStringList{LineErrorHtml(0, "{ 没有对应的 }")});
+    QCOMPARE(r.errors, QStringList{"第1行有误：{ 没有对应的 }"});
 }
 
 void Interpreter::labels_data() {
@@ -165,74 +163,55 @@ void Interpreter::statementTableOrder_data() {
     QTest::newRow("keyboard") << R"(keyboard("a"))" << 27 << 0;
     QTest::newRow("keyboarddown") << R"(keyboarddown("a"))" << 27 << 1;
     QTest::newRow("keyboardup") << R"(keyboardup("a"))" << 27 << 2;
-    QTest::newRow("file") << "filecopy(a,b)" << 28 << 0;
-    QTest::newRow("folder") << "foldercreate(a)" << 29 << 0;
-    QTest::newRow("httpopen") << "httpopen(a)" << 30 << 0;
-    QTest::newRow("shutdown") << "shutdown(a)" << 31 << 0;
-    QTest::newRow("refresh") << "refresh(1)" << 32 << 0;
-    QTest::newRow("cmd") << "cmd(a)" << 33 << 0;
-    QTest::newRow("endprocess") << "endprocess(a)" << 34 << 0;
-    QTest::newRow("showwindow") << "showwindow(a)" << 35 << 0;
-    QTest::newRow("recognise") << "recognise(a)" << 36 << 0;
-    QTest::newRow("captrue") << "captrue(a)" << 37 << 0;
-    QTest::newRow("getbmpchar") << "getbmpchar(a)" << 38 << 0;
-    QTest::newRow("block start") << "{" << 39 << 0;
+    QTest::newRow("typetext") << R"(typetext("a"))" << 28 << 0;
+    QTest::newRow("file") << "filecopy(a,b)" << 29 << 0;
+    QTest::newRow("folder") << "foldercreate(a)" << 30 << 0;
+    QTest::newRow("httpopen") << "httpopen(a)" << 31 << 0;
+    QTest::newRow("shutdown") << "shutdown(a)" << 32 << 0;
+    QTest::newRow("refresh") << "refresh(1)" << 33 << 0;
+    QTest::newRow("cmd") << "cmd(a)" << 34 << 0;
+    QTest::newRow("endprocess") << "endprocess(a)" << 35 << 0;
+    QTest::newRow("showwindow") << "showwindow(a)" << 36 << 0;
+    QTest::newRow("recognise") << "recognise(a)" << 37 << 0;
+    QTest::newRow("captrue") << "captrue(a)" << 38 << 0;
+    QTest::newRow("getbmpchar") << "getbmpchar(a)" << 39 << 0;
+    QTest::newRow("block start") << "{" << 40 << 0;
     QTest::newRow("printf with increment is increment") << "printf(x)++" << 10 << 0;
-    QTest::newRow("upper case keyword") << "PRINTF(1)" << 40 << 0;
-    QTest::newRow("blank before paren") << "printf (1)" << 40 << 0;
-    QTest::newRow("goto without blank") << "gotox" << 40 << 0;
-    QTest::newRow("declaration without value") << "int x" << 40 << 0;
-    QTest::newRow("empty") << "" << 40 << 0;
-    QTest::newRow("file with tail") << "fileread(a)x" << 40 << 0;
+    QTest::newRow("upper case keyword") << "PRINTF(1)" << 41 << 0;
+    QTest::newRow("blank before paren") << "printf (1)" << 41 << 0;
+    QTest::newRow("goto without blank") << "gotox" << 41 << 0;
+    QTest::newRow("declaration without value") << "int x" << 41 << 0;
+    QTest::newRow("empty") << "" << 41 << 0;
+    QTest::newRow("file with tail") << "fileread(a)x" << 41 << 0;
 }
 
 void Interpreter::statementTableOrder() {
     QFETCH(QString, text);
     QFETCH(int, row);
     QFETCH(int, patternIndex);
-    // Rows are numbered by their place in the language's order; 40 is "no form matches".
+    // Rows are numbered by their place in the language's order; 41 is "no form matches".
     StatementMatch match;
     const Language& language = TheLanguage();
     const StatementForm* found = language.matchStatement(text, match);
     const auto& forms = language.statements();
-    const int number = found ? int(std::find(forms.begin(), forms.end(), found) - forms.begin()) + 1 : 40;
+    const int number = found ? int(std::find(forms.begin(), forms.end(), found) - forms.begin()) + 1 : 41;
     QCOMPARE(number, row);
     if (found) QCOMPARE(match.patternIndex, patternIndex);
-}
-
-void Interpreter::lineError_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<QString>("plain");
-    QTest::newRow("first") << 0 << "foo 不存在该指令模式"
-                           << "<span style=\"color:red;\">第1行有误：foo 不存在该指令模式</span>"
-                           << "第1行有误：foo 不存在该指令模式";
-    QTest::newRow("less-than escaped") << 41 << "if(a<b 不存在该指令模式"
-                                       << "<span style=\"color:red;\">第42行有误：if(a&lt;b 不存在该指令模式</span>"
-                                       << "第42行有误：if(a<b 不存在该指令模式";
-    QTest::newRow("only less-than") << 2 << "a>b&c"
-                                    << "<span style=\"color:red;\">第3行有误：a>b&c</span>"
-                                    << "第3行有误：a>b&c";
-}
-
-void Interpreter::lineError() {
-    QFETCH(int, index);
-    QFETCH(QString, text);
-    QFETCH(QString, html);
-    QFETCH(QString, plain);
-    QCOMPARE(LineErrorHtml(index, text), html);
-    QCOMPARE(LineErrorPlainText(html), plain);
 }
 
 void Interpreter::unrecognisedStatements_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown") << "printf(1)\nfoo" << LineErrorHtml(1, "foo 不存在该指令模式");
-    QTest::newRow("full-width semicolon") << "printf(1)；" << LineErrorHtml(0, "printf(1)； 必须以英文分号结尾");
-    QTest::newRow("full-width parenthesis") << "printf（1）" << LineErrorHtml(0, "printf（1） 必须使用英文括号");
-    QTest::newRow("label alone") << "start:" << LineErrorHtml(0, " 不存在该指令模式");
-    QTest::newRow("define after statement") << "x\n#define A 1" << LineErrorHtml(0, "x 不存在该指令模式");
+    QTest::newRow("unknown") << "printf(1)\nfoo"
+                             << "第2行有误：foo 不存在该指令模式";
+    QTest::newRow("full-width semicolon") << "printf(1)；"
+                                          << "第1行有误：printf(1)； 必须以英文分号结尾";
+    QTest::newRow("full-width parenthesis") << "printf（1）"
+                                            << "第1行有误：printf（1） 必须使用英文括号";
+    QTest::newRow("label alone") << "start:"
+                                 << "第1行有误： 不存在该指令模式";
+    QTest::newRow("define after statement") << "x\n#define A 1"
+                                            << "第1行有误：x 不存在该指令模式";
 }
 
 void Interpreter::unrecognisedStatements() {
@@ -278,8 +257,9 @@ void Interpreter::errorEndsTheRun() {
     harness.thread->setFileRunMode(true);
     const ScriptResult r = harness.run("printf(\"a\")\nbad\nprintf(\"b\")");
     QCOMPARE(r.printed, QStringList{"a"});
-    // In a file run the end of every run is announced after the error.
-    QCOMPARE(r.statusTexts, (QStringList{LineErrorHtml(1, "bad 不存在该指令模式"), "complete"}));
+    QCOMPARE(r.errors, QStringList{"第2行有误：bad 不存在该指令模式"});
+    QCOMPARE(r.lineErrors.first().statementIndex, 1);
+    QCOMPARE(r.lineErrors.first().message, QStringLiteral("bad 不存在该指令模式"));
     QVERIFY(!harness.thread->running());
 }
 

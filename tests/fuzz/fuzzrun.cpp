@@ -265,7 +265,7 @@ private:
 // Keeps the line errors of a run context.
 class ErrorRecorder : public SilentEmitter {
 public:
-    void showDisposingFile(const QString& text) override { errors.append(text); }
+    void lineError(const LineError& error) override { errors.append(error.text()); }
     void printText(const QString& text) override { errors.append(QStringLiteral("printed: ") + text); }
     QStringList errors; // and printf lines
 };
