@@ -295,10 +295,12 @@ void siblingFigure(const QString& self, const QString& name, const QStringList& 
     std::printf("%s: no figure (%s)\n", qPrintable(name), outcome.err.trimmed().right(200).constData());
 }
 
-// About 1 000 statements run per pass; padding goes into the block of an if that is never entered, so
-// the if, the goto and the closing brace all jump across it.
+// About 1 000 statements run per pass, 1 000 passes (so that what a run does once, for a list of its length,
+// weighs little); padding goes into the block of an if that is never entered, so the if, the goto and the
+// closing brace all jump across it.
+constexpr int kPasses = 1000;
 QString passScript(int padding) {
-    QString script = QStringLiteral("int a=0\nint b=0\nfor(int i=0;i<100;i++)\n{\nif(i<0)\n{\n");
+    QString script = QStringLiteral("int a=0\nint b=0\nfor(int i=0;i<%1;i++)\n{\nif(i<0)\n{\n").arg(kPasses);
     for (int k = 0; k < padding; ++k)
         script += QStringLiteral("b=1\n");
     script += QStringLiteral("}\n");
@@ -308,9 +310,9 @@ QString passScript(int padding) {
     return script;
 }
 
-// The statements a pass script runs: the two declarations, 100 passes of the header, the if, 994
-// assignments, the goto, the labelled statement and the closing brace, and the header's last test.
-constexpr int kPassStatements = 2 + 100 * 999 + 1;
+// The statements a pass script runs: the two declarations, the passes of the header, the if, 994 assignments,
+// the goto, the labelled statement and the closing brace, and the header's last test.
+constexpr int kPassStatements = 2 + kPasses * 999 + 1;
 
 double statementsPerSecond(const QString& script) {
     platform::fake::FakePlatform desktop;
