@@ -29,6 +29,8 @@ PACKAGES=(
     # generator, and the window on the compositor; their tests run a headless sway and compare with grim and
     # wl-clipboard.
     libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5 sway grim wl-clipboard
+    # KDE Plasma on Wayland: the tests run a headless KWin (its virtual backend) on a session bus of their own.
+    kwin-wayland dbus-daemon
 )
 
 missing=()

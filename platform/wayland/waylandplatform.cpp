@@ -3,6 +3,7 @@
 #include "platform/posix/posixservices.h"
 #include "platform/toolkitclipboard.h"
 #include "platform/wayland/datacontrolclipboard.h"
+#include "platform/wayland/kde/kdeservices.h"
 #include "platform/wayland/screencopy.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/swayipc.h"
@@ -88,6 +89,7 @@ public:
                                "wayland: the toolkit's clipboard (Qt, while the window has the focus)");
         }
         provideNone(Service::Recording, "Wayland 不让一个程序读到别的程序收到的按键和点击");
+        if (kde::IsKWin(connection)) provideKde();
     }
 
     bool hasDesktop() override { return connection_ && connection_->alive(); }
@@ -95,6 +97,24 @@ public:
     std::string toolkitPlatform() const override { return "wayland;xcb"; }
 
 private:
+    // KWin gives the services that wlroots' protocols give elsewhere through its own protocols and D-Bus.
+    void provideKde() {
+        kde_ = std::make_unique<kde::KdeServices>(*connection_, desktopName());
+        provide<Input>(kde_->input(), "kde: org_kde_kwin_fake_input (KWin asks for the program's desktop entry)");
+        if (kde_->kwinOnBus()) {
+            provide<Windows>(kde_->windows(), "kde: KWin scripts over D-Bus (workspace.clientList)");
+            provide<Pointer>(kde_->pointer(), "kde: KWin scripts over D-Bus (workspace.cursorPos)");
+            provide<Hotkeys>(kde_->hotkeys(), "kde: KWin scripts over D-Bus (registerShortcut)");
+        } else {
+            for (Service service : {Service::Windows, Service::Pointer, Service::Hotkeys})
+                provideNone(service, "KWin 不在会话总线上(org.kde.KWin)，本程序无法让它运行脚本");
+        }
+        if (kde_->screenShotMissing().empty())
+            provide<ScreenGrab>(kde_->screenGrab(), "kde: org.kde.KWin.ScreenShot2 (CaptureArea)");
+        else
+            provideNone(Service::ScreenGrab, kde_->screenShotMissing());
+    }
+
     // The connection goes last, after the services that use it.
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<VirtualInput> input_;
@@ -102,6 +122,7 @@ private:
     std::unique_ptr<ToplevelWindows> windows_;
     std::unique_ptr<SwayHotkeys> hotkeys_;
     std::unique_ptr<DataControlClipboard> clipboard_;
+    std::unique_ptr<kde::KdeServices> kde_;
     ToolkitClipboard toolkitClipboard_{false};
 };
 

@@ -5,6 +5,7 @@
 // started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
 #include "support/programrun.h"
+#include "support/testprocess.h"
 #include "support/xclipboard.h"
 
 #include <QDir>
@@ -19,55 +20,6 @@
 #include <QtTest>
 #include <memory>
 #include <signal.h>
-
-namespace {
-
-// A process of the test: stopped when it goes out of scope, and its output read line by line.
-class TestProcess {
-public:
-    ~TestProcess() { stop(); }
-    QProcess& process() { return process_; }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-    QStringList lines() {
-        output_ += process_.readAllStandardOutput();
-        // Whole lines only: the last one may still be on its way.
-        return QString::fromUtf8(output_.left(output_.lastIndexOf('\n') + 1))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    bool waitForLine(const QString& line, int timeoutMs = 10000) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!lines().contains(line)) {
-            if (waited.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning) return false;
-            process_.waitForReadyRead(100);
-        }
-        return true;
-    }
-    // The key and button lines received since the last call.
-    QStringList takeInput() {
-        const QStringList all = lines();
-        QStringList input;
-        for (int i = taken_; i < all.size(); ++i)
-            if (all[i].startsWith(QLatin1String("key ")) || all[i].startsWith(QLatin1String("button ")))
-                input.append(all[i]);
-        taken_ = all.size();
-        return input;
-    }
-
-private:
-    QProcess process_;
-    QByteArray output_;
-    int taken_ = 0;
-};
-
-} // namespace
 
 class WaylandOnSway : public QObject {
     Q_OBJECT
@@ -94,7 +46,6 @@ private:
     TestProcess sway_;
     TestProcess windowA_;
     QString swaySocket_;
-    int scripts_ = 0;
 };
 
 QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) const {
@@ -102,10 +53,6 @@ QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) con
     environment.insert("WAYLAND_DISPLAY", "wayland-1");
     environment.insert("SWAYSOCK", swaySocket_);
     environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
-    // Under the sanitizers the leaks of Qt's Wayland platform are told by the library they come from, which only
-    // the slow unwinder reaches through libwayland-client (tools/lsan.supp).
-    const QString sanitizer = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
-    if (!sanitizer.isEmpty()) environment.insert("ASAN_OPTIONS", sanitizer + ":fast_unwind_on_malloc=0");
     environment.insert(extra);
     return user_.environment(environment);
 }
@@ -149,12 +96,11 @@ void WaylandOnSway::startWindow(TestProcess& window, const QString& appId, const
 }
 
 ConsoleResult WaylandOnSway::runScript(const QByteArray& script, const QStringList& arguments) {
-    const QString path = user_.writeFile(QStringLiteral("script%1.rvx").arg(++scripts_), script);
-    return RunProgram(user_.options(RENDAVOXIL_BINARY, arguments + QStringList{path}, session()), 60000);
+    return user_.runScript(script, session(), arguments);
 }
 
 QString WaylandOnSway::tool(const QString& program, const QStringList& arguments, int* exitCode) {
-    const ConsoleResult result = RunProgram(user_.options(program, arguments, session()), 30000);
+    const ConsoleResult result = user_.run(program, arguments, session(), 30000);
     if (exitCode) *exitCode = result.exitCode;
     return result.out;
 }
