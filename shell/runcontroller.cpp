@@ -57,7 +57,7 @@ void RunController::StartInstructionRun(const QString& text, const RunSource& so
     if (!fileRunMode_) {
         outputPane_->clear();
         status_.showKeyHint();
-        emit runBeginning();
+        emit runBeginning(source);
         // Disabled for the whole run: the stop hotkey stops it.
         runButton_.setText(buttonText("停止执行", stopKey_));
         runButton_.setEnabled(false);
@@ -217,6 +217,7 @@ void RunController::on_signal_ExecuteInstructionFinish(int runId) {
     flushOutput();
     runPhase_ = RunPhase::Idle;
     showIdleControls();
+    emit runEnded();
     if (startPending_) {
         startPending_ = false;
         StartInstructionRun(std::exchange(pendingText_, QString()), std::exchange(pendingSource_, RunSource()));

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "exec/qinstructionthread.h"
-#include "shell/errorline.h"
+#include "shell/runsource.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -73,8 +73,10 @@ public:
 signals:
     // A run opens a dialog: the window comes up first, so that the dialog has a visible parent.
     void dialogOpening();
-    // A run from the window begins (the marks of the last one go).
-    void runBeginning();
+    // A run from the window begins (the marks of the last one go), just before its thread starts.
+    void runBeginning(const RunSource& source);
+    // The run from the window has ended, whatever ended it.
+    void runEnded();
     // The statement a line error names was written on this 1-based line of the editor's text.
     void editorLineFailed(int line);
 
