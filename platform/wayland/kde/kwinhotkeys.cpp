@@ -55,9 +55,8 @@ std::string HotkeySequence(int virtualKey, unsigned int modifiers) {
         key = std::string(1, static_cast<char>(virtualKey));
     else if (virtualKey >= 0x70 && virtualKey <= 0x87)
         key = "F" + std::to_string(virtualKey - 0x70 + 1);
-    else
-        return std::string();
-    // In Qt's order of the modifiers, as KWin writes its shortcuts.
+    if (key.empty() || !(modifiers & (kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyMeta))) return std::string();
+    // Qt's portable key text, which KWin's shortcuts read.
     std::string sequence;
     if (modifiers & kHotkeyMeta) sequence += "Meta+";
     if (modifiers & kHotkeyCtrl) sequence += "Ctrl+";
