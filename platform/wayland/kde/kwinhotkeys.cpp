@@ -91,12 +91,13 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifier
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [other, held] : held_)
-            if (held == sequence) return Result::failure(); // this program holds the key for another hotkey
+            if (held == sequence) return Result::failure(kHotkeyTakenReason); // held here for another hotkey
     }
     // Another copy of the program that holds the key keeps it.
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
         busName(sequence), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) return Result::failure();
+    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered)
+        return Result::failure(kHotkeyTakenReason);
     const std::string body = "registerShortcut(" + KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(sequence) +
@@ -107,11 +108,11 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifier
     if (loaded.ok() && answer != "registered") loaded = Result::failure("KWin 脚本出错：" + answer);
     // KWin gives no key to a shortcut whose key another program's shortcut holds.
     const int key = QKeySequence(QString::fromStdString(sequence))[0];
-    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure();
+    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure(kHotkeyTakenReason);
     if (!loaded.ok()) {
         scripts_.unload(scriptName(sequence));
         bus->unregisterService(busName(sequence));
-        return loaded == Status::NotAvailable ? loaded : Result::failure();
+        return loaded;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     held_[id] = sequence;
