@@ -22,6 +22,10 @@ PACKAGES=(
     # The Wayland desktops: the client library, the keymaps the virtual keyboard uploads, the protocol code
     # generator, and the window on the compositor.
     libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5
+    # GNOME on Wayland: screen casts read through PipeWire; the headless GNOME Shell session of the tests with
+    # its PipeWire, and the desktop portal whose screenshots serve where screen casts are refused.
+    libpipewire-0.3-dev gnome-shell mutter pipewire pipewire-bin wireplumber dbus-daemon dconf-service
+    xdg-desktop-portal xdg-desktop-portal-gnome
 )
 
 missing=()

@@ -2,8 +2,10 @@
 
 #include "platform/posix/posixservices.h"
 #include "platform/toolkitclipboard.h"
+#include "platform/wayland/gnome/gnomeservices.h"
 
 #include <cstdlib>
+#include <memory>
 #include <wayland-client.h>
 
 namespace platform::wayland {
@@ -46,6 +48,7 @@ public:
         for (Service service : {Service::Input, Service::Pointer, Service::Hotkeys, Service::ScreenGrab,
                                 Service::Windows, Service::Recording})
             provideNone(service, why);
+        if (reachable_ && gnome::IsGnomeSession(false)) provideGnome();
     }
 
     bool hasDesktop() override { return reachable_; }
@@ -53,7 +56,21 @@ public:
     std::string toolkitPlatform() const override { return "wayland;xcb"; }
 
 private:
+    void provideGnome() {
+        gnome_ = std::make_unique<gnome::GnomeServices>(consent(), desktopName());
+        provide<Input>(gnome_->input(), gnome_->inputImplementation());
+        provide<ScreenGrab>(gnome_->screenGrab(),
+                            "gnome: mutter's ScreenCast (RecordArea) read from PipeWire, else the "
+                            "Screenshot portal");
+        provide<Windows>(gnome_->windows(), "gnome: the program's GNOME Shell extension");
+        provide<Pointer>(gnome_->pointer(), "gnome: the program's GNOME Shell extension");
+        provide<Hotkeys>(gnome_->hotkeys(), "gnome: the program's GNOME Shell extension (accelerators)");
+        provideNone(Service::Recording,
+                    "GNOME Shell 把送往其他窗口的点击和按键直接交给那些窗口，Wayland 上没有途径让本程序看到它们");
+    }
+
     bool reachable_;
+    std::unique_ptr<gnome::GnomeServices> gnome_;
     ToolkitClipboard toolkitClipboard_{true};
 };
 

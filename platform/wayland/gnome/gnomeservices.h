@@ -1,0 +1,43 @@
+// The services a GNOME session (mutter, GNOME Shell) gives the program on Wayland, each with the name that
+// "rendavoxil --platform" shows: input through a remote-desktop session (the portal's, which asks the user, or
+// mutter's own), grabs through screen casts, and windows, the pointer position and hotkeys through the
+// program's shell extension.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::wayland::gnome {
+
+class SessionBus;
+class ShellServices;
+class RemoteInput;
+class GnomeScreenGrab;
+
+// Whether the compositor is GNOME's: the session says so, or the compositor offers GNOME's own protocol.
+bool IsGnomeSession(bool compositorOffersGtkShell);
+
+class GnomeServices {
+public:
+    // consent meets the runs that wait while GNOME asks its user; desktop names the desktop in reasons.
+    GnomeServices(UserConsent& consent, const std::string& desktop);
+    ~GnomeServices();
+
+    Input& input();
+    const std::string& inputImplementation() const { return inputImplementation_; }
+    ScreenGrab& screenGrab();
+    Windows& windows();
+    Pointer& pointer();
+    Hotkeys& hotkeys();
+
+private:
+    std::unique_ptr<SessionBus> bus_;
+    std::unique_ptr<ShellServices> shell_;
+    std::unique_ptr<RemoteInput> input_;
+    std::unique_ptr<GnomeScreenGrab> grab_;
+    std::string inputImplementation_;
+};
+
+} // namespace platform::wayland::gnome

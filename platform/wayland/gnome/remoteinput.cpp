@@ -1,0 +1,72 @@
+#include "remoteinput.h"
+
+#include "platform/wayland/evdevkeys.h"
+#include "platform/x11/keysyms.h"
+
+#include <chrono>
+#include <linux/input-event-codes.h>
+#include <thread>
+
+namespace platform::wayland::gnome {
+
+RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock)
+    : session_(std::move(session)), numLock_(std::move(numLock)) {}
+
+RemoteInput::~RemoteInput() = default;
+
+void RemoteInput::endRun() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (session_->isOpen() && session_->asksUser()) session_->close();
+}
+
+Result RemoteInput::ready() {
+    if (session_->isOpen()) return Result::success();
+    const Result opened = session_->open();
+    if (!opened.ok()) return opened;
+    // The desktop makes its virtual pointer and keyboard on their first events and loses those events: give it
+    // events that change nothing, and a moment to make the devices.
+    session_->nudge();
+    session_->key(KEY_LEFTSHIFT, true);
+    session_->key(KEY_LEFTSHIFT, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return Result::success();
+}
+
+Result RemoteInput::send(const std::function<bool(RemoteSession&)>& send) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Result opened = ready();
+        if (!opened.ok()) return opened;
+        if (send(*session_)) return Result::success();
+        session_->close(); // the desktop ended it (the user stopped sharing, the shell restarted)
+    }
+    return Result::failure();
+}
+
+Result RemoteInput::movePointer(int x, int y) {
+    return send([x, y](RemoteSession& session) { return session.motionAbsolute(x, y); });
+}
+
+Result RemoteInput::mouseButton(MouseButton button, bool down) {
+    const int code = button == MouseButton::Left ? BTN_LEFT : button == MouseButton::Middle ? BTN_MIDDLE : BTN_RIGHT;
+    return send([code, down](RemoteSession& session) { return session.button(code, down); });
+}
+
+Result RemoteInput::key(int virtualKey, bool down) {
+    const int code = EvdevKeyForVirtualKey(virtualKey);
+    if (!code) return Result::failure();
+    // Keypad digits type their digit whatever the NumLock state, as a keypad virtual key does on Windows: the
+    // desktop takes its lock state from the key events, so NumLock is tapped on for the press and off again.
+    const bool lockNumLock =
+        down && x11::KeySymNeedsNumLock(x11::KeySymForVirtualKey(virtualKey)) && numLock_ && numLock_() == 0;
+    return send([code, down, lockNumLock](RemoteSession& session) {
+        const auto tapNumLock = [&session] {
+            return session.key(KEY_NUMLOCK, true) && session.key(KEY_NUMLOCK, false);
+        };
+        if (lockNumLock && !tapNumLock()) return false;
+        const bool sent = session.key(code, down);
+        return lockNumLock ? tapNumLock() && sent : sent;
+    });
+}
+
+} // namespace platform::wayland::gnome

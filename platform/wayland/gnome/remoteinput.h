@@ -1,0 +1,57 @@
+// Input on GNOME through a remote-desktop session (mutter's own, or the portal's that asks the user first):
+// pointer moves in screen coordinates, buttons and keys by evdev code. The session is opened on first use and
+// warmed up, since mutter drops the first event of a device it has just made, and opened again when the desktop
+// has closed it.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform::wayland::gnome {
+
+// One remote-desktop session of the desktop's. Every call but open() answers false once the session is gone.
+class RemoteSession {
+public:
+    virtual ~RemoteSession() = default;
+    // Opens a session; the reason says why not (NotAvailable when the desktop refuses or has none).
+    virtual Result open() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // Whether the desktop asked its user for this session: it then ends with the run it was granted for.
+    virtual bool asksUser() const = 0;
+    virtual bool motionAbsolute(double x, double y) = 0;
+    // A relative motion of nothing: makes the pointer device without moving it.
+    virtual bool nudge() = 0;
+    virtual bool button(int evdevButton, bool down) = 0;
+    virtual bool key(int evdevKey, bool down) = 0;
+};
+
+// Whether NumLock is on: 1 on, 0 off, -1 unknown.
+using NumLockState = std::function<int()>;
+
+class RemoteInput final : public Input {
+public:
+    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock);
+    ~RemoteInput() override;
+
+    Result movePointer(int x, int y) override;
+    Result mouseButton(MouseButton button, bool down) override;
+    Result key(int virtualKey, bool down) override;
+
+    // The run ended: a session the user granted for it ends too (the next run asks again).
+    void endRun();
+
+private:
+    // Runs send on an open session, opening it first and once more when the desktop closed it.
+    Result send(const std::function<bool(RemoteSession&)>& send);
+    Result ready();
+
+    std::mutex mutex_;
+    std::unique_ptr<RemoteSession> session_;
+    NumLockState numLock_;
+};
+
+} // namespace platform::wayland::gnome
