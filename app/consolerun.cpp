@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
+#include "runtime/valuelimits.h"
 #include "shell/clipboardtext.h"
 
 #include <QCoreApplication>
@@ -20,23 +21,39 @@ void writeLine(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// Shows the question on standard output and reads one line from standard input; false at its end (no
-// terminal and nothing piped in). Hidden, on a terminal, the typed characters are not shown: echo goes off
-// before the question appears, so that nothing typed in answer to it is shown.
-bool ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
+enum class Answer { Line, End, TooLong };
+
+// One line of standard input, without its line feed; End when the input ended before anything was read.
+// A line longer than a text may be is not read on (standard input may be endless, /dev/zero say).
+Answer readLine(std::string& line) {
+    line.clear();
+    std::streambuf* input = std::cin.rdbuf();
+    for (bool any = false;; any = true) {
+        const int c = input->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any ? Answer::Line : Answer::End;
+        if (c == '\n') return Answer::Line;
+        if (static_cast<qint64>(line.size()) >= kMaxTextChars) return Answer::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+// Shows the question on standard output and reads one line from standard input. Hidden, on a terminal, the
+// typed characters are not shown: echo goes off before the question appears, so that nothing typed in answer
+// to it is shown.
+Answer ask(platform::Platform& desktop, const QString& question, QString& answer, bool hidden = false) {
     const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
                         desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
     std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    const Answer got = readLine(line);
     if (masked) {
         desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
-    if (!got) return false;
+    if (got != Answer::Line) return got;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     answer = FromLocal8Bit(QByteArray::fromStdString(line));
-    return true;
+    return got;
 }
 
 } // namespace
@@ -95,7 +112,8 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
     // An answer that names no button is asked again; the end of the input answers like Escape: 1.
     int choice = 1;
     QString answer;
-    while (ask(desktop_, prompt, answer)) {
+    Answer got;
+    while ((got = ask(desktop_, prompt, answer)) == Answer::Line) {
         const QString chosen = answer.trimmed();
         if (chosen.isEmpty() || chosen == QLatin1String("0") || chosen.compare(first, Qt::CaseInsensitive) == 0) {
             choice = 0;
@@ -104,14 +122,19 @@ void ConsoleRun::onMessage(const QString& text, const QString& button0, const QS
         if (chosen == QLatin1String("1") || (!button1.isEmpty() && chosen.compare(button1, Qt::CaseInsensitive) == 0))
             break;
     }
-    thread_.answerMessage(choice);
+    if (got == Answer::TooLong)
+        thread_.answerTooLong();
+    else
+        thread_.answerMessage(choice);
 }
 
 void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
     writeOutput();
     QString answer; // empty at the end of the input
-    ask(desktop_, tips, answer, passwordMode == QLatin1String("*"));
-    thread_.answerInput(answer);
+    if (ask(desktop_, tips, answer, passwordMode == QLatin1String("*")) == Answer::TooLong)
+        thread_.answerTooLong();
+    else
+        thread_.answerInput(answer);
 }
 
 void ConsoleRun::onClipboardSetText(const QString& text) {

@@ -1,6 +1,9 @@
 #include "preparation.h"
 
+#include "runtime/scriptfiles.h"
 #include "runtime/scriptpaths.h"
+
+#include <QFileInfo>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -11,9 +14,11 @@ namespace {
 
 // Expansion stops here: a chain of self-growing macros or insertions must not eat the memory.
 constexpr int kMaxExpandedChars = 1 << 20;
+static_assert(kMaxInsertedFileBytes >= 4 * qint64(kMaxExpandedChars), "a file that may fit is read whole");
 constexpr int kMaxInsertions = 256;
-// Each insertion reads the whole text a few times: past this many characters read in all, the remaining
-// directives count as inserting for ever (a file that inserts itself would otherwise take seconds).
+// Each insertion reads the whole text a few times, and an inserted file too large to fit was read whole: past
+// this many characters read in all, the remaining directives count as inserting for ever (a file that inserts
+// itself, or hundreds of directives naming a large file, would otherwise take seconds).
 constexpr qsizetype kMaxInsertionWork = qsizetype(16) << 20;
 
 QRegularExpression compile(const char* pattern) {
@@ -31,18 +36,37 @@ void replaceCommentMarkers(QString& text) {
     text.replace(QStringLiteral("#]"), QStringLiteral("*/"));
 }
 
+// In one pass, left to right: a comment runs from "/*" to the first "*/" after it, or to the end of the text.
+// The text on both sides of a comment joins, so a "/" before it and a "*" after it start the next comment, as
+// when the comment is cut out of the text. (Cutting out every copy of a comment's text at once, as the text was
+// once prepared, took quadratic time.)
 void removeBlockComments(QString& text) {
+    const QLatin1String opening("/*"), closing("*/");
+    qsizetype open = text.indexOf(opening);
+    if (open < 0) return;
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;             // the text not yet kept or removed starts here
+    qsizetype closeFrom = open + 2; // where the comment at open looks for its end
     for (;;) {
-        const int open = text.indexOf(QStringLiteral("/*"));
-        if (open < 0) return;
-        const int close = text.indexOf(QStringLiteral("*/"), open + 2);
-        if (close < 0) {
-            text.truncate(open); // an unterminated comment runs to the end of the text
-            return;
+        kept.append(QStringView(text).mid(from, open - from));
+        const qsizetype close = text.indexOf(closing, closeFrom);
+        if (close < 0) break; // an unterminated comment runs to the end of the text
+        from = close + 2;
+        if (kept.endsWith(QLatin1Char('/')) && from < text.size() && text.at(from) == QLatin1Char('*')) {
+            kept.chop(1);
+            open = from;
+            closeFrom = from + 1;
+            continue;
         }
-        const QString comment = text.mid(open, close + 2 - open);
-        text.replace(comment, QString()); // every occurrence of exactly this comment
+        open = text.indexOf(opening, from);
+        if (open < 0) {
+            kept.append(QStringView(text).mid(from));
+            break;
+        }
+        closeFrom = open + 2;
     }
+    text = kept;
 }
 
 // Directives at the very top of the text; the value is trimmed and cut at "//" before the run, and
@@ -118,6 +142,7 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
             const qsizetype hits = text.count(d->whole);
             if (text.size() + hits * (content.size() - d->whole.size()) > kMaxExpandedChars) {
                 failed.insert(d->whole);
+                work += content.size();
                 continue;
             }
             ++insertions;
@@ -136,6 +161,12 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
 }
 
 } // namespace
+
+bool ReadInsertedFile(const QString& path, QString& text) {
+    text.clear();
+    if (QFileInfo(path).size() > kMaxInsertedFileBytes) return false;
+    return ReadScriptFile(path, text, int(kMaxInsertedFileBytes));
+}
 
 void SplitStatements(QStringView line, QStringList& list) {
     qsizetype start = 0;

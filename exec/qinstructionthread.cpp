@@ -60,6 +60,11 @@ void QInstructionThread::answerInput(const QString& text) {
     context_.dialogPending.store(false, std::memory_order_release);
 }
 
+void QInstructionThread::answerTooLong() {
+    context_.answerTooLong.store(true, std::memory_order_relaxed);
+    context_.dialogPending.store(false, std::memory_order_release);
+}
+
 void QInstructionThread::requestStop() {
     context_.running = false;
     context_.waitEnabled = false;

@@ -43,6 +43,8 @@ public:
     // A dialog's answer: written before dialogPending is cleared, so the waiting run reads it whole.
     void answerMessage(int answer);
     void answerInput(const QString& text);
+    // No answer, because the one given was longer than a text may be: the question fails with " 内存不足".
+    void answerTooLong();
 
     // The run ends after its current statement (a statement that cannot be interrupted ends first).
     void requestStop();

@@ -2,7 +2,6 @@
 
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
-#include "runtime/scriptfiles.h"
 
 int BeginRun(QInstructionThread& thread, const QString& text) {
     if (thread.isRunning()) {
@@ -16,8 +15,5 @@ int BeginRun(QInstructionThread& thread, const QString& text) {
 }
 
 bool RefreshRun(QInstructionThread& thread, int runId, const QString& text) {
-    const InsertReader readFile = [](const QString& path, QString& inserted) {
-        return ReadScriptFile(path, inserted, 64 * 1024 * 1024);
-    };
-    return thread.instructions().replaceForRun(runId, PrepareRefreshInstructions(text, readFile));
+    return thread.instructions().replaceForRun(runId, PrepareRefreshInstructions(text, ReadInsertedFile));
 }

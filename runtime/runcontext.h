@@ -66,6 +66,9 @@ public:
     std::atomic<bool> waitEnabled{false};
     std::atomic<bool> dialogPending{false};
     std::atomic<int> messageAnswer{0};
+    // Set instead of an answer that would be longer than a text may be (an endless line on standard input):
+    // the question then ends its statement as an allocation that fails does.
+    std::atomic<bool> answerTooLong{false};
     // The text of the last input dialog (var_input). The GUI thread writes it before it clears dialogPending;
     // guarded, because a stopped run may end while a late answer arrives.
     QString inputAnswer() const;

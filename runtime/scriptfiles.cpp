@@ -1,11 +1,11 @@
 #include "scriptfiles.h"
 
+#include "runtime/filereplacement.h"
 #include "runtime/localcodec.h"
 #include "runtime/scriptpaths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 bool ReadScriptFile(const QString& path, QString& text, int maxBytes, QTextCodec** readWith) {
@@ -27,8 +27,5 @@ bool WriteScriptFile(const QString& path, const QString& text, QTextCodec* codec
     if (path.isEmpty()) return false;
     QString stored = text.trimmed();
     stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QSaveFile file(ToPlatformPath(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(codec ? codec->fromUnicode(stored) : ToLocal8Bit(stored));
-    return file.commit();
+    return ReplaceFileContent(ToPlatformPath(path), codec ? codec->fromUnicode(stored) : ToLocal8Bit(stored));
 }

@@ -2,6 +2,7 @@
 
 #include "builtins/screen/glyphlibrary.h"
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "runtime/settingsreading.h"
 #include "runtime/startupvalues.h"
 #include "shell/captureoverlay.h"
@@ -55,7 +56,7 @@ DesktopHelpers::DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, Q
     row.addWidget(pauseThreshold_);
     connect(pauseThreshold_, &QSpinBox::editingFinished, this, [this, settingsPath] {
         if (writeSetting(settingsPath, kPauseThresholdKey, QString::number(pauseThreshold_->value())) != 0)
-            qWarning("the recorder's pause threshold could not be saved in %s", qPrintable(settingsPath));
+            emit status(errorHtml(SettingsNotSavedText(settingsPath)));
     });
     connect(recordButton_, &QPushButton::clicked, this, &DesktopHelpers::toggleRecording);
     inspectorButton_ = new QPushButton(QStringLiteral("坐标颜色"), window);
@@ -193,7 +194,7 @@ void DesktopHelpers::pictureSelected(const QImage& screen, const QRect& rectangl
     }
     // The pixels of the frozen screen, exactly: what the user saw is what the search will look for.
     const QImage picture = screen.copy(rectangle);
-    if (!picture.save(path, path.right(3).toUpper().toLatin1().constData())) {
+    if (!SavePictureFile(picture, path, path.right(3).toUpper().toLatin1().constData())) {
         emit status(errorHtml(QStringLiteral("图片保存失败: %1").arg(QDir::toNativeSeparators(path))));
         return;
     }

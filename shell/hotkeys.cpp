@@ -117,8 +117,7 @@ void MainWindow::runDigitHotkeyFile(int index) {
 void MainWindow::switchDigitHotkey(int index) {
     const QChar digit = DigitOfHotkeyIndex(index);
     const bool on = digitRows_[index].enabled->isChecked();
-    writeSetting(startupValues().settingsFilePath, QStringLiteral("Ctrl_") + digit,
-                 on ? QStringLiteral("y") : QStringLiteral("n"));
+    storeSetting(QStringLiteral("Ctrl_") + digit, on ? QStringLiteral("y") : QStringLiteral("n"));
     // A key that another program holds fails silently: the box stays checked, the key goes elsewhere.
     if (on)
         desktop_.hotkeys().registerHotkey(DigitHotkeyId(index), digit.toLatin1());

@@ -17,11 +17,16 @@ QString yesNo(bool on) {
     return on ? QStringLiteral("y") : QStringLiteral("n");
 }
 
-void storeSetting(const QString& key, const QString& value) {
-    writeSetting(startupValues().settingsFilePath, key, value);
-}
-
 } // namespace
+
+void MainWindow::storeSetting(const QString& key, const QString& value) {
+    const QString path = startupValues().settingsFilePath;
+    if (writeSetting(path, key, value) == 0) return;
+    const QString notSaved = SettingsNotSavedText(path);
+    showStatus(QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(notSaved.toHtmlEscaped()));
+    // The status line stands on the editor's page only: on the settings page a box says it.
+    if (ui_->tabWidget->currentIndex() != 0) QMessageBox::about(this, QStringLiteral("注意："), notSaved);
+}
 
 QString MainWindow::chooseScriptFile() {
     return QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择文件"), scriptFolder(), QStringLiteral("*.rvx"));

@@ -260,7 +260,7 @@ void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
         if (tray_) tray_->setToolTip(kDefaultTitle);
         ui_->gBox_Explain->show();
     }
-    writeSetting(startupValues().settingsFilePath, QStringLiteral("OEMVersion"), name);
+    storeSetting(QStringLiteral("OEMVersion"), name);
 }
 
 void MainWindow::loadDefaultScript() {

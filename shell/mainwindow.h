@@ -184,5 +184,7 @@ private:
     void switchDigitHotkey(int index);
     void chooseDigitHotkeyFile(int index);
     QString chooseScriptFile();
+    // Writes one line of the settings file; the window says so when it could not be written.
+    void storeSetting(const QString& key, const QString& value);
     HotkeyRelease hotkeyRelease_{desktop_}; // last member: releases the hotkeys when the window goes
 };

@@ -173,7 +173,7 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
         list->addItem(name);
         list->setCurrentText(name);
     }
-    writeSetting(startupValues().settingsFilePath, QStringLiteral("hisFolderPath"), chosen);
+    storeSetting(QStringLiteral("hisFolderPath"), chosen);
 }
 
 void MainWindow::on_pBtn_ExplainTxt_clicked() {

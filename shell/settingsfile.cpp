@@ -1,9 +1,10 @@
 #include "settingsfile.h"
 
+#include "runtime/filereplacement.h"
 #include "runtime/localcodec.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -46,8 +47,9 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
         result += line;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return -1;
-    file.write(result);
-    return file.commit() ? 0 : -1;
+    return ReplaceFileContent(path, result) ? 0 : -1;
+}
+
+QString SettingsNotSavedText(const QString& path) {
+    return QStringLiteral("设置未保存：无法写入 %1").arg(QDir::toNativeSeparators(path));
 }

@@ -8,7 +8,9 @@
 #include <QString>
 
 // Replaces the line of key in place (its own line end goes with it) or appends it; the other lines keep
-// their bytes. The file is rewritten through a temporary file in
-// the same folder, so a failed write never leaves half a file; a missing file is created.
+// their bytes. The file is replaced whole or not at all (ReplaceFileContent); a missing file is created.
 // 0 on success, -1 when the file cannot be read or written.
 int writeSetting(const QString& path, const QString& key, const QString& value);
+
+// What the window says when a change could not be written to the settings file at path.
+QString SettingsNotSavedText(const QString& path);

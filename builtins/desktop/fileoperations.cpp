@@ -1,17 +1,15 @@
 #include "fileoperations.h"
 
+#include "runtime/filereplacement.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
-#include <algorithm>
 
 namespace {
 
-constexpr qint64 kCopyChunkBytes = 1 << 20;
-// Files whose size the system gives as zero (those of /proc) may still hold bytes.
-constexpr qint64 kMinCopyChunkBytes = 4096;
 const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 bool isStopped(const FileStopTest& stopped) {
@@ -23,27 +21,14 @@ bool sameFile(const QFileInfo& a, const QFileInfo& b) {
     return !canonical.isEmpty() && canonical == b.canonicalFilePath();
 }
 
-// The copy goes to a temporary file beside the target, which replaces the target only once it is complete.
+// The target is replaced only by a complete copy.
 bool copyFileOver(const QString& source, const QString& target, const FileStopTest& stopped) {
     const QFileInfo from(source);
     const QFileInfo to(target);
     if (!from.isFile()) return false;
     if (to.exists() && (!to.isFile() || IsReadOnlyFile(target) || sameFile(from, to))) return false;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    // One buffer for the whole copy, no larger than the file: a small file costs a small buffer.
-    QByteArray buffer(int(std::clamp(in.size(), kMinCopyChunkBytes, kCopyChunkBytes)), Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0 || out.write(buffer.constData(), got) != got || isStopped(stopped)) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) return false;
+    if (!in.open(QIODevice::ReadOnly) || !ReplaceFileContent(target, in, stopped)) return false;
     // The copy keeps the source's permissions, a read-only source giving a read-only copy. The flags for the
     // current user only say what it may do, and would set the owner's bits.
     const QFileDevice::Permissions userFlags = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
@@ -139,10 +124,11 @@ void DeleteFolder(const QString& path, const FileStopTest& stopped) {
 }
 
 bool WriteTextFile(const QString& path, const QByteArray& bytes) {
-    // Files only: writing to a pipe could keep the run waiting without end.
-    const QFileInfo info(path);
-    if (path.isEmpty() || (info.exists() && !info.isFile()) || IsReadOnlyFile(path)) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    // The system's text mode, applied in memory: the file is then replaced whole or not at all (never a pipe,
+    // which could keep the run waiting without end, nor a read-only file).
+    QByteArray content;
+    QBuffer text(&content);
+    if (!text.open(QIODevice::WriteOnly | QIODevice::Text) || text.write(bytes) != bytes.size()) return false;
+    text.close();
+    return ReplaceFileContent(path, content);
 }

@@ -35,5 +35,6 @@ void CopyFolder(const QString& source, const QString& target, const FileStopTest
 // hold them.
 void DeleteFolder(const QString& path, const FileStopTest& stopped);
 
-// Writes bytes as a file's whole content, in the system's text mode; never to anything but a file.
+// Writes bytes as a file's whole content, in the system's text mode, replacing the old content whole or not at
+// all; never to anything but a file.
 bool WriteTextFile(const QString& path, const QByteArray& bytes);

@@ -28,8 +28,9 @@ void loadFolder(const QString& folder, int depth, std::vector<Glyph>& glyphs) {
     const QDir dir(folder);
     for (const QFileInfo& file : sortedEntries(dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (file.suffix() != QLatin1String("bmp")) continue;
-        const QImage image(file.filePath());
-        if (image.isNull()) continue; // an empty glyph would fit everywhere without using up a column
+        // An empty glyph would fit everywhere without using up a column; a huge one would take the memory.
+        const QImage image = LoadPictureFile(file.filePath());
+        if (image.isNull()) continue;
         glyphs.push_back({file.completeBaseName(), ToWorkingFormat(image)});
     }
     if (depth >= kMaxFolderDepth) return;

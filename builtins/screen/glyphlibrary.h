@@ -21,7 +21,7 @@ QString DefaultGlyphFolder();
 
 // Every ".bmp" file of the folder (exactly that suffix; hidden files too, symbolic links not) in name order
 // without regard to case, then those of each subfolder (not hidden ones) in the same order, recursively.
-// Pictures that do not decode are left out.
+// Pictures that do not decode, or are larger than a picture may be, are left out.
 std::vector<Glyph> LoadGlyphLibrary(const QString& folder);
 
 // Writes the glyph as folder + name + ".bmp", replacing an older one. A name that cannot be a file name on

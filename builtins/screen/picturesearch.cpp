@@ -1,6 +1,7 @@
 #include "picturesearch.h"
 
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "builtins/screen/picturesearchengine.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
@@ -50,7 +51,7 @@ int RecogniseValue(RunContext& context, const QString&, const QString& arguments
     }
     QImage screen;
     if (!DesktopReached(context, GrabScreen(context.desktop, screen), arguments)) return 0;
-    const QImage picture(file); // one that does not decode is null, and never found
+    const QImage picture = LoadPictureFile(file); // one that does not decode, or too large, is null: never found
     const std::optional<QPoint> corner = FindPicture(screen, picture, search);
     if (!corner) return 0;
     DesktopReached(

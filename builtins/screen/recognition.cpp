@@ -4,6 +4,7 @@
 #include "builtins/screen/glyphlibrary.h"
 #include "builtins/screen/glyphreader.h"
 #include "builtins/screen/imageprimitives.h"
+#include "builtins/screen/picturefile.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "runtime/desktopreach.h"
@@ -50,7 +51,8 @@ QString evalText(RunContext& context, const QString& field) {
 bool sourceImage(RunContext& context, const QRegularExpressionMatch& fields, bool fromScreen, const QString& text,
                  QImage& image) {
     if (!fromScreen) {
-        image = QImage(ToPlatformPath(evalText(context, fields.captured(1)))); // null when it does not decode
+        // Null when it does not decode or is too large: nothing is stored, nothing read.
+        image = LoadPictureFile(ToPlatformPath(evalText(context, fields.captured(1))));
         return true;
     }
     int corners[4];

@@ -1,19 +1,18 @@
 #include "csvfiles.h"
 
-#include "builtins/desktop/fileoperations.h"
 #include "builtins/text/csvtable.h"
 #include "expr/arithmetic.h"
 #include "expr/stringexpression.h"
 #include "expr/termvalues.h"
 #include "expr/valuepatterns.h"
 #include "runtime/boundedread.h"
+#include "runtime/filereplacement.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
 #include "runtime/valuelimits.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
@@ -53,19 +52,6 @@ bool readTable(RunContext& context, const QString& term, const QString& path, QB
     return false;
 }
 
-// The new content goes to a temporary file beside the old one, which replaces the old file only when it
-// is complete: a crash or a full disk never leaves half a table.
-bool replaceFileContent(const QString& path, const QByteArray& bytes) {
-    if (IsReadOnlyFile(path)) return false; // never rewritten behind that
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 QString CsvAddValue(RunContext& context, const QString& term, const QString& arguments) {
@@ -80,11 +66,9 @@ QString CsvAddValue(RunContext& context, const QString& term, const QString& arg
     if (existing.exists() && !QFileInfo(existing).isFile()) return QStringLiteral("0");
     if (existing.open(QIODevice::ReadOnly)) start = existing.read(kCodePageSampleBytes);
     existing.close();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return QStringLiteral("0");
+    // A record is appended whole or not at all: a full disk never leaves half a record behind.
     const QByteArray bytes = CsvCodecOf(start)->fromUnicode(record) + kRecordBreak.data();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    return written ? QStringLiteral("1") : QStringLiteral("0");
+    return AppendFileContent(path, bytes) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString CsvSearchValue(RunContext& context, const QString& term, const QString& arguments) {
@@ -128,7 +112,8 @@ QString CsvDeleteValue(RunContext& context, const QString& term, const QString& 
     if (deletion.columnOutOfRange) context.ReportLineError(term + kColumnOutOfRange);
     if (deletion.lines.isEmpty()) return QStringLiteral("0");
     bytes.clear();
-    if (!replaceFileContent(path, deletion.remaining)) {
+    // The old table stays whole when the new one cannot be written (a full disk, a read-only file).
+    if (!ReplaceFileContent(path, deletion.remaining)) {
         if (!deletion.columnOutOfRange) context.ReportLineError(term + kCannotOpen);
         return QStringLiteral("0");
     }

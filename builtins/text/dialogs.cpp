@@ -5,17 +5,22 @@
 #include "runtime/runcontext.h"
 
 #include <functional>
+#include <new>
 
 namespace {
 
 // Hands one request to the window and waits for its answer. The flag goes up before the request leaves,
 // so the window's answer can never be overwritten by it; the window writes the answer, then clears the
-// flag. False when a stop request ended the wait first.
+// flag. False when a stop request ended the wait first. An answer longer than a text may be throws
+// std::bad_alloc, which ends the statement with the memory message.
 bool awaitAnswer(RunContext& context, const std::function<void()>& ask) {
+    context.answerTooLong.store(false, std::memory_order_relaxed);
     context.dialogPending.store(true, std::memory_order_release);
     ask();
     const auto answered = [&context] { return !context.dialogPending.load(std::memory_order_acquire); };
-    return context.waitUntil(answered, -1) == WaitResult::Done;
+    if (context.waitUntil(answered, -1) != WaitResult::Done) return false;
+    if (context.answerTooLong.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    return true;
 }
 
 int MessageValue(RunContext& context, const QString& term, const QString& arguments) {

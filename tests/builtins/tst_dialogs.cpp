@@ -108,6 +108,8 @@ private slots:
     void pointerOfTheDesktop();
     void consoleReadsTheDesktop();
     void terminalMasksPasswords();
+    void endlessInputEndsTheQuestion_data();
+    void endlessInputEndsTheQuestion();
 
 private:
     ProgramHome home_;
@@ -240,6 +242,28 @@ void Dialogs::consoleReadsTheDesktop() {
         QCOMPARE(result.err, QString());
         QCOMPARE(result.out, QStringLiteral("%1,%2\n从别的程序复制\n").arg(at.x()).arg(at.y()));
     }
+}
+
+void Dialogs::endlessInputEndsTheQuestion_data() {
+    QTest::addColumn<QString>("question");
+    QTest::newRow("input") << R"(string a = input("Name?"))";
+    QTest::newRow("message") << R"(int a = message("Go?","Yes","No"))";
+}
+
+// A line on standard input is read up to the longest text a script may hold; one that goes on beyond (here
+// without end) ends the question with the memory message, where it took all the memory before.
+void Dialogs::endlessInputEndsTheQuestion() {
+    QFETCH(QString, question);
+    ProgramOptions options;
+    const QString script =
+        WriteFile(home_.path(), QStringLiteral("endless.rvx"), (question + "\nprintf(\"went on\")").toUtf8());
+    options.arguments = QStringList{QStringLiteral("--console"), script};
+    options.standardInputFile = QStringLiteral("/dev/zero");
+    const ConsoleResult result = RunProgram(options, 120000);
+    QVERIFY2(!result.timedOut, "the question read on without end");
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err.trimmed(), QStringLiteral("第1行有误：") + question + QStringLiteral(" 内存不足"));
+    QVERIFY(!result.out.contains(QStringLiteral("went on")));
 }
 
 // On a terminal the password mode hides what is typed; other input shows it.

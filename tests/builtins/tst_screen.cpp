@@ -1,6 +1,7 @@
 // The screen statements and functions against the recording platform with a scripted screen: what captrue
 // writes, where recognise moves the pointer, recognisechange's baseline, the glyphs getbmpchar stores and
 // the text recognisechar reads, and their bad input.
+#include "builtins/screen/picturefile.h"
 #include "support/platformimage.h"
 #include "support/scriptharness.h"
 
@@ -138,6 +139,7 @@ private slots:
     void readingEdges();
     void thousandsOfGlyphs();
     void recogniseCharErrors();
+    void pictureBombsAreNeverDecoded();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -558,6 +560,36 @@ void ScreenBuiltins::recogniseCharErrors() {
     result = run(harness, "getbmpchar(\"DIR/none.png\", 1, 0, 128, \"abc\")");
     QCOMPARE(lastErrorText(result), QString());
     QVERIFY(QDir(library()).isEmpty());
+}
+
+// A small file that declares more pixels than a grab may have (8193 x 8193) is refused before it is decoded:
+// recognise does not find it, getbmpchar stores nothing, recognisechar reads nothing, the library leaves it out.
+void ScreenBuiltins::pictureBombsAreNeverDecoded() {
+    const QImage glyph = line({kGlyphA});
+    QImage bomb(8193, 8193, QImage::Format_Mono);
+    bomb.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    bomb.fill(0);
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (glyph.pixel(x, y) != 0xffffffff) bomb.setPixel(x, y, 1);
+    QVERIFY(bomb.save(path("bomb.png")));
+    QVERIFY(QFileInfo(path("bomb.png")).size() < 100000);
+    QVERIFY(glyph.save(path("a.png")));
+    QVERIFY(LoadPictureFile(path("bomb.png")).isNull());
+    QCOMPARE(LoadPictureFile(path("a.png")).size(), glyph.size());
+
+    ScriptHarness harness;
+    ScriptResult result = run(harness, "getbmpchar(\"DIR/a.png\", 1, 0, 128, \"a\")\n"
+                                       "printf(recognisechar(\"DIR/a.png\", 128, 0) + \"|\")\n"
+                                       "printf(recognisechar(\"DIR/bomb.png\", 128, 0) + \"|\")\n"
+                                       "getbmpchar(\"DIR/bomb.png\", 1, 0, 128, \"b\")\n"
+                                       "int found = recognise(\"DIR/bomb.png\")\nprintf(found)");
+    QCOMPARE(lastErrorText(result), QString());
+    QCOMPARE(result.printed, (QStringList{"a|", "|", "0"}));
+    QCOMPARE(QDir(library()).entryList(QDir::Files), QStringList{"a.bmp"});
+    QVERIFY(QFile::copy(path("bomb.png"), library() + "/b.bmp")); // read by its content, whatever its name
+    result = run(harness, "printf(recognisechar(\"DIR/a.png\", 128, 0))");
+    QCOMPARE(result.printed, QStringList{"a"});
 }
 
 QTEST_GUILESS_MAIN(ScreenBuiltins)

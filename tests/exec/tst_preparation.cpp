@@ -21,6 +21,7 @@ private slots:
     void refreshExpandsInsertions();
     void refreshLeavesUnreadableInsertions();
     void insertionsMatchThePlainExpansion();
+    void refusedInsertionsAreCheap();
     void readScriptFile();
 };
 
@@ -62,6 +63,9 @@ void Preparation::prepare_data() {
     QTest::newRow("markers inside quotes too") << R"(printf("#:x"))" << QStringList{R"(printf("//x"))"};
     QTest::newRow("block comments do not nest") << "/* a /* b */ c */\nd" << QStringList{"c */", "d"};
     QTest::newRow("same comment removed everywhere") << "/*x*/a/*x*/b" << QStringList{"ab"};
+    QTest::newRow("a slash and a star around a comment open the next") << "x//*c*/*d*/e" << QStringList{"xe"};
+    // Comments go in one pass, left to right: a copy of an earlier comment inside a later one ends that one too.
+    QTest::newRow("copy of a comment inside a later one") << "/*x*/a\n/* y /*x*/ z */" << QStringList{"a", "z */"};
     QTest::newRow("unterminated block") << "a\nb /* c\nd" << QStringList{"a", "b"};
     QTest::newRow("macro chain") << "#define N 5\n#define M N\nint x = M" << QStringList{"int x = 5"};
     QTest::newRow("macro hits inside words") << "#define a 1\nvar b = 2" << QStringList{"v1r b = 2"};
@@ -132,7 +136,8 @@ namespace {
 
 // The rule of #insert, done plainly: scan the whole text, take the last directive that has not failed, put its
 // file in place of every copy of it, and start again; at most 256 insertions, a text of at most 2^20
-// characters, and no insertion once the texts after the insertions so far add up to more than 16 Mi characters.
+// characters, and no insertion once the texts after the insertions so far and the files too large to insert add
+// up to more than 16 Mi characters.
 QString plainInsertions(QString text, const InsertReader& reader) {
     const QRegularExpression directive(QStringLiteral(R"(#insert\s+([^\n]+))"),
                                        QRegularExpression::DotMatchesEverythingOption |
@@ -150,9 +155,13 @@ QString plainInsertions(QString text, const InsertReader& reader) {
         if (chosen < 0) return text;
         const QString whole = all[chosen].captured(0);
         QString inserted;
-        if (insertions >= 256 || work > (qsizetype(16) << 20) || !reader(all[chosen].captured(1).trimmed(), inserted) ||
-            text.size() + text.count(whole) * (inserted.size() - whole.size()) > (1 << 20)) {
+        if (insertions >= 256 || work > (qsizetype(16) << 20) || !reader(all[chosen].captured(1).trimmed(), inserted)) {
             failed.append(whole);
+            continue;
+        }
+        if (text.size() + text.count(whole) * (inserted.size() - whole.size()) > (1 << 20)) {
+            failed.append(whole);
+            work += inserted.size(); // read for nothing, but read all the same
             continue;
         }
         ++insertions;
@@ -196,6 +205,35 @@ void Preparation::insertionsMatchThePlainExpansion() {
         const QStringList expected = PrepareInstructions(plainInsertions(script, reader));
         QCOMPARE(PrepareRefreshInstructions(script, reader), expected);
     }
+}
+
+// A file too large to insert is refused before it is read; one that is read and then does not fit counts
+// against the insertion work, so that hundreds of directives naming it read it only a few times.
+void Preparation::refusedInsertionsAreCheap() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.rvx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(kMaxInsertedFileBytes + 1, 'a')) == kMaxInsertedFileBytes + 1);
+    file.close();
+    QString text;
+    QVERIFY(!ReadInsertedFile(path, text));
+    QVERIFY(text.isEmpty());
+    QVERIFY(file.resize(9));
+    QVERIFY(ReadInsertedFile(path, text));
+    QCOMPARE(text, QStringLiteral("aaaaaaaaa"));
+
+    int reads = 0;
+    const InsertReader tooLarge = [&reads](const QString&, QString& inserted) {
+        ++reads;
+        inserted = QString((1 << 20) + 1, 'a');
+        return true;
+    };
+    QString script;
+    for (int i = 0; i < 300; ++i)
+        script += QStringLiteral("#insert big%1.rvx\n").arg(i);
+    QCOMPARE(PrepareRefreshInstructions(script, tooLarge).size(), 300); // every directive stays, to fail
+    QVERIFY2(reads <= 17, qPrintable(QString::number(reads)));
 }
 
 void Preparation::readScriptFile() {

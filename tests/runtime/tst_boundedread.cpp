@@ -1,32 +1,13 @@
 // Reading up to a limit: the bytes come whole up to it, and a small file costs a small buffer whatever the
 // limit, also where the device cannot tell its size.
 #include "runtime/boundedread.h"
+#include "support/trickledevice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// A pipe-like device: sequential, a few bytes at a time, its size unknown.
-class TrickleDevice : public QIODevice {
-public:
-    explicit TrickleDevice(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 count = std::min<qint64>({maxSize, 7, bytes_.size() - at_});
-        memcpy(data, bytes_.constData() + at_, size_t(count));
-        at_ += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 at_ = 0;
-};
 
 QByteArray pattern(int size) {
     QByteArray bytes(size, Qt::Uninitialized);

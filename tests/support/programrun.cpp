@@ -8,9 +8,10 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
         environment.remove(name);
     process_->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
+    if (!options.standardInputFile.isEmpty()) process_->setStandardInputFile(options.standardInputFile);
     process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program, options.arguments);
     if (!options.standardInput.isEmpty() && process_->waitForStarted()) process_->write(options.standardInput);
-    process_->closeWriteChannel();
+    if (options.standardInputFile.isEmpty()) process_->closeWriteChannel();
 }
 
 ProgramRun::~ProgramRun() {

@@ -25,6 +25,7 @@ struct ProgramOptions {
     QStringList unset;                  // taken out of the test's own environment
     QString workingDirectory;           // empty: the test's own
     QByteArray standardInput;           // written, then the channel is closed
+    QString standardInputFile;          // read from instead (/dev/zero, say), when not empty
 };
 
 class ProgramRun {

@@ -4,6 +4,7 @@
 #include "exec/threadruns.h"
 #include "runtime/startupvalues.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +53,7 @@ qint64 ResidentMegabytes(qint64 pid) {
 
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
     return path;

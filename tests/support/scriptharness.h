@@ -44,7 +44,7 @@ ConsoleResult RunConsole(const QString& scriptPath, const QStringList& extraArgs
 // Resident memory of a process (0: this one), in MB; -1 when it cannot be read.
 qint64 ResidentMegabytes(qint64 pid = 0);
 
-// Writes text (UTF-8) to a file in dir and returns its path.
+// Writes bytes to a file in dir (name may hold folders, which are made) and returns its path.
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);
 // Writes block again and again to a file in dir until it holds at least totalBytes; returns its path, or an
 // empty text when the file could not be written.
