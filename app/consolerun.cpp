@@ -138,7 +138,7 @@ void ConsoleRun::onInput(const QString& tips, const QString& passwordMode) {
 }
 
 void ConsoleRun::onClipboardSetText(const QString& text) {
-    PutOnClipboard(text);
+    PutOnClipboard(desktop_, text);
 }
 
 void ConsoleRun::onRefresh(int runId) {

@@ -1,7 +1,13 @@
-// What the clipboard statement does on the GUI thread, for the window and the console alike: a text goes
-// onto the clipboard, an empty one empties it.
+// The clipboard's text for the window and the console alike, on the GUI thread: the toolkit's clipboard where
+// it is the desktop's, otherwise the desktop's own clipboard service. A text goes onto the clipboard, an empty
+// one empties it.
 #pragma once
 
 #include <QString>
 
-void PutOnClipboard(const QString& text);
+namespace platform {
+class Platform;
+}
+
+void PutOnClipboard(platform::Platform& desktop, const QString& text);
+QString ClipboardText(platform::Platform& desktop);

@@ -6,6 +6,7 @@
 #include "runtime/settingsreading.h"
 #include "runtime/startupvalues.h"
 #include "shell/captureoverlay.h"
+#include "shell/displaytexts.h"
 #include "shell/glyphtraining.h"
 #include "shell/hotkeyids.h"
 #include "shell/inspector.h"
@@ -28,10 +29,6 @@
 namespace {
 
 const QString kPauseThresholdKey = QStringLiteral("RecordPauseMs");
-
-QString errorHtml(const QString& text) {
-    return QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(text.toHtmlEscaped());
-}
 
 } // namespace
 
@@ -56,7 +53,7 @@ DesktopHelpers::DesktopHelpers(platform::Platform& desktop, QTextEdit& editor, Q
     row.addWidget(pauseThreshold_);
     connect(pauseThreshold_, &QSpinBox::editingFinished, this, [this, settingsPath] {
         if (writeSetting(settingsPath, kPauseThresholdKey, QString::number(pauseThreshold_->value())) != 0)
-            emit status(errorHtml(SettingsNotSavedText(settingsPath)));
+            emit status(ErrorStatusHtml(SettingsNotSavedText(settingsPath)));
     });
     connect(recordButton_, &QPushButton::clicked, this, &DesktopHelpers::toggleRecording);
     inspectorButton_ = new QPushButton(QStringLiteral("坐标颜色"), window);
@@ -124,7 +121,7 @@ void DesktopHelpers::toggleRecording() {
     }
     QString error;
     if (!recording_.start(error)) {
-        emit status(errorHtml(error));
+        emit status(ErrorStatusHtml(error));
         return;
     }
     showRecordingState();
@@ -155,7 +152,7 @@ void DesktopHelpers::grabAndFreeze(bool glyphs) {
     QImage screen;
     if (GrabScreen(desktop_, screen) != platform::Status::Ok || screen.isNull()) {
         showWindowAgain();
-        emit status(errorHtml(QStringLiteral("无法截取屏幕:连不上图形桌面")));
+        emit status(ErrorStatusHtml(QStringLiteral("无法截取屏幕:连不上图形桌面")));
         return;
     }
     overlay_ = new CaptureOverlay(screen);
@@ -195,13 +192,13 @@ void DesktopHelpers::pictureSelected(const QImage& screen, const QRect& rectangl
     // The pixels of the frozen screen, exactly: what the user saw is what the search will look for.
     const QImage picture = screen.copy(rectangle);
     if (!SavePictureFile(picture, path, path.right(3).toUpper().toLatin1().constData())) {
-        emit status(errorHtml(QStringLiteral("图片保存失败: %1").arg(QDir::toNativeSeparators(path))));
+        emit status(ErrorStatusHtml(QStringLiteral("图片保存失败: %1").arg(QDir::toNativeSeparators(path))));
         return;
     }
     const QString scriptPath = QDir::fromNativeSeparators(path);
     // A quote ends the script's text early, and captrue's fields cannot hold a comma.
     if (scriptPath.contains(QLatin1Char('"')) || (withCorners && scriptPath.contains(QLatin1Char(',')))) {
-        emit status(errorHtml(
+        emit status(ErrorStatusHtml(
             QStringLiteral("图片已保存,但路径中的引号或逗号无法写进指令: %1").arg(QDir::toNativeSeparators(path))));
         return;
     }

@@ -25,3 +25,7 @@ void SetStatusText(QLabel& label, const QString& html) {
                       .arg(style, metrics.elidedText(plain, Qt::ElideMiddle, room).toHtmlEscaped()));
     label.setToolTip(plain);
 }
+
+QString ErrorStatusHtml(const QString& text) {
+    return QStringLiteral("<span style=\" color:#ff0000;\">%1</span>").arg(text.toHtmlEscaped());
+}

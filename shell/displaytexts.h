@@ -15,6 +15,9 @@ constexpr int kMaxShownPathChars = 4096;
 // text itself when it has at most maxChars characters, otherwise its start and an ellipsis.
 QString ClippedText(const QString& text, int maxChars);
 
+// A plain text as the status line shows an error: in red.
+QString ErrorStatusHtml(const QString& text);
+
 // Shows rich text in a status label on one line: when it is wider than the label, the plain text is
 // elided in the middle (in the colour of the text's first span) and the whole text becomes the tooltip.
 void SetStatusText(QLabel& label, const QString& html);

@@ -6,15 +6,14 @@
 #include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
 #include "runtime/startupvalues.h"
+#include "shell/clipboardtext.h"
 #include "shell/desktophelpers.h"
+#include "shell/displaytexts.h"
 #include "shell/hotkeyids.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,7 +45,12 @@ int DigitHotkeyId(int index) {
 // hotkey is the user's own request, so a window still not active a moment later asks again on the user's behalf.
 void MainWindow::activateOnUsersBehalf() {
     QTimer::singleShot(kActivationCheckMs, this, [this] {
-        if (isVisible() && !isActiveWindow()) desktop_.windows().showWindow(static_cast<platform::WindowId>(winId()));
+        if (!isVisible() || isActiveWindow()) return;
+        platform::Windows& windows = desktop_.windows();
+        if (windows.showWindow(static_cast<platform::WindowId>(winId())).ok()) return;
+        // A desktop whose windows the toolkit does not know by its own ids (Wayland): by the window's title.
+        platform::WindowId own = 0;
+        if (windows.findWindow(windowTitle().toStdString(), own).ok() && own) windows.showWindow(own);
     });
 }
 
@@ -56,13 +60,19 @@ HotkeyRelease::~HotkeyRelease() {
 }
 
 void MainWindow::onHotkey(int id) {
-    const QPoint pointer = QCursor::pos();
+    // The desktop's pointer position: on Wayland the toolkit knows it only over the program's own window.
+    int pointerX = 0, pointerY = 0;
+    const platform::Result pointer = desktop_.pointer().pointerPosition(pointerX, pointerY);
     switch (id) {
     case kHotkeyCtrlM: {
+        if (pointer == platform::Status::NotAvailable) {
+            showStatus(ErrorStatusHtml(QString::fromStdString(pointer.reason())));
+            break;
+        }
         // Through the editor's document, so that colouring and the edit history see the change.
         QTextCursor cursor = ui_->tEdt_ExecuteText->textCursor();
         cursor.removeSelectedText();
-        cursor.insertText(QStringLiteral("%1,%2").arg(pointer.x()).arg(pointer.y()));
+        cursor.insertText(QStringLiteral("%1,%2").arg(pointerX).arg(pointerY));
         ui_->tEdt_ExecuteText->setTextCursor(cursor);
         break;
     }
@@ -87,8 +97,7 @@ void MainWindow::onHotkey(int id) {
         activateOnUsersBehalf();
         break;
     case kHotkeyCtrlW:
-        if (runPhase_ != RunPhase::Running)
-            StartInstructionRun(ClipboardScriptText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+        if (runPhase_ != RunPhase::Running) StartInstructionRun(ClipboardScriptText(ClipboardText(desktop_)));
         break;
     case kHotkeyInspectorMouse:
     case kHotkeyInspectorWindow:

@@ -41,8 +41,10 @@ PointerReading ReadPoint(platform::Platform& desktop, int x, int y) {
 
 PointerReading ReadPointer(platform::Platform& desktop) {
     int x = 0, y = 0;
-    desktop.pointer().pointerPosition(x, y);
-    return ReadPoint(desktop, x, y);
+    const platform::Result position = desktop.pointer().pointerPosition(x, y);
+    PointerReading reading = ReadPoint(desktop, x, y);
+    if (position == platform::Status::NotAvailable) reading.noPosition = QString::fromStdString(position.reason());
+    return reading;
 }
 
 QString MouseStatement(const PointerReading& reading) {
@@ -114,7 +116,10 @@ void InspectorPanel::hideEvent(QHideEvent* event) {
 
 void InspectorPanel::refresh() {
     reading_ = ReadPointer(desktop_);
-    position_->setText(QStringLiteral("屏幕坐标: %1,%2").arg(reading_.x).arg(reading_.y));
+    if (reading_.noPosition.isEmpty())
+        position_->setText(QStringLiteral("屏幕坐标: %1,%2").arg(reading_.x).arg(reading_.y));
+    else
+        position_->setText(QStringLiteral("屏幕坐标: %1").arg(reading_.noPosition));
     if (reading_.hasWindow) {
         client_->setText(QStringLiteral("窗口内坐标: %1,%2").arg(reading_.clientX).arg(reading_.clientY));
         windowClass_->setText(QStringLiteral("窗口类名: %1").arg(reading_.windowClass));
@@ -156,6 +161,6 @@ void InspectorPanel::copy(bool window) {
     refresh(); // what is under the pointer when the key is pressed
     const QString statement = window ? ShowWindowStatement(reading_) : MouseStatement(reading_);
     if (statement.isEmpty()) return;
-    PutOnClipboard(statement);
+    PutOnClipboard(desktop_, statement);
     emit copied(statement);
 }

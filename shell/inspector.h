@@ -14,6 +14,7 @@ class QTimer;
 struct PointerReading {
     int x = 0;
     int y = 0;
+    QString noPosition; // why the desktop cannot tell where the pointer is; empty when it can
     bool hasWindow = false;
     int clientX = 0; // relative to the client area's top-left corner
     int clientY = 0;

@@ -122,8 +122,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 15. The key hint; on a desktop without system-wide hotkeys, why they do not work.
     if (hotkeys == platform::Status::NotAvailable)
-        showStatus(QStringLiteral("<span style=\" color:#ff0000;\">%1</span>")
-                       .arg(QString::fromStdString(hotkeys.reason()).toHtmlEscaped()));
+        showStatus(ErrorStatusHtml(QString::fromStdString(hotkeys.reason())));
     else
         showStatus(KeyHintText());
 

@@ -178,7 +178,7 @@ void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int run
 }
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {
-    PutOnClipboard(clipboardText);
+    PutOnClipboard(desktop_, clipboardText);
 }
 
 void MainWindow::on_Signal_RefreshInstructions(int runId) {

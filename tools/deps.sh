@@ -20,8 +20,9 @@ PACKAGES=(
     # The Windows backend, cross-built and tested under wine.
     g++-mingw-w64-x86-64-posix wine64
     # The Wayland desktops: the client library, the keymaps the virtual keyboard uploads, the protocol code
-    # generator, and the window on the compositor.
-    libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5
+    # generator, and the window on the compositor; their tests run a headless sway and compare with grim and
+    # wl-clipboard.
+    libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5 sway grim wl-clipboard
     # GNOME on Wayland: screen casts read through PipeWire; the headless GNOME Shell session of the tests with
     # its PipeWire, and the desktop portal whose screenshots serve where screen casts are refused.
     libpipewire-0.3-dev gnome-shell mutter pipewire pipewire-bin wireplumber dbus-daemon dconf-service

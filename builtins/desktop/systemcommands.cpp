@@ -28,7 +28,13 @@ void HandlePrintf(RunContext& context, const StatementMatch& statement) {
 void HandleClipboard(RunContext& context, const StatementMatch& statement) {
     QString text;
     if (!textArgument(context, statement, text)) return;
-    context.emitter.clipboardSetText(text);
+    // A desktop clipboard of the platform's own is set from here, in order with the statements that read it;
+    // the toolkit's belongs to the window.
+    platform::Clipboard& desktopClipboard = context.desktop.clipboard();
+    if (desktopClipboard.throughToolkit())
+        context.emitter.clipboardSetText(text);
+    else if (!DesktopReached(context, desktopClipboard.setClipboardText(text.toStdString()), statement.text))
+        return;
     context.pause(kClipboardPauseMs);
 }
 

@@ -22,7 +22,14 @@ QString InputText(RunContext& context, const QString&, const QString&) {
 
 // The clipboard is not thread-safe: the emitter reads it on its own thread while the run waits. A stop
 // request ends the wait; the late text then goes nowhere.
-QString ClipboardText(RunContext& context, const QString&, const QString&) {
+QString ClipboardText(RunContext& context, const QString& term, const QString&) {
+    // A desktop clipboard of the platform's own is read here, on the script thread; it says when it cannot be.
+    platform::Clipboard& desktopClipboard = context.desktop.clipboard();
+    if (!desktopClipboard.throughToolkit()) {
+        std::string text;
+        return DesktopReached(context, desktopClipboard.clipboardText(text), term) ? QString::fromStdString(text)
+                                                                                   : QString();
+    }
     struct Reading {
         std::atomic<bool> done{false};
         QString text;

@@ -2,11 +2,16 @@
 
 #include "platform/posix/posixservices.h"
 #include "platform/toolkitclipboard.h"
+#include "platform/wayland/datacontrolclipboard.h"
 #include "platform/wayland/gnome/gnomeservices.h"
+#include "platform/wayland/screencopy.h"
+#include "platform/wayland/swayhotkeys.h"
+#include "platform/wayland/swayipc.h"
+#include "platform/wayland/toplevelwindows.h"
+#include "platform/wayland/virtualinput.h"
+#include "platform/wayland/waylandconnection.h"
 
 #include <cstdlib>
-#include <memory>
-#include <wayland-client.h>
 
 namespace platform::wayland {
 
@@ -14,7 +19,7 @@ namespace {
 
 // The compositor as its users know it: sway says so through its IPC socket, the others through the session.
 std::string compositorName() {
-    if (const char* sway = std::getenv("SWAYSOCK"); sway && *sway) return "sway";
+    if (!SwaySocket().empty()) return "sway";
     if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP"); desktop && *desktop) return desktop;
     return std::string();
 }
@@ -24,34 +29,72 @@ std::string waylandDesktopName() {
     return compositor.empty() ? std::string("Wayland") : "Wayland: " + compositor;
 }
 
-bool compositorAnswers() {
-    // Without a runtime folder only an absolute socket path can name the compositor; libwayland would only
-    // complain about the folder.
+// Without a runtime folder only an absolute socket path can name the compositor; libwayland would only complain
+// about the folder.
+bool compositorNamed() {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if ((!runtime || !*runtime) && !(socket && socket[0] == '/')) return false;
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) return false;
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_display_disconnect(display);
-    return answered;
+    return (runtime && *runtime) || (socket && socket[0] == '/');
 }
 
 class WaylandPlatform : public posix::PosixDesktop {
 public:
-    WaylandPlatform() : PosixDesktop(waylandDesktopName()), reachable_(compositorAnswers()) {
-        // Qt's Wayland clipboard, which the compositor serves while the window has the focus; the text goes with
-        // the program (the toolkit cannot hand it over).
-        provide<Clipboard>(toolkitClipboard_, "wayland: the toolkit's clipboard (Qt)");
-        const std::string why =
-            reachable_ ? "本程序还不能在这个 Wayland 合成器上提供它" : "连不上 Wayland 合成器(WAYLAND_DISPLAY)";
-        for (Service service : {Service::Input, Service::Pointer, Service::Hotkeys, Service::ScreenGrab,
-                                Service::Windows, Service::Recording})
-            provideNone(service, why);
-        if (reachable_ && gnome::IsGnomeSession(false)) provideGnome();
+    WaylandPlatform() : PosixDesktop(waylandDesktopName()) {
+        if (compositorNamed()) connection_ = std::make_unique<Connection>();
+        if (!connection_ || !connection_->alive()) {
+            for (Service service : {Service::Input, Service::Pointer, Service::Hotkeys, Service::ScreenGrab,
+                                    Service::Windows, Service::Clipboard, Service::Recording})
+                provideNone(service, "连不上 Wayland 合成器(WAYLAND_DISPLAY)");
+            return;
+        }
+        Connection& connection = *connection_;
+        // GNOME's compositor speaks none of the protocols below: its services come through D-Bus.
+        if (gnome::IsGnomeSession(connection.offers("gtk_shell1"))) {
+            provideGnome();
+            return;
+        }
+        const std::string& desktop = desktopName();
+        const bool sway = !SwaySocket().empty();
+        if (connection.offers("zwlr_virtual_pointer_manager_v1") ||
+            connection.offers("zwp_virtual_keyboard_manager_v1")) {
+            input_ = std::make_unique<VirtualInput>(connection, desktop);
+            provide<Input>(*input_, "wlroots: zwlr_virtual_pointer_v1, zwp_virtual_keyboard_v1 with its own keymap");
+            provide<Pointer>(*input_, "wlroots: the last position the program set (no protocol tells it)");
+        } else {
+            provideNone(Service::Input, "合成器不提供虚拟键鼠的协议(zwlr_virtual_pointer_v1, zwp_virtual_keyboard_v1)");
+            provideNone(Service::Pointer, "Wayland 不告诉程序鼠标在哪里，而这个合成器也不让程序移动它");
+        }
+        if (connection.offers("zwlr_screencopy_manager_v1")) {
+            screen_ = std::make_unique<ScreenCopy>(connection, desktop);
+            provide<ScreenGrab>(*screen_, "wlroots: zwlr_screencopy_manager_v1 into shared memory");
+        } else {
+            provideNone(Service::ScreenGrab, "合成器不提供截屏协议(zwlr_screencopy_manager_v1)");
+        }
+        if (connection.offers("zwlr_foreign_toplevel_manager_v1")) {
+            windows_ = std::make_unique<ToplevelWindows>(connection, desktop, sway);
+            provide<Windows>(*windows_, sway ? "wlroots: zwlr_foreign_toplevel_manager_v1, places from sway's IPC"
+                                             : "wlroots: zwlr_foreign_toplevel_manager_v1 (no places on the screen)");
+        } else {
+            provideNone(Service::Windows, "合成器不提供窗口列表协议(zwlr_foreign_toplevel_manager_v1)");
+        }
+        if (sway) {
+            hotkeys_ = std::make_unique<SwayHotkeys>(desktop);
+            provide<Hotkeys>(*hotkeys_, "sway: bindsym ... nop through its IPC");
+        } else {
+            provideNone(Service::Hotkeys, "Wayland 没有系统热键的协议，只有 sway 的 IPC 能绑定按键");
+        }
+        if (connection.offers("zwlr_data_control_manager_v1")) {
+            clipboard_ = std::make_unique<DataControlClipboard>(connection, desktop);
+            provide<Clipboard>(*clipboard_, "wlroots: zwlr_data_control_manager_v1");
+        } else {
+            // Qt's Wayland clipboard, which the compositor serves while the window has the focus.
+            provide<Clipboard>(toolkitClipboard_,
+                               "wayland: the toolkit's clipboard (Qt, while the window has the focus)");
+        }
+        provideNone(Service::Recording, "Wayland 不让一个程序读到别的程序收到的按键和点击");
     }
 
-    bool hasDesktop() override { return reachable_; }
+    bool hasDesktop() override { return connection_ && connection_->alive(); }
     // The window on the compositor itself; where Qt has no Wayland plugin, as an X client of XWayland.
     std::string toolkitPlatform() const override { return "wayland;xcb"; }
 
@@ -60,18 +103,24 @@ private:
         gnome_ = std::make_unique<gnome::GnomeServices>(consent(), desktopName());
         provide<Input>(gnome_->input(), gnome_->inputImplementation());
         provide<ScreenGrab>(gnome_->screenGrab(),
-                            "gnome: mutter's ScreenCast (RecordArea) read from PipeWire, else the "
-                            "Screenshot portal");
+                            "gnome: mutter's ScreenCast (RecordArea) read from PipeWire, else the Screenshot portal");
         provide<Windows>(gnome_->windows(), "gnome: the program's GNOME Shell extension");
         provide<Pointer>(gnome_->pointer(), "gnome: the program's GNOME Shell extension");
         provide<Hotkeys>(gnome_->hotkeys(), "gnome: the program's GNOME Shell extension (accelerators)");
+        provide<Clipboard>(toolkitClipboard_, "wayland: the toolkit's clipboard (Qt, while the window has the focus)");
         provideNone(Service::Recording,
                     "GNOME Shell 把送往其他窗口的点击和按键直接交给那些窗口，Wayland 上没有途径让本程序看到它们");
     }
 
-    bool reachable_;
+    // The connection goes last, after the services that use it.
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<VirtualInput> input_;
+    std::unique_ptr<ScreenCopy> screen_;
+    std::unique_ptr<ToplevelWindows> windows_;
+    std::unique_ptr<SwayHotkeys> hotkeys_;
+    std::unique_ptr<DataControlClipboard> clipboard_;
     std::unique_ptr<gnome::GnomeServices> gnome_;
-    ToolkitClipboard toolkitClipboard_{true};
+    ToolkitClipboard toolkitClipboard_{false};
 };
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,8 +190,9 @@ void Hotkeys::pointerPositionIntoEditor_data() {
 void Hotkeys::pointerPositionIntoEditor() {
     QFETCH(int, selectionStart);
     QFETCH(int, selectionEnd);
-    QCursor::setPos(123, 45);
-    QTRY_COMPARE(QCursor::pos(), QPoint(123, 45));
+    // The desktop's pointer, which on Wayland the toolkit does not know outside its own windows.
+    desktop_.pointerX = 123;
+    desktop_.pointerY = 45;
     QTextEdit* editor = form().tEdt_ExecuteText;
     editor->setPlainText("abcd");
     QTextCursor cursor = editor->textCursor();

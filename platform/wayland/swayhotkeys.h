@@ -1,0 +1,45 @@
+// System-wide hotkeys on sway, which no Wayland protocol offers: each is a key binding made through sway's IPC
+// whose command does nothing ("nop") but names this program, its process and the hotkey, and its binding event
+// is delivered to the GUI thread. sway takes the key: the focused window does not see it, as with a grab on X11.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace platform::wayland {
+
+class SwayBindingListener;
+
+class SwayHotkeys final : public Hotkeys {
+public:
+    explicit SwayHotkeys(const std::string& desktop);
+    ~SwayHotkeys() override;
+
+    Result registerHotkey(int id, int virtualKey) override;
+    Result unregisterHotkey(int id) override;
+    void setHotkeyHandler(HotkeyHandler handler) override;
+
+    // The binding's command for a hotkey of this process, and the hotkey a command names (-1: none of ours).
+    static std::string CommandFor(long long process, int id);
+    static int HotkeyOf(const std::string& command, long long process);
+
+private:
+    void deliver(const std::string& command);
+
+    // The handler, shared with the deliveries on their way to the GUI thread, which may come after this object.
+    struct Delivery {
+        std::mutex mutex;
+        HotkeyHandler handler;
+    };
+
+    std::string desktop_;
+    std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();
+    std::mutex mutex_;
+    std::map<int, std::string> bound_; // hotkey id -> the key combination sway binds
+    std::unique_ptr<SwayBindingListener> listener_;
+};
+
+} // namespace platform::wayland

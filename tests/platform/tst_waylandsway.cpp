@@ -1,0 +1,312 @@
+// The Wayland desktop on a headless sway (wlroots), as its users use it: console scripts move the pointer, click,
+// press keys and chords in a Wayland window that logs what it receives and paints known colours, grab the screen
+// (compared with grim), set and read the clipboard (compared with wl-clipboard), find and raise windows by class
+// and by title, and the program's window takes a hotkey that starts a run. sway, the windows and the tools are
+// started and stopped here, by process id, as a user of the tests' own.
+#include "support/compositoruser.h"
+#include "support/programrun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+// A process of the test: stopped when it goes out of scope, and its output read line by line.
+class TestProcess {
+public:
+    ~TestProcess() { stop(); }
+    QProcess& process() { return process_; }
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+    QStringList lines() {
+        output_ += process_.readAllStandardOutput();
+        // Whole lines only: the last one may still be on its way.
+        return QString::fromUtf8(output_.left(output_.lastIndexOf('\n') + 1))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool waitForLine(const QString& line, int timeoutMs = 10000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!lines().contains(line)) {
+            if (waited.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning) return false;
+            process_.waitForReadyRead(100);
+        }
+        return true;
+    }
+    // The key and button lines received since the last call.
+    QStringList takeInput() {
+        const QStringList all = lines();
+        QStringList input;
+        for (int i = taken_; i < all.size(); ++i)
+            if (all[i].startsWith(QLatin1String("key ")) || all[i].startsWith(QLatin1String("button ")))
+                input.append(all[i]);
+        taken_ = all.size();
+        return input;
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+    int taken_ = 0;
+};
+
+// Whether a holder the program left behind for its clipboard still runs.
+bool clipboardHolderRuns() {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--hold-clipboard")) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class WaylandOnSway : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void reportNamesTheServices();
+    void pointerKeysAndChords();
+    void grabsMatchGrim();
+    void clipboardBothWaysAndPastTheRun();
+    void windowsByClassAndTitle();
+    void hotkeyStartsARun();
+
+private:
+    QProcessEnvironment session(const QProcessEnvironment& extra = QProcessEnvironment()) const;
+    ConsoleResult runScript(const QByteArray& script, const QStringList& arguments = {"--console"});
+    QString tool(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
+    QJsonObject focusedWindow();
+    void startWindow(TestProcess& window, const QString& appId, const QString& title);
+
+    CompositorUser user_;
+    TestProcess sway_;
+    TestProcess windowA_;
+    QString swaySocket_;
+    int scripts_ = 0;
+};
+
+QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) const {
+    QProcessEnvironment environment;
+    environment.insert("WAYLAND_DISPLAY", "wayland-1");
+    environment.insert("SWAYSOCK", swaySocket_);
+    environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
+    environment.insert(extra);
+    return user_.environment(environment);
+}
+
+void WaylandOnSway::initTestCase() {
+    QString why;
+    if (!user_.prepare(why)) QSKIP(qPrintable(why));
+    for (const char* program : {"sway", "grim", "wl-copy", "wl-paste", "swaymsg", "setpriv"})
+        QVERIFY2(!QStandardPaths::findExecutable(program).isEmpty(), program); // tools/deps.sh installs them
+    const QString config =
+        user_.writeFile("sway.conf", "output HEADLESS-1 mode 1920x1080 position 0 0\ndefault_border none\n"
+                                     "xwayland disable\n");
+    QProcessEnvironment compositor;
+    compositor.insert("WLR_BACKENDS", "headless");
+    compositor.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    compositor.insert("WLR_RENDERER", "pixman");
+    sway_.process().setProcessChannelMode(QProcess::MergedChannels);
+    user_.start(sway_.process(), "sway", {"-c", config}, user_.environment(compositor));
+    QVERIFY(sway_.process().waitForStarted(5000));
+    const QDir run(user_.runtimeFolder());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(run.filePath("wayland-1")) && !run.entryList({"sway-ipc.*.sock"}, QDir::System).isEmpty(), 15000);
+    swaySocket_ = run.filePath(run.entryList({"sway-ipc.*.sock"}, QDir::System).first());
+    startWindow(windowA_, "rvxpainted", "Painted A");
+    QVERIFY(windowA_.waitForLine("painted 1920 1080")); // alone, it fills the screen
+}
+
+void WaylandOnSway::cleanupTestCase() {
+    windowA_.stop();
+    sway_.stop();
+}
+
+// sway has been seen to end without a word: that is said before a test blames the program.
+void WaylandOnSway::init() {
+    QVERIFY2(sway_.process().state() == QProcess::Running, qPrintable("sway ended: " + sway_.lines().join('\n')));
+}
+
+void WaylandOnSway::startWindow(TestProcess& window, const QString& appId, const QString& title) {
+    user_.start(window.process(), RVX_PAINTED_CLIENT, {appId, title}, session());
+    QVERIFY(window.process().waitForStarted(5000));
+}
+
+ConsoleResult WaylandOnSway::runScript(const QByteArray& script, const QStringList& arguments) {
+    const QString path = user_.writeFile(QStringLiteral("script%1.rvx").arg(++scripts_), script);
+    return RunProgram(user_.options(RENDAVOXIL_BINARY, arguments + QStringList{path}, session()), 60000);
+}
+
+QString WaylandOnSway::tool(const QString& program, const QStringList& arguments, int* exitCode) {
+    const ConsoleResult result = RunProgram(user_.options(program, arguments, session()), 30000);
+    if (exitCode) *exitCode = result.exitCode;
+    return result.out;
+}
+
+QJsonObject WaylandOnSway::focusedWindow() {
+    QList<QJsonObject> nodes{QJsonDocument::fromJson(tool("swaymsg", {"-t", "get_tree"}).toUtf8()).object()};
+    while (!nodes.isEmpty()) {
+        const QJsonObject node = nodes.takeFirst();
+        if (node.value("focused").toBool()) return node;
+        for (const char* children : {"nodes", "floating_nodes"})
+            for (const QJsonValue& child : node.value(children).toArray())
+                nodes.append(child.toObject());
+    }
+    return QJsonObject();
+}
+
+void WaylandOnSway::reportNamesTheServices() {
+    const ConsoleResult report = RunProgram(user_.options(RENDAVOXIL_BINARY, {"--platform"}, session()), 30000);
+    QCOMPARE(report.exitCode, 0);
+    QVERIFY2(report.out.startsWith("desktop: Wayland: sway (reached)\n"), qPrintable(report.out));
+    for (const char* line : {"\ninput: +wlroots: zwlr_virtual_pointer_v1", "\nscreen grab: +wlroots: zwlr_screencopy",
+                             "\nwindows: +wlroots: zwlr_foreign_toplevel", "\nhotkeys: +sway: ",
+                             "\nclipboard: +wlroots: zwlr_data_control", "\nrecording: +not available: 录制键鼠"})
+        QVERIFY2(report.out.contains(QRegularExpression(line)), line);
+}
+
+// Into the one window, which fills the screen: its own coordinates are the screen's.
+void WaylandOnSway::pointerKeysAndChords() {
+    windowA_.takeInput();
+    const ConsoleResult run = runScript("printf(var_mouse)\n");
+    QCOMPARE(run.exitCode, 1); // nothing moved the pointer yet: the desktop cannot tell where it is
+    QVERIFY2(run.err.contains("读取鼠标位置在此桌面(Wayland: sway)上不可用"), qPrintable(run.err));
+
+    const ConsoleResult keys = runScript("mouse(300,200)\nmouse(\"leftclick\")\nmouse(\"rightclick\")\n"
+                                         "keyboard(\"a\")\nkeyboard(\"ctrl+c\")\nkeyboard(\"5\")\n"
+                                         "keyboarddown(\"shift\")\nkeyboard(\"b\")\nkeyboardup(\"shift\")\n"
+                                         "printf(var_mouse)\n");
+    QCOMPARE(keys.err, QString());
+    QCOMPARE(keys.out, QStringLiteral("300,200\n")); // the last position the program set
+    const QStringList expected{"button 272 pressed 300 200",
+                               "button 272 released 300 200",
+                               "button 273 pressed 300 200",
+                               "button 273 released 300 200",
+                               "key a pressed ctrl=0 shift=0",
+                               "key a released ctrl=0 shift=0",
+                               "key Control_L pressed ctrl=0 shift=0",
+                               "key c pressed ctrl=1 shift=0",
+                               "key Control_L released ctrl=1 shift=0",
+                               "key c released ctrl=0 shift=0",
+                               "key KP_5 pressed ctrl=0 shift=0",
+                               "key KP_5 released ctrl=0 shift=0",
+                               "key Shift_L pressed ctrl=0 shift=0",
+                               "key B pressed ctrl=0 shift=1",
+                               "key B released ctrl=0 shift=1",
+                               "key Shift_L released ctrl=0 shift=1"};
+    QStringList received;
+    QTRY_COMPARE_WITH_TIMEOUT((received += windowA_.takeInput(), received), expected, 5000);
+}
+
+void WaylandOnSway::grabsMatchGrim() {
+    const QString work = user_.workFolder();
+    const ConsoleResult grab = runScript(QStringLiteral("captrue(100,100,199,149,\"%1/ours.png\")\n"
+                                                        "captrue(1949,1079,1900,1070,\"%1/edge.bmp\")\n")
+                                             .arg(work)
+                                             .toUtf8());
+    QCOMPARE(grab.err, QString());
+    tool("grim", {"-g", "100,100 100x50", work + "/grim.png"});
+    const QImage ours = QImage(work + "/ours.png").convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = QImage(work + "/grim.png").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(ours.size(), QSize(100, 50));
+    QCOMPARE(ours, theirs);
+    QCOMPARE(ours.pixel(0, 0), qRgb(255, 0, 0)); // the window's left half
+    // Past the screen's edge the picture goes on, in zero-valued pixels.
+    const QImage edge = QImage(work + "/edge.bmp").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(edge.size(), QSize(50, 10));
+    QCOMPARE(edge.pixel(5, 5), qRgb(0, 255, 0)); // the window's bottom band
+    QCOMPARE(edge.pixel(30, 5), qRgb(0, 0, 0));
+}
+
+void WaylandOnSway::clipboardBothWaysAndPastTheRun() {
+    QCOMPARE(runScript("clipboard(\"片段 text\")\n").exitCode, 0);
+    // The run has ended; the text stays for whoever pastes it.
+    QCOMPARE(tool("wl-paste", {"-n"}), QStringLiteral("片段 text"));
+
+    TestProcess copier;
+    user_.start(copier.process(), "wl-copy", {"--foreground", "from another program"}, session());
+    QVERIFY(copier.process().waitForStarted(5000));
+    QTRY_COMPARE(tool("wl-paste", {"-n"}), QStringLiteral("from another program"));
+    QCOMPARE(runScript("printf(var_clipboard)\n").out, QStringLiteral("from another program\n"));
+    // The program's holder let go when another program took the clipboard.
+    QTRY_VERIFY(!clipboardHolderRuns());
+
+    QCOMPARE(runScript("clipboard(\"\")\nprintf(\"[\"+var_clipboard+\"]\")\n").out, QStringLiteral("[]\n"));
+    int pasted = 0;
+    tool("wl-paste", {"-n"}, &pasted);
+    QVERIFY(pasted != 0); // nothing on the clipboard
+}
+
+void WaylandOnSway::windowsByClassAndTitle() {
+    TestProcess windowB;
+    startWindow(windowB, "rvxother", "Painted B");
+    QVERIFY(windowB.waitForLine("painted 960 1080")); // beside A, on the right
+    QTRY_COMPARE(focusedWindow().value("name").toString(), QStringLiteral("Painted B"));
+
+    QCOMPARE(runScript("showwindow(\"rvxpainted\")\nshowwindow(\"no such window\")\n").err, QString());
+    QTRY_COMPARE(focusedWindow().value("name").toString(), QStringLiteral("Painted A"));
+
+    windowB.takeInput();
+    const ConsoleResult byTitle =
+        runScript("showwindow(\"Painted B\", 10, 20)\nmouse(\"leftclick\")\nprintf(var_mouse)\n");
+    QCOMPARE(byTitle.err, QString());
+    QCOMPARE(byTitle.out, QStringLiteral("970,20\n"));
+    QStringList clicks;
+    QTRY_COMPARE((clicks += windowB.takeInput(), clicks),
+                 (QStringList{"button 272 pressed 10 20", "button 272 released 10 20"}));
+    QTRY_COMPARE(focusedWindow().value("name").toString(), QStringLiteral("Painted B"));
+    windowB.stop();
+    QVERIFY(windowA_.waitForLine("painted 1920 1080"));
+}
+
+// The program's own window on Wayland takes Ctrl+E while another window has the focus and runs its script.
+void WaylandOnSway::hotkeyStartsARun() {
+    const QString marker = user_.workFolder() + "/ran.txt";
+    QVERIFY(!user_
+                 .writeFile(user_.homeFolder() + "/RVXFiles/default.rvx",
+                            QStringLiteral("filewrite(\"%1\",\"by ctrl e\",\"utf8\")\n").arg(marker).toUtf8())
+                 .isEmpty());
+    TestProcess window;
+    user_.start(window.process(), RENDAVOXIL_BINARY, {}, session());
+    QVERIFY(window.process().waitForStarted(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow().value("app_id").toString(), QStringLiteral("rendavoxil"), 15000);
+    QCOMPARE(runScript("showwindow(\"rvxpainted\")\n").err, QString());
+    QTRY_COMPARE(focusedWindow().value("name").toString(), QStringLiteral("Painted A"));
+    // The window binds its keys before it shows; should a press come first all the same, it is pressed again.
+    QStringList focusedWindowGot;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        windowA_.takeInput();
+        runScript("keyboard(\"ctrl+e\")\n");
+        const bool ran = QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000);
+        focusedWindowGot = windowA_.takeInput();
+        if (ran) break;
+    }
+    QTRY_VERIFY(QFile::exists(marker));
+    QFile ran(marker);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QCOMPARE(ran.readAll(), QByteArray("by ctrl e"));
+    QVERIFY(!focusedWindowGot.contains("key e pressed ctrl=1 shift=0")); // sway keeps it from the focused window
+    window.stop();
+}
+
+QTEST_GUILESS_MAIN(WaylandOnSway)
+#include "tst_waylandsway.moc"
