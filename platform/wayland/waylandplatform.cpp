@@ -100,14 +100,15 @@ public:
 
 private:
     void provideGnome() {
-        gnome_ = std::make_unique<gnome::GnomeServices>(consent(), desktopName());
+        gnome_ = std::make_unique<gnome::GnomeServices>(*connection_, consent(), desktopName());
         provide<Input>(gnome_->input(), gnome_->inputImplementation());
         provide<ScreenGrab>(gnome_->screenGrab(),
                             "gnome: mutter's ScreenCast (RecordArea) read from PipeWire, else the Screenshot portal");
         provide<Windows>(gnome_->windows(), "gnome: the program's GNOME Shell extension");
         provide<Pointer>(gnome_->pointer(), "gnome: the program's GNOME Shell extension");
         provide<Hotkeys>(gnome_->hotkeys(), "gnome: the program's GNOME Shell extension (accelerators)");
-        provide<Clipboard>(toolkitClipboard_, "wayland: the toolkit's clipboard (Qt, while the window has the focus)");
+        provide<Clipboard>(gnome_->clipboard(), "wayland: wl_data_device through a window of its own that takes the "
+                                                "focus, while the seat has a keyboard");
         provideNone(Service::Recording,
                     "GNOME Shell 把送往其他窗口的点击和按键直接交给那些窗口，Wayland 上没有途径让本程序看到它们");
     }

@@ -1,5 +1,6 @@
 #include "gnomeservices.h"
 
+#include "platform/wayland/focusclipboard.h"
 #include "platform/wayland/gnome/gnomescreengrab.h"
 #include "platform/wayland/gnome/mutterremotedesktop.h"
 #include "platform/wayland/gnome/portalremotedesktop.h"
@@ -36,7 +37,19 @@ public:
     ChosenSession(SessionBus& bus, UserConsent& consent, const std::string& desktop, InputWay way)
         : bus_(bus), consent_(consent), desktop_(desktop), way_(way) {}
 
-    Result open() override {
+    Result open() override { return chosen().open(); }
+    bool isOpen() const override { return chosen_ && chosen_->isOpen(); }
+    void close() override {
+        if (chosen_) chosen_->close();
+    }
+    bool asksUser() override { return chosen().asksUser(); }
+    bool motionAbsolute(double x, double y) override { return chosen_ && chosen_->motionAbsolute(x, y); }
+    bool nudge() override { return chosen_ && chosen_->nudge(); }
+    bool button(int evdevButton, bool down) override { return chosen_ && chosen_->button(evdevButton, down); }
+    bool key(int evdevKey, bool down) override { return chosen_ && chosen_->key(evdevKey, down); }
+
+private:
+    RemoteSession& chosen() {
         if (!chosen_) {
             const bool portal = way_ == InputWay::Portal ||
                                 (way_ == InputWay::PortalWhereOffered &&
@@ -46,19 +59,9 @@ public:
             else
                 chosen_ = std::make_unique<MutterRemoteDesktop>(bus_, desktop_);
         }
-        return chosen_->open();
+        return *chosen_;
     }
-    bool isOpen() const override { return chosen_ && chosen_->isOpen(); }
-    void close() override {
-        if (chosen_) chosen_->close();
-    }
-    bool asksUser() const override { return chosen_ && chosen_->asksUser(); }
-    bool motionAbsolute(double x, double y) override { return chosen_ && chosen_->motionAbsolute(x, y); }
-    bool nudge() override { return chosen_ && chosen_->nudge(); }
-    bool button(int evdevButton, bool down) override { return chosen_ && chosen_->button(evdevButton, down); }
-    bool key(int evdevKey, bool down) override { return chosen_ && chosen_->key(evdevKey, down); }
 
-private:
     SessionBus& bus_;
     UserConsent& consent_;
     std::string desktop_;
@@ -86,7 +89,7 @@ bool IsGnomeSession(bool compositorOffersGtkShell) {
     return compositorOffersGtkShell || hasToken(std::getenv("XDG_CURRENT_DESKTOP"), "GNOME");
 }
 
-GnomeServices::GnomeServices(UserConsent& consent, const std::string& desktop)
+GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const std::string& desktop)
     : bus_(std::make_unique<SessionBus>()), shell_(std::make_unique<ShellServices>(*bus_, desktop)) {
     const InputWay way = chosenInputWay();
     auto session = std::make_unique<ChosenSession>(*bus_, consent, desktop, way);
@@ -107,6 +110,9 @@ GnomeServices::GnomeServices(UserConsent& consent, const std::string& desktop)
     RemoteInput* input = input_.get();
     consent.atRunEnd([input] { input->endRun(); });
     grab_ = std::make_unique<GnomeScreenGrab>(*bus_, consent, desktop);
+    // Headless sessions have no keyboard until the program's own remote-desktop session brings one; a session
+    // that would ask the user is not opened for the clipboard.
+    clipboard_ = std::make_unique<FocusClipboard>(connection, desktop, [input] { return input->openWithoutAsking(); });
 }
 
 GnomeServices::~GnomeServices() = default;
@@ -125,6 +131,9 @@ Pointer& GnomeServices::pointer() {
 }
 Hotkeys& GnomeServices::hotkeys() {
     return *shell_;
+}
+Clipboard& GnomeServices::clipboard() {
+    return *clipboard_;
 }
 
 } // namespace platform::wayland::gnome

@@ -1,13 +1,18 @@
 // The services a GNOME session (mutter, GNOME Shell) gives the program on Wayland, each with the name that
 // "rendavoxil --platform" shows: input through a remote-desktop session (the portal's, which asks the user, or
-// mutter's own), grabs through screen casts, and windows, the pointer position and hotkeys through the
-// program's shell extension.
+// mutter's own), grabs through screen casts, windows, the pointer position and hotkeys through the program's
+// shell extension, and the clipboard of the focused window, while the seat has a keyboard.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <memory>
 #include <string>
+
+namespace platform::wayland {
+class Connection;
+class FocusClipboard;
+} // namespace platform::wayland
 
 namespace platform::wayland::gnome {
 
@@ -22,7 +27,7 @@ bool IsGnomeSession(bool compositorOffersGtkShell);
 class GnomeServices {
 public:
     // consent meets the runs that wait while GNOME asks its user; desktop names the desktop in reasons.
-    GnomeServices(UserConsent& consent, const std::string& desktop);
+    GnomeServices(Connection& connection, UserConsent& consent, const std::string& desktop);
     ~GnomeServices();
 
     Input& input();
@@ -31,12 +36,14 @@ public:
     Windows& windows();
     Pointer& pointer();
     Hotkeys& hotkeys();
+    Clipboard& clipboard();
 
 private:
     std::unique_ptr<SessionBus> bus_;
     std::unique_ptr<ShellServices> shell_;
     std::unique_ptr<RemoteInput> input_;
     std::unique_ptr<GnomeScreenGrab> grab_;
+    std::unique_ptr<FocusClipboard> clipboard_;
     std::string inputImplementation_;
 };
 

@@ -22,7 +22,7 @@ public:
     Result open() override;
     bool isOpen() const override { return !session_.isEmpty(); }
     void close() override;
-    bool asksUser() const override { return false; }
+    bool asksUser() override { return false; }
     bool motionAbsolute(double x, double y) override;
     bool nudge() override;
     bool button(int evdevButton, bool down) override;

@@ -22,7 +22,7 @@ public:
     Result open() override;
     bool isOpen() const override { return !session_.isEmpty(); }
     void close() override;
-    bool asksUser() const override { return true; }
+    bool asksUser() override { return true; }
     bool motionAbsolute(double x, double y) override;
     bool nudge() override;
     bool button(int evdevButton, bool down) override;

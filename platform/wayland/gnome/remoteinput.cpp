@@ -19,6 +19,12 @@ void RemoteInput::endRun() {
     if (session_->isOpen() && session_->asksUser()) session_->close();
 }
 
+bool RemoteInput::openWithoutAsking() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (session_->isOpen()) return true;
+    return !session_->asksUser() && ready().ok();
+}
+
 Result RemoteInput::ready() {
     if (session_->isOpen()) return Result::success();
     const Result opened = session_->open();

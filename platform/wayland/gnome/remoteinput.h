@@ -20,8 +20,8 @@ public:
     virtual Result open() = 0;
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
-    // Whether the desktop asked its user for this session: it then ends with the run it was granted for.
-    virtual bool asksUser() const = 0;
+    // Whether the desktop asks its user for this session: it then ends with the run it was granted for.
+    virtual bool asksUser() = 0;
     virtual bool motionAbsolute(double x, double y) = 0;
     // A relative motion of nothing: makes the pointer device without moving it.
     virtual bool nudge() = 0;
@@ -43,6 +43,8 @@ public:
 
     // The run ended: a session the user granted for it ends too (the next run asks again).
     void endRun();
+    // Opens the session unless that would ask the user; whether one is open (the seat then has a keyboard).
+    bool openWithoutAsking();
 
 private:
     // Runs send on an open session, opening it first and once more when the desktop closed it.
