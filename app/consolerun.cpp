@@ -71,6 +71,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &ConsoleRun::onClipboardSetText);
     connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &ConsoleRun::onRefresh);
     connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &ConsoleRun::onFinished);
+    connect(&thread_, &QInstructionThread::Signal_Notice, this, &ConsoleRun::onNotice);
 }
 
 ConsoleRun::~ConsoleRun() {
@@ -93,6 +94,10 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
     writeLine(stderr, LineErrorPlainText(text));
+}
+
+void ConsoleRun::onNotice(const QString& text) {
+    if (!text.isEmpty()) writeLine(stderr, QStringLiteral("rendavoxil: ") + text);
 }
 
 void ConsoleRun::writeOutput() {

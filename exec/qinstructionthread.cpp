@@ -77,6 +77,7 @@ void QInstructionThread::run() {
     stepNum(state.stepCount);
     state = RunState{};
     context_.csvResult.clear();
+    consent_.begin();
     checkBraces();
     runStatements();
     endRun();
@@ -110,6 +111,7 @@ void QInstructionThread::endRun() {
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     context_.instructions.endRun();
+    consent_.end();
     if (context_.fileRunMode) emit ShowDisposingFile(QStringLiteral("complete"), runId_);
     context_.running = false;
     emit Signal_RunFinished(runId_);

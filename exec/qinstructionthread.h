@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exec/outputbatch.h"
+#include "runtime/runconsent.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 
@@ -67,6 +68,8 @@ signals:
     void Signal_RefreshInstructions(int runId);
     void ClipboardSetText(QString clipboardText);
     void Signal_StepNum(int sNum, int runId);
+    // What the desktop asks its user while the run waits; empty once answered.
+    void Signal_Notice(QString text, int runId);
     // The last thing a run sends: everything it sent before has been posted.
     void Signal_RunFinished(int runId);
 
@@ -90,9 +93,11 @@ private:
     void refreshInstructions() override { emit Signal_RefreshInstructions(runId_); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
     void stepNum(int steps) override;
+    void notice(const QString& text) override { emit Signal_Notice(text, runId_); }
     void readClipboard(std::function<void(const QString&)> deliver) override;
 
     RunContext context_;
+    RunConsent consent_{context_};
     OutputBatch output_;
     int runId_ = 0;
     std::atomic<bool> ending_{false};

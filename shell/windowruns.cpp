@@ -55,6 +55,7 @@ void MainWindow::StartInstructionRun(const QString& text) {
     connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &MainWindow::on_signal_ExecuteInstructionFinish,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum, Qt::UniqueConnection);
+    connect(&thread_, &QInstructionThread::Signal_Notice, this, &MainWindow::on_Signal_Notice, Qt::UniqueConnection);
     const int id = BeginRun(thread_, text);
     if (id == 0) { // the last run's thread is still finishing: try again shortly
         QTimer::singleShot(50, this, [this, text] { StartInstructionRun(text); });
@@ -189,6 +190,19 @@ void MainWindow::on_Signal_RefreshInstructions(int runId) {
     else
         text = ui_->tEdt_ExecuteText->toPlainText();
     RefreshRun(thread_, runId, text);
+}
+
+void MainWindow::on_Signal_Notice(QString text, int runId) {
+    if (runId != runId_ || fileRunMode_) return; // a file run has no status line: the desktop's dialog speaks
+    if (!text.isEmpty()) {
+        if (noticeShown_.isEmpty()) beforeNotice_ = ui_->lb_ShowDisposingFile->text();
+        noticeShown_ = QStringLiteral("<span style=\" color:#0055ff;\">%1</span>").arg(text.toHtmlEscaped());
+        showStatus(noticeShown_);
+        return;
+    }
+    // Put back unless something else (an error, the stop) has taken the line meanwhile.
+    if (!noticeShown_.isEmpty() && ui_->lb_ShowDisposingFile->text() == noticeShown_) showStatus(beforeNotice_);
+    noticeShown_.clear();
 }
 
 void MainWindow::on_Signal_StepNum(int sNum, int runId) {

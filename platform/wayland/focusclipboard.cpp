@@ -231,7 +231,7 @@ Result FocusClipboard::unavailable(const std::string& why) const {
     return Result::unavailable(UnavailableText(Service::Clipboard, desktop_, why));
 }
 
-bool FocusClipboard::hasKeyboard() {
+bool FocusClipboard::seatHasKeyboard() {
     bool keyboard = false;
     connection_.call([&] {
         Roundtrip(connection_);
@@ -242,12 +242,12 @@ bool FocusClipboard::hasKeyboard() {
 
 Result FocusClipboard::withFocus(const std::function<void(std::uint32_t serial)>& task) {
     if (!device_) return unavailable("合成器不提供剪贴板(wl_data_device_manager)或窗口(xdg_wm_base)");
-    if (!hasKeyboard()) {
+    if (!seatHasKeyboard()) {
         // The seat gets its keyboard a moment after the session that brings it.
         if (giveKeyboard_ && giveKeyboard_())
-            for (int waited = 0; waited < 1000 && !hasKeyboard(); waited += 50)
+            for (int waited = 0; waited < 1000 && !seatHasKeyboard(); waited += 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!hasKeyboard()) return unavailable("这个合成器只让有键盘焦点的窗口用剪贴板，而这个会话没有键盘");
+        if (!seatHasKeyboard()) return unavailable("这个合成器只让有键盘焦点的窗口用剪贴板，而这个会话没有键盘");
     }
     bool focused = false;
     if (!connection_.call([&] {

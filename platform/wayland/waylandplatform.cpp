@@ -3,6 +3,7 @@
 #include "platform/posix/posixservices.h"
 #include "platform/toolkitclipboard.h"
 #include "platform/wayland/datacontrolclipboard.h"
+#include "platform/wayland/gnome/gnomeintegration.h"
 #include "platform/wayland/gnome/gnomeservices.h"
 #include "platform/wayland/screencopy.h"
 #include "platform/wayland/swayhotkeys.h"
@@ -40,6 +41,8 @@ bool compositorNamed() {
 class WaylandPlatform : public posix::PosixDesktop {
 public:
     WaylandPlatform() : PosixDesktop(waylandDesktopName()) {
+        // The shell extension can be installed before GNOME's compositor runs (from another session).
+        if (gnome::IsGnomeSession(false)) provideGnomeIntegration();
         if (compositorNamed()) connection_ = std::make_unique<Connection>();
         if (!connection_ || !connection_->alive()) {
             for (Service service : {Service::Input, Service::Pointer, Service::Hotkeys, Service::ScreenGrab,
@@ -102,17 +105,24 @@ private:
     void provideGnome() {
         gnome_ = std::make_unique<gnome::GnomeServices>(*connection_, consent(), desktopName());
         provide<Input>(gnome_->input(), gnome_->inputImplementation());
-        provide<ScreenGrab>(gnome_->screenGrab(),
-                            "gnome: mutter's ScreenCast (RecordArea) read from PipeWire, else the Screenshot portal");
+        provide<ScreenGrab>(gnome_->screenGrab(), gnome_->screenGrabImplementation());
         provide<Windows>(gnome_->windows(), "gnome: the program's GNOME Shell extension");
         provide<Pointer>(gnome_->pointer(), "gnome: the program's GNOME Shell extension");
         provide<Hotkeys>(gnome_->hotkeys(), "gnome: the program's GNOME Shell extension (accelerators)");
         provide<Clipboard>(gnome_->clipboard(), "wayland: wl_data_device through a window of its own that takes the "
                                                 "focus, while the seat has a keyboard");
+        if (!gnomeIntegration_) provideGnomeIntegration();
         provideNone(Service::Recording,
                     "GNOME Shell 把送往其他窗口的点击和按键直接交给那些窗口，Wayland 上没有途径让本程序看到它们");
     }
 
+    void provideGnomeIntegration() {
+        gnomeIntegration_ = std::make_unique<gnome::GnomeIntegration>(integration());
+        provide<Integration>(*gnomeIntegration_,
+                             "xdg: autostart and desktop entries; the GNOME Shell extension (--gnome-extension)");
+    }
+
+    std::unique_ptr<gnome::GnomeIntegration> gnomeIntegration_;
     // The connection goes last, after the services that use it.
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<VirtualInput> input_;

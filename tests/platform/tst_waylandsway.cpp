@@ -5,6 +5,7 @@
 // started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
 #include "support/programrun.h"
+#include "support/testprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,64 +19,6 @@
 #include <QtTest>
 #include <memory>
 #include <signal.h>
-
-namespace {
-
-// A process of the test: stopped when it goes out of scope, and its output read line by line.
-class TestProcess {
-public:
-    ~TestProcess() { stop(); }
-    QProcess& process() { return process_; }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-    QStringList lines() {
-        output_ += process_.readAllStandardOutput();
-        // Whole lines only: the last one may still be on its way.
-        return QString::fromUtf8(output_.left(output_.lastIndexOf('\n') + 1))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    bool waitForLine(const QString& line, int timeoutMs = 10000) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!lines().contains(line)) {
-            if (waited.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning) return false;
-            process_.waitForReadyRead(100);
-        }
-        return true;
-    }
-    // The key and button lines received since the last call.
-    QStringList takeInput() {
-        const QStringList all = lines();
-        QStringList input;
-        for (int i = taken_; i < all.size(); ++i)
-            if (all[i].startsWith(QLatin1String("key ")) || all[i].startsWith(QLatin1String("button ")))
-                input.append(all[i]);
-        taken_ = all.size();
-        return input;
-    }
-
-private:
-    QProcess process_;
-    QByteArray output_;
-    int taken_ = 0;
-};
-
-// Whether a holder the program left behind for its clipboard still runs.
-bool clipboardHolderRuns() {
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--hold-clipboard")) return true;
-    }
-    return false;
-}
-
-} // namespace
 
 class WaylandOnSway : public QObject {
     Q_OBJECT
@@ -248,7 +191,7 @@ void WaylandOnSway::clipboardBothWaysAndPastTheRun() {
     QTRY_COMPARE(tool("wl-paste", {"-n"}), QStringLiteral("from another program"));
     QCOMPARE(runScript("printf(var_clipboard)\n").out, QStringLiteral("from another program\n"));
     // The program's holder let go when another program took the clipboard.
-    QTRY_VERIFY(!clipboardHolderRuns());
+    QTRY_VERIFY(!ClipboardHolderRuns());
 
     QCOMPARE(runScript("clipboard(\"\")\nprintf(\"[\"+var_clipboard+\"]\")\n").out, QStringLiteral("[]\n"));
     int pasted = 0;

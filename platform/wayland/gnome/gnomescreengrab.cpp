@@ -55,8 +55,8 @@ void PlaceFrame(const Image& frame, const Rect& area, int originX, int originY, 
     }
 }
 
-GnomeScreenGrab::GnomeScreenGrab(SessionBus& bus, UserConsent& consent, std::string desktop)
-    : bus_(bus), consent_(consent), desktop_(std::move(desktop)) {}
+GnomeScreenGrab::GnomeScreenGrab(SessionBus& bus, UserConsent& consent, std::string desktop, bool throughPortal)
+    : bus_(bus), consent_(consent), desktop_(std::move(desktop)), castRefused_(throughPortal) {}
 
 GnomeScreenGrab::~GnomeScreenGrab() = default;
 

@@ -17,7 +17,8 @@ class SessionBus;
 
 class GnomeScreenGrab final : public ScreenGrab {
 public:
-    GnomeScreenGrab(SessionBus& bus, UserConsent& consent, std::string desktop);
+    // throughPortal: the portal's screenshots from the start, without trying screen casts.
+    GnomeScreenGrab(SessionBus& bus, UserConsent& consent, std::string desktop, bool throughPortal);
     ~GnomeScreenGrab() override;
 
     Result screenSize(int& width, int& height) override;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace platform::wayland::gnome {
 
@@ -29,6 +30,12 @@ InputWay chosenInputWay() {
     if (way == "portal") return InputWay::Portal;
     if (way == "mutter") return InputWay::Mutter;
     return InputWay::PortalWhereOffered;
+}
+
+// RENDAVOXIL_GNOME_GRAB=portal: screenshots of the portal only (screen casts show GNOME's sharing indicator).
+bool grabsThroughPortal() {
+    const char* value = std::getenv("RENDAVOXIL_GNOME_GRAB");
+    return value && strcasecmp(value, "portal") == 0;
 }
 
 // Decides on the first open whether the portal serves, and keeps to it.
@@ -94,7 +101,9 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
     const InputWay way = chosenInputWay();
     auto session = std::make_unique<ChosenSession>(*bus_, consent, desktop, way);
     ShellServices* shell = shell_.get();
-    input_ = std::make_unique<RemoteInput>(std::move(session), [shell] { return shell->numLock(); });
+    input_ = std::make_unique<RemoteInput>(
+        std::move(session), [shell] { return shell->numLock(); },
+        [this] { return clipboard_ && clipboard_->seatHasKeyboard(); });
     switch (way) {
     case InputWay::Portal:
         inputImplementation_ = "gnome: RemoteDesktop portal (asks the user once per run)";
@@ -109,7 +118,11 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
     // What the user granted for a run ends with it; mutter's own session asks nobody and is kept.
     RemoteInput* input = input_.get();
     consent.atRunEnd([input] { input->endRun(); });
-    grab_ = std::make_unique<GnomeScreenGrab>(*bus_, consent, desktop);
+    const bool portalGrabs = grabsThroughPortal();
+    grab_ = std::make_unique<GnomeScreenGrab>(*bus_, consent, desktop, portalGrabs);
+    grabImplementation_ = portalGrabs ? "gnome: the Screenshot portal, cut to the rectangle"
+                                      : "gnome: mutter's ScreenCast (RecordArea) read from PipeWire, else the "
+                                        "Screenshot portal";
     // Headless sessions have no keyboard until the program's own remote-desktop session brings one; a session
     // that would ask the user is not opened for the clipboard.
     clipboard_ = std::make_unique<FocusClipboard>(connection, desktop, [input] { return input->openWithoutAsking(); });

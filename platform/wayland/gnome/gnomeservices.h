@@ -33,6 +33,7 @@ public:
     Input& input();
     const std::string& inputImplementation() const { return inputImplementation_; }
     ScreenGrab& screenGrab();
+    const std::string& screenGrabImplementation() const { return grabImplementation_; }
     Windows& windows();
     Pointer& pointer();
     Hotkeys& hotkeys();
@@ -44,7 +45,9 @@ private:
     std::unique_ptr<RemoteInput> input_;
     std::unique_ptr<GnomeScreenGrab> grab_;
     std::unique_ptr<FocusClipboard> clipboard_;
+
     std::string inputImplementation_;
+    std::string grabImplementation_;
 };
 
 } // namespace platform::wayland::gnome

@@ -9,8 +9,9 @@
 
 namespace platform::wayland::gnome {
 
-RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock)
-    : session_(std::move(session)), numLock_(std::move(numLock)) {}
+RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock,
+                         std::function<bool()> seatHasKeyboard)
+    : session_(std::move(session)), numLock_(std::move(numLock)), seatHasKeyboard_(std::move(seatHasKeyboard)) {}
 
 RemoteInput::~RemoteInput() = default;
 
@@ -29,12 +30,16 @@ Result RemoteInput::ready() {
     if (session_->isOpen()) return Result::success();
     const Result opened = session_->open();
     if (!opened.ok()) return opened;
-    // The desktop makes its virtual pointer and keyboard on their first events and loses those events: give it
-    // events that change nothing, and a moment to make the devices.
+    // A seat without a pointer or keyboard gets them with their first events, which no window receives yet:
+    // a motion of nothing, and where the seat had no keyboard a Shift tap, that nobody would have seen; then a
+    // moment for the windows to take the new devices.
+    const bool keyboard = seatHasKeyboard_ && seatHasKeyboard_();
     session_->nudge();
-    session_->key(KEY_LEFTSHIFT, true);
-    session_->key(KEY_LEFTSHIFT, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (!keyboard) {
+        session_->key(KEY_LEFTSHIFT, true);
+        session_->key(KEY_LEFTSHIFT, false);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return Result::success();
 }
 
@@ -62,9 +67,9 @@ Result RemoteInput::key(int virtualKey, bool down) {
     const int code = EvdevKeyForVirtualKey(virtualKey);
     if (!code) return Result::failure();
     // Keypad digits type their digit whatever the NumLock state, as a keypad virtual key does on Windows: the
-    // desktop takes its lock state from the key events, so NumLock is tapped on for the press and off again.
+    // desktop takes its lock state from the key events, so NumLock is tapped on for the event and off again.
     const bool lockNumLock =
-        down && x11::KeySymNeedsNumLock(x11::KeySymForVirtualKey(virtualKey)) && numLock_ && numLock_() == 0;
+        x11::KeySymNeedsNumLock(x11::KeySymForVirtualKey(virtualKey)) && numLock_ && numLock_() == 0;
     return send([code, down, lockNumLock](RemoteSession& session) {
         const auto tapNumLock = [&session] {
             return session.key(KEY_NUMLOCK, true) && session.key(KEY_NUMLOCK, false);

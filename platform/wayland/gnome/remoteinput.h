@@ -34,7 +34,8 @@ using NumLockState = std::function<int()>;
 
 class RemoteInput final : public Input {
 public:
-    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock);
+    // seatHasKeyboard says whether the seat has a keyboard already (then a new session's first key arrives).
+    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, std::function<bool()> seatHasKeyboard);
     ~RemoteInput() override;
 
     Result movePointer(int x, int y) override;
@@ -54,6 +55,7 @@ private:
     std::mutex mutex_;
     std::unique_ptr<RemoteSession> session_;
     NumLockState numLock_;
+    std::function<bool()> seatHasKeyboard_;
 };
 
 } // namespace platform::wayland::gnome
