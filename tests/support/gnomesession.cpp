@@ -93,6 +93,7 @@ QProcess& GnomeSession::launch(const QString& program, const QStringList& argume
     process.setStandardOutputFile(log, QIODevice::Append);
     process.setStandardErrorFile(log, QIODevice::Append);
     process.start(program, arguments);
+    process.waitForStarted(5000);
     return process;
 }
 
@@ -130,6 +131,15 @@ bool GnomeSession::start(QString& why) {
         why = QStringLiteral("--gnome-extension failed: ") + extensionReport_;
         return false;
     }
+    // Nothing of the shell's own over the windows: a session without a display manager would announce that it
+    // cannot lock the screen.
+    for (const QStringList& setting : {QStringList{"org.gnome.desktop.notifications", "show-banners", "false"},
+                                       QStringList{"org.gnome.desktop.screensaver", "lock-enabled", "false"},
+                                       QStringList{"org.gnome.desktop.session", "idle-delay", "uint32 0"}})
+        if (RunProgram(options("gsettings", QStringList{"set"} + setting), 30000).exitCode != 0) {
+            why = QStringLiteral("gsettings set %1 failed").arg(setting.join(' '));
+            return false;
+        }
     QProcessEnvironment system;
     system.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + runtimeFolder() + "/system-bus");
     shell_ = &launch("gnome-shell", {"--headless", "--wayland", "--no-x11", "--virtual-monitor", "1920x1080"}, system);
@@ -157,7 +167,9 @@ bool GnomeSession::start(QString& why) {
 }
 
 bool GnomeSession::shellRuns() const {
-    return shell_ && shell_->state() == QProcess::Running;
+    if (!shell_) return false;
+    shell_->waitForFinished(0); // takes notice of an end that no event loop has seen yet
+    return shell_->state() == QProcess::Running;
 }
 
 QString GnomeSession::shellLog() const {
