@@ -50,7 +50,15 @@ void HandClipboardOver(platform::Platform& desktop) {
     file.setAutoRemove(false);
     if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) return;
     file.close();
-    if (!QProcess::startDetached(program, {QString::fromLatin1(kClipboardHolderArgument), file.fileName()})) {
+    // Without the program's standard streams: a terminal or pipe the run wrote to must not stay open while the
+    // holder waits, possibly for hours (a shell pipeline would wait that long for its end).
+    QProcess holder;
+    holder.setProgram(program);
+    holder.setArguments({QString::fromLatin1(kClipboardHolderArgument), file.fileName()});
+    holder.setStandardInputFile(QProcess::nullDevice());
+    holder.setStandardOutputFile(QProcess::nullDevice());
+    holder.setStandardErrorFile(QProcess::nullDevice());
+    if (!holder.startDetached()) {
         QFile::remove(file.fileName());
         return;
     }

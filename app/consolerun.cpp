@@ -1,41 +1,23 @@
 #include "consolerun.h"
 
+#include "app/consoletext.h"
 #include "exec/preparation.h"
 #include "exec/threadruns.h"
 #include "platform/platform.h"
-#include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
-#include "runtime/valuelimits.h"
 #include "shell/clipboardtext.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <cstdlib>
 
 namespace {
 
 void writeLine(FILE* stream, const QString& text) {
-    const QByteArray bytes = ToLocal8Bit(text) + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    WriteConsoleText(stream, text + QLatin1Char('\n'));
 }
 
-enum class Answer { Line, End, TooLong };
-
-// One line of standard input, without its line feed; End when the input ended before anything was read.
-// A line longer than a text may be is not read on (standard input may be endless, /dev/zero say).
-Answer readLine(std::string& line) {
-    line.clear();
-    std::streambuf* input = std::cin.rdbuf();
-    for (bool any = false;; any = true) {
-        const int c = input->sbumpc();
-        if (c == std::char_traits<char>::eof()) return any ? Answer::Line : Answer::End;
-        if (c == '\n') return Answer::Line;
-        if (static_cast<qint64>(line.size()) >= kMaxTextChars) return Answer::TooLong;
-        line.push_back(static_cast<char>(c));
-    }
-}
+using Answer = ConsoleAnswer;
 
 // Shows the question on standard output and reads one line from standard input. Hidden, on a terminal, the
 // typed characters are not shown: echo goes off before the question appears, so that nothing typed in answer
@@ -44,15 +26,11 @@ Answer ask(platform::Platform& desktop, const QString& question, QString& answer
     const bool masked = hidden && desktop.terminal().inputIsTerminal() &&
                         desktop.terminal().setTerminalEcho(false) == platform::Status::Ok;
     writeLine(stdout, question);
-    std::string line;
-    const Answer got = readLine(line);
+    const Answer got = ReadConsoleLine(answer);
     if (masked) {
         desktop.terminal().setTerminalEcho(true);
         writeLine(stdout, QString()); // the line end the terminal did not show
     }
-    if (got != Answer::Line) return got;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    answer = FromLocal8Bit(QByteArray::fromStdString(line));
     return got;
 }
 

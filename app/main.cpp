@@ -2,6 +2,7 @@
 #include "app/clipboardhandover.h"
 #include "app/commandline.h"
 #include "app/consolerun.h"
+#include "app/consoletext.h"
 #include "app/platformreport.h"
 #include "app/scriptargument.h"
 #include "platform/platform.h"
@@ -25,14 +26,13 @@ namespace {
 // Arguments are file names (or options): the system's file-name encoding, never the script code page.
 QStringList argumentsOf(int argc, char** argv) {
     QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list.append(FileNameFromSystem(QByteArray(argv[i])));
+    for (const std::string& argument : platform::processArguments(argc, argv))
+        list.append(FileNameFromSystem(QByteArray::fromStdString(argument)));
     return list;
 }
 
 void print(FILE* stream, const QString& text) {
-    const QByteArray bytes = ToLocal8Bit(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    WriteConsoleText(stream, text);
 }
 
 QString executablePath(platform::Platform& desktop, const QString& argumentZero) {
@@ -110,9 +110,23 @@ int main(int argc, char** argv) {
     start.shippedFolder = ShippedFilesFolder(start.programPath);
     start.console = line.console;
 
+    if (line.console) {
+        // The terminal is told why a script cannot run; nothing but a readable regular file is opened. A console
+        // start is a script run whatever its argument (an unset variable in a shell line gives none), so it never
+        // replaces the user's window.
+        const QString problem = start.launchArgument.isEmpty()
+                                    ? QStringLiteral("没有给出脚本文件 (--console 运行一个脚本文件)")
+                                    : ScriptArgumentProblem(start.launchArgument);
+        if (!problem.isEmpty()) {
+            print(stderr, QStringLiteral("rendavoxil: %1\n").arg(problem));
+            return 2;
+        }
+    }
+
     // A plain or autorun start replaces the user's window instance; script runs are never counted or ended.
     // A start that cannot open its window (no desktop) must not end the instance that can.
-    const bool replacingStart = start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun");
+    const bool replacingStart =
+        !line.console && (start.launchArgument.isEmpty() || start.launchArgument == QLatin1String("-autorun"));
     const bool desktopReachable = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || desktop->hasDesktop();
     if (replacingStart && !desktopReachable) {
         print(stderr, noDesktopMessage(*desktop));
@@ -122,18 +136,8 @@ int main(int argc, char** argv) {
     if (replacingStart && desktop->processes().claimWindowInstance(endedEarlier).ok() && endedEarlier)
         desktop->integration().refreshTrayArea();
 
-    if (FileExists(*desktop, start.launchArgument)) start.fileRunFlag = 1;
+    if (line.console || FileExists(*desktop, start.launchArgument)) start.fileRunFlag = 1;
     start.settingsFilePath = start.programDirectory + QString::fromLatin1(kSettingsFileName);
-
-    if (line.console && !start.launchArgument.isEmpty()) {
-        // The terminal is told why a script cannot run; nothing but a readable regular file is opened.
-        const QString problem = ScriptArgumentProblem(start.launchArgument);
-        if (!problem.isEmpty()) {
-            print(stderr, QStringLiteral("rendavoxil: %1\n").arg(problem));
-            return 2;
-        }
-        start.fileRunFlag = 1;
-    }
     setStartupValues(start);
 
     const bool consoleRun = line.console && start.fileRunFlag == 1;
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     PrepareChineseInterface(app);
     if (consoleRun) {
+        CreateProgramFolders(start.programDirectory); // the window makes them itself
         ConsoleRun run(*desktop, start.launchArgument);
         run.start();
         const int result = app.exec();

@@ -1,92 +1,293 @@
-// Statements per second of a for loop around an integer assignment with arithmetic, a string assignment
-// and an if with a comparison, with the interpreter's text caches and without them (every statement decided
-// anew, as before the caches), beside CPython on the same loop; the caches' size on that loop, on a 40 KB
-// script and on a loop whose values keep making new texts; the cost per statement of a 1 000-statement
-// script against the same script padded with 10 000 statements that its jumps pass over (the cost must not
-// grow with the length); and the jump tables' block ends against the plain brace scan they replace.
+// The interpreter beside CPython on four loops shipped in bench/loops/ (integer arithmetic with a condition in
+// a while loop, text building, list append and index, string function calls), each written once in the
+// language and once in Python: instructions per pass under valgrind's callgrind for both and their ratio, the
+// wall-clock ratio, and whether both print the same. Then the costs that grow with the work: a text appended to
+// a million times, a list of ten million short items beside CPython's, a 400x300 picture found again and again
+// (bench_picturesearch --template), keystrokes in a 400 KB script (bench_editor 400000), the cost per statement
+// of a long script whose jumps pass over most of it, and the jump tables against the plain brace scan.
+//
+// bench_controlflow --run FILE runs one script on the recording desktop and prints what it prints (the loops
+// run so under callgrind, where the start-up of the program drops out of the difference of two lengths).
 #include "exec/blockmap.h"
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
-#include "expr/evaluatorcache.h"
 #include "platform/fake/fakeplatform.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Timing {
-    int statements = 0; // completed statements, to the last step signal (every eleventh)
-    double seconds = 0;
-    size_t cacheBytes = 0;   // the most the evaluators' cache held (its own count), sampled
-    size_t cacheEntries = 0; // entries at that moment
-    size_t heapGrowth = 0;   // the most the heap grew during the run, sampled likewise
-    double perSecond() const { return statements / seconds; }
-};
+// --- one script on the recording desktop ------------------------------------------------------------
 
-size_t heapInUse() {
-    return mallinfo2().uordblks;
-}
-
-// With measure, the cache's size and the heap are sampled every 1 100 statements (not for timed runs: reading
-// the heap's size takes long).
-Timing run(const QString& script, bool caches, bool measure = false) {
+int runScriptFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 2;
+    }
+    const QString script = QString::fromUtf8(file.readAll());
     platform::fake::FakePlatform desktop;
     QInstructionThread thread(desktop);
     thread.setStartDelay(0);
-    thread.context().textCaches = caches;
-    Timing timing;
-    const size_t heapBefore = heapInUse();
-    QObject::connect(&thread, &QInstructionThread::Signal_StepNum, [&](int steps) {
-        timing.statements = qMax(timing.statements, steps);
-        if (!measure || steps % 1100 != 0) return;
-        const size_t bytes = EvaluatorCacheBytes(thread.context());
-        if (bytes > timing.cacheBytes) {
-            timing.cacheBytes = bytes;
-            timing.cacheEntries = EvaluatorCacheEntries(thread.context());
-        }
-        const size_t heap = heapInUse();
-        timing.heapGrowth = std::max(timing.heapGrowth, heap > heapBefore ? heap - heapBefore : 0);
+    thread.setOutputWhenFull(OutputBatch::WhenFull::Wait);
+    bool failed = false;
+    const auto flush = [&thread] {
+        for (const QString& line : thread.takeOutput().lines)
+            std::printf("%s\n", line.toUtf8().constData());
+    };
+    QObject::connect(&thread, &QInstructionThread::Signal_Printf, flush);
+    QObject::connect(&thread, &QInstructionThread::ShowDisposingFile, [&failed](const QString& text) {
+        std::fprintf(stderr, "%s\n", LineErrorPlainText(text).toUtf8().constData());
+        failed = true;
     });
-    QObject::connect(&thread, &QInstructionThread::ShowDisposingFile,
-                     [](const QString& text) { std::printf("error: %s\n", qPrintable(text)); });
-    thread.running() = true;
-    thread.instructions().replace(PrepareInstructions(script));
-    QElapsedTimer timer;
-    timer.start();
+    thread.prepareRun(PrepareInstructions(script));
     thread.runHere();
-    timing.seconds = timer.nsecsElapsed() / 1e9;
-    return timing;
+    flush();
+    return failed ? 1 : 0;
 }
 
-double median(std::vector<double> values) {
+// --- child processes --------------------------------------------------------------------------------
+
+struct Outcome {
+    bool ok = false;
+    QByteArray out, err;
+    double seconds = 0;
+    long peakKilobytes = 0; // the child's largest resident set
+};
+
+// Runs the program with its arguments, its output in files of the folder; the child's own time and memory.
+// offscreen: a Qt window of the child is drawn without a display when there is none.
+Outcome runChild(const QStringList& command, const QString& folder, bool offscreen = false) {
+    Outcome outcome;
+    const QByteArray outPath = QDir(folder).filePath(QStringLiteral("child.out")).toLocal8Bit();
+    const QByteArray errPath = QDir(folder).filePath(QStringLiteral("child.err")).toLocal8Bit();
+    std::vector<QByteArray> words;
+    for (const QString& word : command)
+        words.push_back(word.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout); // what is buffered here is not the child's to write
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(outPath.constData(), "w", stdout) || !freopen(errPath.constData(), "w", stderr)) _exit(126);
+        if (offscreen && !getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return outcome;
+    outcome.seconds = timer.nsecsElapsed() / 1e9;
+    outcome.peakKilobytes = usage.ru_maxrss;
+    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QFile out(QString::fromLocal8Bit(outPath)), err(QString::fromLocal8Bit(errPath));
+    if (out.open(QIODevice::ReadOnly)) outcome.out = out.readAll();
+    if (err.open(QIODevice::ReadOnly)) outcome.err = err.readAll();
+    return outcome;
+}
+
+// The Python the loops compare with: the system's (as a Debian machine has it), else python3 on the path as
+// the program that it starts (valgrind follows no launcher script); empty when there is none.
+QString pythonProgram(const QString& folder) {
+    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable()) return QStringLiteral("/usr/bin/python3");
+    const Outcome found = runChild(
+        {QStringLiteral("python3"), QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")}, folder);
+    return found.ok ? QString::fromLocal8Bit(found.out.trimmed()) : QString();
+}
+
+bool haveProgram(const char* name) {
+    const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
+    for (const QString& folder : path.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QFileInfo(QDir(folder).filePath(QString::fromLatin1(name))).isExecutable()) return true;
+    return false;
+}
+
+// --- the loops --------------------------------------------------------------------------------------
+
+struct Loop {
+    const char* file; // bench/loops/<file>.rvx and .py
+    const char* title;
+};
+
+const Loop kLoops[] = {
+    {"arithmetic", "integer arithmetic with a condition, while loop"},
+    {"textbuild", "text building"},
+    {"listappend", "list append and index"},
+    {"stringcalls", "string function calls"},
+};
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The script with its number of passes (the first line: "#define PASSES n" or "PASSES = n") set to passes,
+// written to the folder.
+QString withPasses(const QString& source, const QString& suffix, long passes, const QString& folder) {
+    QString text = source;
+    text.replace(QRegularExpression(QStringLiteral("^(#define PASSES |PASSES = )\\d+")),
+                 QStringLiteral("\\1") + QString::number(passes));
+    const QString path = QDir(folder).filePath(QStringLiteral("script%1.%2").arg(passes).arg(suffix));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
+    return path;
+}
+
+struct Side {
+    QStringList command; // without the script
+    QString source;      // the script's text
+    QString suffix;
+};
+
+// Instructions callgrind counts for one run; -1 when it failed.
+double instructions(const Side& side, long passes, const QString& folder) {
+    const QStringList command = QStringList{QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
+                                            QStringLiteral("--callgrind-out-file=/dev/null")} +
+                                side.command + QStringList{withPasses(side.source, side.suffix, passes, folder)};
+    const Outcome outcome = runChild(command, folder);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Collected : (\\d+)")).match(QString::fromLatin1(outcome.err));
+    return outcome.ok && m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+double medianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-double megabytes(size_t bytes) {
-    return bytes / 1048576.0;
+// Seconds per pass from the difference of two lengths (so that the start-up drops out), median of rounds.
+double secondsPerPass(const Side& side, long shortPasses, long longPasses, const QString& folder) {
+    const QString shortScript = withPasses(side.source, side.suffix, shortPasses, folder);
+    const QString longScript = withPasses(side.source, side.suffix, longPasses, folder);
+    std::vector<double> perPass;
+    for (int round = 0; round < 3; ++round) {
+        const Outcome a = runChild(side.command + QStringList{shortScript}, folder);
+        const Outcome b = runChild(side.command + QStringList{longScript}, folder);
+        if (!a.ok || !b.ok) return -1;
+        perPass.push_back((b.seconds - a.seconds) / (longPasses - shortPasses));
+    }
+    return medianOf(perPass);
 }
 
-// About 40 KB of script: distinct statements of every evaluator (arithmetic with groups, products and
-// negative intermediate values, floating point, strings, conditions with sub-conditions), run in a loop.
-QString fortyKilobyteScript() {
-    QString script =
-        QStringLiteral("int a=3\nint b=-4\ndouble h=1.5\nstring s=\"x\"\nint r=0\ndouble q=0\nstring t=\"\"\n"
-                       "for(int i=0;i<20;i++)\n{\n");
-    for (int k = 0; script.size() < 40000; ++k) {
-        script += QStringLiteral("r=(a+%1)*(b-i)-%2/(a+1)\n").arg(k).arg(k % 7 + 1);
-        script += QStringLiteral("q=h*%1.5+(i-%2)/3\n").arg(k % 13).arg(k);
-        script += QStringLiteral("t=s+\"%1-\"+r\n").arg(k);
-        script += QStringLiteral("if((r>%1)||(i==%2)&&a<b)\nt=t-\"1\"\n").arg(k).arg(k % 20);
+void compareLoops(const QString& self, const QString& python, const QString& loops, const QString& folder) {
+    const bool valgrind = haveProgram("valgrind");
+    std::printf("Four loops, the language beside CPython (%s); target: every ratio at most 1.0\n",
+                python.isEmpty() ? "python3 missing" : qPrintable(python));
+    if (!valgrind) std::printf("  valgrind missing (bench/setup.sh installs it): no instruction counts\n");
+    std::printf("  %-46s %12s %12s %7s %9s  %s\n", "loop", "Ir/pass rvx", "Ir/pass py", "ratio", "wall", "output");
+    constexpr long kShort = 2000, kLong = 20000;          // callgrind
+    constexpr long kWallShort = 10000, kWallLong = 60000; // wall clock
+    for (const Loop& loop : kLoops) {
+        const QString base = QDir(loops).filePath(QString::fromLatin1(loop.file));
+        const Side ours{
+            {self, QStringLiteral("--run")}, readText(base + QStringLiteral(".rvx")), QStringLiteral("rvx")};
+        const Side theirs{{python}, readText(base + QStringLiteral(".py")), QStringLiteral("py")};
+        if (ours.source.isEmpty() || theirs.source.isEmpty()) {
+            std::printf("  %-46s scripts missing in %s\n", loop.title, qPrintable(loops));
+            continue;
+        }
+        const Outcome ourOutput =
+            runChild(ours.command + QStringList{withPasses(ours.source, ours.suffix, kLong, folder)}, folder);
+        const Outcome pythonOutput =
+            runChild(theirs.command + QStringList{withPasses(theirs.source, theirs.suffix, kLong, folder)}, folder);
+        const bool same = ourOutput.ok && pythonOutput.ok && ourOutput.out == pythonOutput.out;
+        double ourIr = -1, pythonIr = -1;
+        if (valgrind) {
+            const double a = instructions(ours, kShort, folder), b = instructions(ours, kLong, folder);
+            const double c = instructions(theirs, kShort, folder), d = instructions(theirs, kLong, folder);
+            if (a >= 0 && b >= 0) ourIr = (b - a) / (kLong - kShort);
+            if (c >= 0 && d >= 0) pythonIr = (d - c) / (kLong - kShort);
+        }
+        const double ourWall = secondsPerPass(ours, kWallShort, kWallLong, folder);
+        const double pythonWall = secondsPerPass(theirs, kWallShort, kWallLong, folder);
+        const QString irRatio = ourIr > 0 && pythonIr > 0 ? QString::number(ourIr / pythonIr, 'f', 2) : "-";
+        const QString wallRatio = ourWall > 0 && pythonWall > 0 ? QString::number(ourWall / pythonWall, 'f', 2) : "-";
+        std::printf("  %-46s %12.0f %12.0f %7s %9s  %s\n", loop.title, ourIr, pythonIr, qPrintable(irRatio),
+                    qPrintable(wallRatio), same ? "identical" : "DIFFERENT");
+        if (!same)
+            std::printf("    rvx: %s%s    py:  %s%s", ourOutput.out.constData(), ourOutput.err.constData(),
+                        pythonOutput.out.constData(), pythonOutput.err.constData());
     }
-    script += QStringLiteral("}\n");
-    return script;
+    std::printf("  (Ir/pass: instructions per pass, (Ir(%ld) - Ir(%ld)) / %ld; wall: the ratio of seconds per pass, "
+                "%ld against %ld passes, median of 3)\n",
+                kLong, kShort, kLong - kShort, kWallLong, kWallShort);
+}
+
+// --- growth -----------------------------------------------------------------------------------------
+
+QString writeScript(const QString& folder, const QString& name, const QString& text) {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
+    return path;
+}
+
+void appendGrowth(const QString& self, const QString& folder) {
+    const auto appendScript = [&](long passes) {
+        return writeScript(folder, QStringLiteral("append%1.rvx").arg(passes),
+                           QStringLiteral("string s=\"\"\nint i=0\nwhile(i<%1)\n{\ns=s+\"x\"\ni=i+1\n}\n"
+                                          "int k=strlen(s)\nprintf(k)\n")
+                               .arg(passes));
+    };
+    const Outcome small = runChild({self, QStringLiteral("--run"), appendScript(100000)}, folder);
+    const Outcome large = runChild({self, QStringLiteral("--run"), appendScript(1000000)}, folder);
+    std::printf("s=s+\"x\": 10^5 passes %.2f s, 10^6 passes %.2f s (x%.1f for ten times the passes; linear is "
+                "about 10)%s\n",
+                small.seconds, large.seconds, large.seconds / small.seconds,
+                small.ok && large.ok && large.out.trimmed() == "1000000" ? "" : "  FAILED");
+}
+
+void listGrowth(const QString& self, const QString& python, const QString& folder) {
+    constexpr long kItems = 10000000;
+    const QString script =
+        writeScript(folder, QStringLiteral("list.rvx"),
+                    QStringLiteral("strlist l=NULL\nint i=0\nwhile(i<%1)\n{\nstrlistappend(l,\"v\"+i)\ni=i+1\n}\n"
+                                   "int k=strlistlen(l)\nprintf(k)\nprintf(strlistat(l,%2))\n")
+                        .arg(kItems)
+                        .arg(kItems - 1));
+    const QString pythonScript =
+        writeScript(folder, QStringLiteral("list.py"),
+                    QStringLiteral("l = []\ni = 0\nwhile i < %1:\n    l.append(\"v\" + str(i))\n"
+                                   "    i = i + 1\nprint(len(l))\nprint(l[%2])\n")
+                        .arg(kItems)
+                        .arg(kItems - 1));
+    const Outcome ours = runChild({self, QStringLiteral("--run"), script}, folder);
+    const Outcome theirs = runChild({python, pythonScript}, folder);
+    std::printf("list of 10^7 short items: %s, peak %.0f MB in %.1f s; CPython %.0f MB in %.1f s (memory ratio "
+                "%.2f)\n",
+                ours.ok && ours.out == theirs.out ? "built" : ("FAILED: " + ours.err.trimmed()).constData(),
+                ours.peakKilobytes / 1024.0, ours.seconds, theirs.peakKilobytes / 1024.0, theirs.seconds,
+                double(ours.peakKilobytes) / qMax(1L, theirs.peakKilobytes));
+}
+
+// The line of a sibling benchmark (built beside this one) that starts with start.
+void siblingFigure(const QString& self, const QString& name, const QStringList& arguments, const char* start,
+                   const QString& folder) {
+    const QString program = QFileInfo(self).dir().filePath(name);
+    const Outcome outcome = runChild(QStringList{program} + arguments, folder, true);
+    for (const QByteArray& line : outcome.out.split('\n'))
+        if (line.startsWith(start)) {
+            std::printf("%s\n", line.constData());
+            return;
+        }
+    std::printf("%s: no figure (%s)\n", qPrintable(name), outcome.err.trimmed().right(200).constData());
 }
 
 // About 1 000 statements run per pass; padding goes into the block of an if that is never entered, so
@@ -102,24 +303,18 @@ QString passScript(int padding) {
     return script;
 }
 
-// The same loop in CPython: the statements of one pass counted as the script counts them (header, two
-// assignments, the if, the closing brace). 0 when python3 is missing.
-double cpythonStatementsPerSecond(int iterations) {
-    const QString program = QStringLiteral("import time\n"
-                                           "def run(n):\n"
-                                           "    a = 0; s = ''\n"
-                                           "    for i in range(n):\n"
-                                           "        a = i * 2 + 1\n"
-                                           "        s = 'x' + str(a)\n"
-                                           "        if a > 0: pass\n"
-                                           "run(%1)\n"
-                                           "t = time.perf_counter(); run(%1); print(time.perf_counter() - t)\n")
-                                .arg(iterations);
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), program});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) return 0;
-    const double seconds = python.readAllStandardOutput().trimmed().toDouble();
-    return seconds > 0 ? iterations * 5 / seconds : 0;
+double statementsPerSecond(const QString& script) {
+    platform::fake::FakePlatform desktop;
+    QInstructionThread thread(desktop);
+    thread.setStartDelay(0);
+    int statements = 0;
+    QObject::connect(&thread, &QInstructionThread::Signal_StepNum,
+                     [&statements](int steps) { statements = qMax(statements, steps); });
+    thread.prepareRun(PrepareInstructions(script));
+    QElapsedTimer timer;
+    timer.start();
+    thread.runHere();
+    return statements / (timer.nsecsElapsed() / 1e9);
 }
 
 // The block end of a header found by the language's own scan: from headerIndex + 2 with depth 1.
@@ -161,59 +356,25 @@ void jumpTablesAgainstScan() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--run") return runScriptFile(QString::fromLocal8Bit(argv[2]));
 
-    const QString loop = QStringLiteral("int a=0\nstring s=\"\"\nfor(int i=0;i<100000;i++)\n{\n"
-                                        "a=i*2+1\ns=\"x\"+a\nif(a>0)\n}\n");
-    // The machine is shared: the two ways take turns, and each figure is the median of its rounds.
-    constexpr int kRounds = 3;
-    run(loop, true); // warm-up
-    std::vector<double> cached, uncached;
-    for (int round = 0; round < kRounds; ++round) {
-        cached.push_back(run(loop, true).perSecond());
-        uncached.push_back(run(loop, false).perSecond());
-    }
-    const Timing kept = run(loop, true, true);
-    const double withCaches = median(cached), withoutCaches = median(uncached);
-    std::printf("for loop (%d statements a run, median of %d runs each way):\n", kept.statements, kRounds);
-    std::printf("  with text caches:    %.0f statements/s\n", withCaches);
-    std::printf("  without (each statement decided anew, as before the caches): %.0f statements/s\n", withoutCaches);
-    std::printf("  speed-up: %.1fx\n", withCaches / withoutCaches);
-    std::printf("  cache: %.2f MB in %zu entries (heap grew by at most %.2f MB during the run)\n",
-                megabytes(kept.cacheBytes), kept.cacheEntries, megabytes(kept.heapGrowth));
-    const double python = cpythonStatementsPerSecond(1000000);
-    if (python > 0)
-        std::printf("the same loop in CPython: %.0f statements/s; CPython / Rendavoxil: %.1fx with caches, "
-                    "%.1fx without\n",
-                    python, python / withCaches, python / withoutCaches);
-    else
-        std::printf("the same loop in CPython: python3 not found\n");
+    QTemporaryDir folder;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString python = pythonProgram(folder.path());
+    compareLoops(self, python, QStringLiteral(RVX_BENCH_LOOPS), folder.path());
+    appendGrowth(self, folder.path());
+    listGrowth(self, python, folder.path());
+    siblingFigure(self, QStringLiteral("bench_picturesearch"), {QStringLiteral("--template")}, "400x300",
+                  folder.path());
+    std::printf("400 KB script in the editor: ");
+    siblingFigure(self, QStringLiteral("bench_editor"), {QStringLiteral("400000")}, "keystroke", folder.path());
 
-    const QString large = fortyKilobyteScript();
-    const Timing largeRun = run(large, true, true);
-    std::printf("%d KB script, %d statements run: cache %.2f MB in %zu entries (heap grew by at most %.2f MB)\n",
-                int(large.toUtf8().size() / 1024), largeRun.statements, megabytes(largeRun.cacheBytes),
-                largeRun.cacheEntries, megabytes(largeRun.heapGrowth));
-    // Values of a million and more are written back with an exponent ("2e+06"), a text the templates do not
-    // hold: each new value makes a new text to decide. The cache is emptied when it passes its bound.
-    const QString growing = QStringLiteral("double x=0\nfor(int i=0;i<300000;i++)\n{\nx=(i*1000000.0)*1+1\n}\n");
-    const Timing growingRun = run(growing, true, true);
-    std::printf("loop making new texts, %d statements: cache at most %.2f MB in %zu entries (bound %.0f MB; heap "
-                "grew by at most %.2f MB)\n",
-                growingRun.statements, megabytes(growingRun.cacheBytes), growingRun.cacheEntries,
-                megabytes(kEvaluatorCacheBound), megabytes(growingRun.heapGrowth));
-    // A value that grows is no new text to decide: the cache stays as it was.
-    const QString appending =
-        QStringLiteral("string s=\"\"\nfor(int i=0;i<20000;i++)\n{\ns=s+i\nif(s>=\"99\")\n{\n}\n}\n");
-    const Timing appendingRun = run(appending, true, true);
-    std::printf("loop appending to a string, %d statements: cache at most %.3f MB in %zu entries\n",
-                appendingRun.statements, megabytes(appendingRun.cacheBytes), appendingRun.cacheEntries);
-
-    run(passScript(0), true);
-    const Timing plain = run(passScript(0), true);
-    const Timing padded = run(passScript(10000), true);
+    statementsPerSecond(passScript(0));
+    const double plain = statementsPerSecond(passScript(0));
+    const double padded = statementsPerSecond(passScript(10000));
     std::printf("1000-statement script: %.0f statements/s; padded with 10000: %.0f statements/s; "
                 "cost ratio padded/plain %.2f\n",
-                plain.perSecond(), padded.perSecond(), plain.perSecond() / padded.perSecond());
+                plain, padded, plain / padded);
     jumpTablesAgainstScan();
     return 0;
 }

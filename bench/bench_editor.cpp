@@ -1,5 +1,7 @@
-// Typing into a 40 000-byte script in the main window's editor: median time per keystroke until the line is
-// re-coloured, the history recorded and the events handled; memory the history holds after 1 000 edits.
+// Typing into a 40 000-byte script (or one of the bytes given as the first argument) in the main window's
+// editor: time per keystroke until the line is re-coloured, the history recorded and the events handled, over
+// 1 000 keystrokes (a comment typed into a line: its first "//" changes the colours of every line after it);
+// memory the history holds after them.
 // The reference is the whole-text rebuild (all rules over the text, setHtml, a toHtml snapshot) timed in
 // the same process. Run with a display (or QT_QPA_PLATFORM=offscreen).
 #include "bench/benchhome.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-QString fortyKilobyteScript() {
+QString scriptOf(int bytes) {
     const QStringList lines = {
         QStringLiteral("int count = 0 // counter"),
         QStringLiteral("if(count < 10 && strlen(name) > 2)"),
@@ -36,7 +38,7 @@ QString fortyKilobyteScript() {
         QStringLiteral("string s = input(\"name?\") + var_clipboard"),
     };
     QString text;
-    for (int i = 0; text.toUtf8().size() < 40000; ++i)
+    for (int i = 0; text.toUtf8().size() < bytes; ++i)
         text += lines.at(i % lines.size()) + QLatin1Char('\n');
     return text;
 }
@@ -46,10 +48,12 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * (values.size() - 1))];
 }
 
+// A character typed, or with "\r" the Enter key.
 void typeCharacter(QWidget* editor, QChar c) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    const int key = c == QLatin1Char('\r') ? Qt::Key_Return : 0;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
     QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
     QApplication::sendEvent(editor, &release);
 }
 
@@ -76,7 +80,8 @@ int main(int argc, char** argv) {
     MainWindow window(desktop);
     QTextEdit* editor = window.editor();
 
-    const QString script = fortyKilobyteScript();
+    const int bytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 40000;
+    const QString script = scriptOf(bytes);
     window.HighlightInstructions(editor, script);
     window.editHistory().reset(script);
     QCoreApplication::processEvents();
@@ -87,15 +92,12 @@ int main(int argc, char** argv) {
     const QString typed = QStringLiteral("printf(\"x\") // ");
     std::vector<double> keystrokes;
     QElapsedTimer timer;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         timer.start();
         typeCharacter(editor, typed.at(i % typed.size()));
         QCoreApplication::processEvents();
         keystrokes.push_back(timer.nsecsElapsed() / 1e6);
     }
-    for (int i = 200; i < 1000; ++i)
-        typeCharacter(editor, typed.at(i % typed.size()));
-    QCoreApplication::processEvents();
 
     std::vector<double> rebuilds;
     for (int i = 0; i < 5; ++i)
@@ -105,8 +107,8 @@ int main(int argc, char** argv) {
     const double rebuild = percentile(rebuilds, 0.5);
     std::printf("script: %d bytes, %d lines\n", script.toUtf8().size(), editor->document()->blockCount());
     std::printf("keystroke (re-colour, caret, history, events): median %.3f ms, 95th percentile %.3f ms, "
-                "max %.3f ms (target < 16 ms)\n",
-                perKey, percentile(keystrokes, 0.95), percentile(keystrokes, 1.0));
+                "99th percentile %.3f ms (target < 16 ms), max %.3f ms\n",
+                perKey, percentile(keystrokes, 0.95), percentile(keystrokes, 0.99), percentile(keystrokes, 1.0));
     std::printf("whole-text rebuild reference: median %.1f ms (%.0fx the keystroke)\n", rebuild, rebuild / perKey);
     std::printf("history after %d edits: %d entries, %.2f MB held (target < 30 MB)\n", 1000,
                 window.editHistory().count(), window.editHistory().heldBytes() / (1024.0 * 1024.0));

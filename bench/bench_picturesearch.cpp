@@ -2,12 +2,17 @@
 // absent, and an adversarial one whose first columns are the desktop's background colour, each with
 // tolerance 0 / budget 0 and tolerance 10 / budget 20. When OpenCV is found at build time, its
 // matchTemplate (TM_SQDIFF on the green channel) runs on the same images as the reference.
+// Then a 400x300 picture read from a file and found on the same screen, decoded and worked out at every search
+// (as before a run kept its pictures) and kept across searches. --template prints that line alone.
 // bench/setup.sh installs OpenCV; run build/bench/bench_picturesearch.
 #include "builtins/screen/picturesearchengine.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -97,11 +102,44 @@ double openCvMs(const QImage&, const QImage&) {
 }
 #endif
 
+// A 400x300 picture of the screen in a file, found at every search: read from the file and worked out each
+// time, and kept by path, size and time of change across the searches, as a run keeps it.
+void keptTemplate(QImage screen, QRandomGenerator& random) {
+    const QRect where(kWidth - 520, kHeight - 420, 400, 300);
+    noise(screen, QRect(where.topLeft(), QSize(40, 40)), random);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("template.png"));
+    if (!screen.copy(where).save(path)) {
+        std::printf("400x300 template: cannot write %s\n", qPrintable(path));
+        return;
+    }
+    const PictureSearch search;
+    std::optional<QPoint> found;
+    const double everyTime = medianMs([&] { found = FindPicture(screen, QImage(path), search); }, 9);
+    PictureTemplate kept{QImage(path)};
+    const QFileInfo file(path);
+    const QDateTime modified = file.lastModified();
+    FindPicture(screen, kept, search); // the first search works the order out
+    const double keptMs = medianMs([&] {
+        QFileInfo now(path);
+        if (now.size() == file.size() && now.lastModified() == modified) found = FindPicture(screen, kept, search);
+    });
+    std::printf("400x300 template from a file on %dx%d, found at %s: read and worked out every search %.2f ms, "
+                "kept across searches %.2f ms (target <= 5)\n",
+                kWidth, kHeight,
+                found ? qPrintable(QStringLiteral("%1,%2").arg(found->x()).arg(found->y())) : "nowhere", everyTime,
+                keptMs);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     QRandomGenerator random(2024);
     QImage screen = desktop(random);
+    if (argc > 1 && QByteArray(argv[1]) == "--template") {
+        keptTemplate(screen, random);
+        return 0;
+    }
 
     // Present: a distinctive 48x48 patch near the bottom-right corner.
     const QPoint where(kWidth - 120, kHeight - 110);
@@ -159,5 +197,6 @@ int main() {
     std::printf("targets: absent 0/0 %.3f ms (<= 5)", absentExact);
     if (absentReference > 0) std::printf(", %.1fx OpenCV (>= 10)", absentReference / absentExact);
     std::printf("; adversarial %.3f ms (<= 15)\n", adversarialWorst);
+    keptTemplate(screen, random);
     return 0;
 }

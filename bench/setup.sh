@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the references the benchmarks compare with, which the tests do not need: OpenCV's template
-# matching for bench_picturesearch (found when CMake configures next) and tesseract for bench_recognisechar.
+# matching for bench_picturesearch (found when CMake configures next), tesseract for bench_recognisechar, and
+# valgrind, whose callgrind counts the instructions of bench_controlflow's loops.
 set -euo pipefail
 
-PACKAGES=(libopencv-dev tesseract-ocr tesseract-ocr-eng)
+PACKAGES=(libopencv-dev tesseract-ocr tesseract-ocr-eng valgrind)
 
 missing=()
 for package in "${PACKAGES[@]}"; do
@@ -18,4 +19,4 @@ fi
 # Configure again so that the picture search benchmark is built against OpenCV.
 cd "$(dirname "$0")/.."
 [ -f build/CMakeCache.txt ] && cmake -S . -B build >/dev/null
-echo "Now: cmake --build build --target bench_picturesearch bench_recognisechar bench_screengrab"
+echo "Now: cmake --build build --target bench_picturesearch bench_recognisechar bench_screengrab bench_controlflow"

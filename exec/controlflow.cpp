@@ -2,10 +2,11 @@
 
 #include "exec/blockmap.h"
 #include "expr/arithmetic.h"
+#include "expr/arithmeticplan.h"
+#include "expr/conditionplan.h"
 #include "expr/conditions.h"
 #include "expr/stepforms.h"
 #include "expr/stringexpression.h"
-#include "expr/textmemo.h"
 #include "runtime/runcontext.h"
 #include "runtime/wholetextpattern.h"
 
@@ -21,26 +22,49 @@ void continueAt(RunContext& context, int target) {
     context.state.currentStatement = target - 1;
 }
 
+// The argument of a block or waiting statement, planned once.
+struct ConditionArgument : StatementPlan {
+    explicit ConditionArgument(ConditionPlan made) : plan(std::move(made)) {}
+    ConditionPlan plan;
+};
+struct NumberArgument : StatementPlan {
+    explicit NumberArgument(ArithmeticPlan made) : plan(std::move(made)) {}
+    ArithmeticPlan plan;
+};
+
+bool condition(RunContext& context, const StatementMatch& statement) {
+    const auto& argument = statement.planned<ConditionArgument>(
+        [&] { return ConditionArgument(CompileCondition(context, statement.cap(1).trimmed())); });
+    return EvalCondition(context, argument.plan);
+}
+
+int number(RunContext& context, const StatementMatch& statement) {
+    const auto& argument = statement.planned<NumberArgument>(
+        [&] { return NumberArgument(CompileArithmetic(context, statement.cap(1).trimmed())); });
+    return EvalIntExpression(context, argument.plan);
+}
+
 // What a for statement's header says, from its text alone: its three parts, the declared variable and its
-// start, and how the step changes the variable.
-struct ForHeader {
+// start, and how the step changes the variable; the parts' plans.
+struct ForHeader : StatementPlan {
     bool threeParts = false;
     QString init, condition, step; // trimmed
     bool declared = false;         // init declares an integer variable
-    QString name, start;           // the declared variable and its start expression
+    QString name;                  // the declared variable
+    Variable* variable = nullptr;  // its slot
     // How the step changes the variable: x++ and the like, x = ..., or not at all.
     enum class Step { Counting, Assigned, Invalid } stepKind = Step::Invalid;
     bool stepNamesVariable = false; // the step changes the declared variable
-    QString assignedValue;          // Assigned: the expression after "="
-    size_t bytes = 0;
+    ArithmeticPlan start;           // the start expression
+    ArithmeticPlan stepped;         // Counting: the step; Assigned: the expression after "="
+    ConditionPlan holds;
 };
 
-ForHeader decideForHeader(const QString& inside) {
+ForHeader decideForHeader(RunContext& context, const QString& inside) {
     static const QRegularExpression declaration =
         CompileWholeTextPattern(R"(int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
     static const QRegularExpression assignment = CompileWholeTextPattern(R"(([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+))");
     ForHeader header;
-    header.bytes = sizeof(ForHeader) + TextBytes(inside) * 3; // every part is a piece of the text
     QStringList parts = inside.split(QLatin1Char(';'));
     header.threeParts = parts.size() == 3;
     if (!header.threeParts) return header;
@@ -51,41 +75,28 @@ ForHeader decideForHeader(const QString& inside) {
     header.declared = declared.hasMatch();
     if (!header.declared) return header;
     header.name = declared.captured(1).trimmed();
-    header.start = declared.captured(2).trimmed();
+    header.variable = context.variables.slot(header.name);
+    header.start = CompileArithmetic(context, declared.captured(2).trimmed());
     if (MatchStep(header.step) != 0) {
         header.stepKind = ForHeader::Step::Counting;
         QString stepped = header.step;
         stepped.remove(QLatin1String("++")).remove(QLatin1String("--"));
         header.stepNamesVariable = stepped.trimmed() == header.name;
+        header.stepped = CompileArithmetic(context, header.step);
     } else if (const QRegularExpressionMatch assigned = assignment.match(header.step); assigned.hasMatch()) {
         header.stepKind = ForHeader::Step::Assigned;
         header.stepNamesVariable = assigned.captured(1).trimmed() == header.name;
-        header.assignedValue = assigned.captured(2).trimmed();
+        header.stepped = CompileArithmetic(context, assigned.captured(2).trimmed());
     }
+    header.holds = CompileCondition(context, header.condition);
     return header;
 }
 
-// The jump tables of the running list, the busy-wait counter and the for headers met, kept for the length
-// of a run.
+// The jump tables of the running list and the busy-wait counter, kept for the length of a run.
 struct ControlFlowState : RunExtension {
     JumpTables jumpTables;
     QElapsedTimer busySince; // since the last pause of a while statement without a block
-    size_t headerBytes = 0;
-    TextMemo<ForHeader> forHeaders{headerBytes};
 };
-
-// The for header of a statement's text; kept while the context's text caches are on.
-const ForHeader& forHeaderOf(RunContext& context, const QString& inside, ForHeader& scratch) {
-    if (!context.textCaches) return scratch = decideForHeader(inside);
-    ControlFlowState& state = context.extension<ControlFlowState>();
-    // The headers come from the statements of the lists run, but refresh can bring ever new lists.
-    constexpr size_t kBound = size_t(4) << 20;
-    if (state.headerBytes > kBound) {
-        state.forHeaders.clear();
-        state.headerBytes = 0;
-    }
-    return state.forHeaders.get(inside, decideForHeader);
-}
 
 const BlockMap& blocks(RunContext& context) {
     return context.extension<ControlFlowState>().jumpTables.current(context.instructions);
@@ -111,12 +122,12 @@ constexpr int kRefreshWaitLimitMs = 3000;
 
 void HandleBlockStart(RunContext&, const StatementMatch&) {}
 
-void HandleIf(RunContext& context, const StatementMatch& statement) {
+void ContinueAfterIf(RunContext& context, bool holds) {
     const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     const int n = map.count();
     const bool block = i + 1 >= n || map.opensBlock(i + 1);
-    if (EvalCondition(context, statement.cap(1).trimmed())) {
+    if (holds) {
         continueAt(context, block ? i + 2 : i + 1);
         return;
     }
@@ -136,6 +147,10 @@ void HandleIf(RunContext& context, const StatementMatch& statement) {
         return;
     }
     continueAt(context, after);
+}
+
+void HandleIf(RunContext& context, const StatementMatch& statement) {
+    ContinueAfterIf(context, condition(context, statement));
 }
 
 void HandleElse(RunContext& context, const StatementMatch&) {
@@ -171,9 +186,8 @@ void HandleBlockEnd(RunContext& context, const StatementMatch&) {
     }
 }
 
-void HandleWhile(RunContext& context, const StatementMatch& statement) {
+void ContinueAfterWhile(RunContext& context, bool holds) {
     const int i = context.state.currentStatement;
-    const bool holds = EvalCondition(context, statement.cap(1).trimmed());
     const BlockMap& map = blocks(context);
     if (map.opensBlock(i + 1)) {
         continueAt(context, holds ? i + 2 : map.blockEnd(i) + 1);
@@ -184,15 +198,23 @@ void HandleWhile(RunContext& context, const StatementMatch& statement) {
     yieldWhileBusy(context);
 }
 
-void HandleLoop(RunContext& context, const StatementMatch& statement) {
+void HandleWhile(RunContext& context, const StatementMatch& statement) {
+    ContinueAfterWhile(context, condition(context, statement));
+}
+
+bool LoopHasBlock(RunContext& context, const StatementMatch& statement) {
     const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     if (i + 1 < map.count() && !map.opensBlock(i + 1)) {
         context.ReportLineError(statement.text + QStringLiteral(" 该指令的下一行必须为{"));
         context.endRunNow();
-        return;
+        return false;
     }
-    const int count = EvalIntExpression(context, statement.cap(1).trimmed());
+    return true;
+}
+
+void EnterLoop(RunContext& context, int count) {
+    const int i = context.state.currentStatement;
     RunState& state = context.state;
     const QString key = QStringLiteral("loop") + QString::number(i);
     const int at = state.loopKeys.indexOf(key);
@@ -202,18 +224,20 @@ void HandleLoop(RunContext& context, const StatementMatch& statement) {
         state.loopKeys.append(key);
         state.loopCounts.append(count);
     }
-    if (count < 1) continueAt(context, map.blockEnd(i) + 1);
+    if (count < 1) continueAt(context, blocks(context).blockEnd(i) + 1);
+}
+
+void HandleLoop(RunContext& context, const StatementMatch& statement) {
+    if (LoopHasBlock(context, statement)) EnterLoop(context, number(context, statement));
 }
 
 void HandleFor(RunContext& context, const StatementMatch& statement) {
-    const int i = context.state.currentStatement;
-    ForHeader scratch;
-    const ForHeader& header = forHeaderOf(context, statement.cap(1), scratch);
+    const ForHeader& header = statement.planned<ForHeader>([&] { return decideForHeader(context, statement.cap(1)); });
     if (!header.threeParts) {
         context.ReportLineError(statement.text + QStringLiteral(" for参数不正确"));
         return;
     }
-    const QString &init = header.init, &condition = header.condition, &step = header.step, &name = header.name;
+    const QString &init = header.init, &step = header.step, &name = header.name;
     if (!header.declared) {
         context.ReportLineError(init + QStringLiteral(" 初始化不正确"));
         return;
@@ -222,29 +246,36 @@ void HandleFor(RunContext& context, const StatementMatch& statement) {
     // A loop variable that exists already means the closing brace brought the run back: a later pass. A part
     // that fails reports its error and the statement does nothing more (no jump).
     const ArgumentCheck check(context);
-    if (!context.intVars.contains(name)) {
+    Variable& variable = *header.variable;
+    if (!variable.has(Variable::Integer)) {
         const int start = EvalIntExpression(context, header.start);
         if (check.failed()) return;
-        context.intVars.insert(name, start);
+        IntStore::Set(variable, start);
     } else if (header.stepKind == ForHeader::Step::Invalid) {
         context.ReportLineError(step + QStringLiteral("表达式不正确"));
     } else if (!header.stepNamesVariable) {
         context.ReportLineError(init + QStringLiteral("变量需与") + step + QStringLiteral("一致"));
     } else if (header.stepKind == ForHeader::Step::Counting) {
-        EvalIntExpression(context, step);
+        EvalIntExpression(context, header.stepped);
     } else {
-        context.intVars.insert(name, EvalIntExpression(context, header.assignedValue));
+        const int value = EvalIntExpression(context, header.stepped);
+        IntStore::Set(variable, value);
     }
     if (check.failed()) return;
 
-    const bool holds = EvalCondition(context, condition);
+    const bool holds = EvalCondition(context, header.holds);
     if (check.failed()) return;
+    ContinueAfterFor(context, holds, name, step);
+}
+
+void ContinueAfterFor(RunContext& context, bool holds, const QString& variable, const QString& step) {
+    const int i = context.state.currentStatement;
     const BlockMap& map = blocks(context);
     if (i + 1 < map.count()) {
         if (!map.opensBlock(i + 1)) {
             context.ReportLineError(step + QStringLiteral("for指令下一条语句必须时{"));
         } else if (!holds) {
-            context.intVars.remove(name);
+            context.intVars.remove(variable);
             continueAt(context, map.blockEnd(i) + 1);
         } else {
             continueAt(context, i + 2);
@@ -272,7 +303,7 @@ void HandleGoto(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleMsleep(RunContext& context, const StatementMatch& statement) {
-    const int milliseconds = EvalIntExpression(context, statement.cap(1).trimmed());
+    const int milliseconds = number(context, statement);
     if (context.stopRequested()) return;
     if (milliseconds <= 1000) {
         context.pause(milliseconds);
@@ -295,22 +326,22 @@ void HandleTiming(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleRefresh(RunContext& context, const StatementMatch& statement) {
-    const int number = EvalIntExpression(context, statement.cap(1).trimmed());
+    const int target = number(context, statement);
     // The jump is taken in the list as it was before the rebuild, however fast the receiver answers.
     const int generation = context.instructions.generation();
     const int count = context.instructions.count();
     context.emitter.refreshInstructions();
-    if (number == 0) {
+    if (target == 0) {
         // The run ends after the pause, during which the list is rebuilt.
         context.pause(kRefreshPauseMs);
         context.running = false;
         return;
     }
     // A number outside that list ends the run, also when the rebuilt list is longer.
-    if (number - 1 < 0 || number - 1 >= count)
+    if (target - 1 < 0 || target - 1 >= count)
         continueAt(context, std::numeric_limits<int>::max());
     else
-        continueAt(context, number - 1);
+        continueAt(context, target - 1);
 
     // The pause of the language, and beyond it until the rebuilt list has arrived (a stop request, or a
     // receiver that never answers, ends the wait).

@@ -19,6 +19,15 @@ void HandleReturn(RunContext& context, const StatementMatch& statement);
 void HandleBlockEnd(RunContext& context, const StatementMatch& statement);
 void HandleRefresh(RunContext& context, const StatementMatch& statement);
 
+// The jumps of the block statements once their condition or count is known, from the statement being run.
+void ContinueAfterIf(RunContext& context, bool holds);
+void ContinueAfterWhile(RunContext& context, bool holds);
+// A loop header not followed by "{" is a line error that ends the run at once: false.
+bool LoopHasBlock(RunContext& context, const StatementMatch& statement);
+void EnterLoop(RunContext& context, int count);
+// After a for header's condition: into the block, past it (the loop variable removed), or the header again.
+void ContinueAfterFor(RunContext& context, bool holds, const QString& variable, const QString& step);
+
 // "{" alone: entry into blocks is arranged by the block statements, so the brace itself does nothing.
 void HandleBlockStart(RunContext& context, const StatementMatch& statement);
 

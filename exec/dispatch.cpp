@@ -46,9 +46,7 @@ void DispatchStatement(RunContext& context, const QString& text) {
 }
 
 bool ListDispatcher::fetch(RunContext& context, int index) {
-    kept_ = context.textCaches;
     index_ = index;
-    if (!kept_) return context.instructions.at(index, text_);
     if (context.instructions.generation() != generation_) {
         list_ = context.instructions.snapshot(generation_);
         statements_.assign(static_cast<size_t>(list_.size()), Prepared());
@@ -57,10 +55,6 @@ bool ListDispatcher::fetch(RunContext& context, int index) {
 }
 
 void ListDispatcher::dispatch(RunContext& context) {
-    if (!kept_) {
-        DispatchStatement(context, StripLabel(text_));
-        return;
-    }
     Prepared& prepared = statements_[static_cast<size_t>(index_)];
     if (!prepared.ready) {
         prepared.form = context.language.matchStatement(StripLabel(list_[index_]), prepared.match);

@@ -16,9 +16,9 @@ void ReportUnrecognisedStatement(RunContext& context, const QString& text);
 // Runs one statement text (label already stripped).
 void DispatchStatement(RunContext& context, const QString& text);
 
-// Runs the statements of a run's instruction list by their index. With the context's text caches on, what
-// the dispatch decides from a statement's text (its label, its form, the captures) is decided once per list
-// and kept until the list is replaced (refresh); off, every statement is read and decided anew.
+// Runs the statements of a run's instruction list by their index. What the dispatch decides from a
+// statement's text (its label, its form, the captures) is decided once per list and kept until the list is
+// replaced (refresh).
 class ListDispatcher {
 public:
     // Takes the statement at index of the list as it is now; false when the index is outside the list.
@@ -35,9 +35,7 @@ private:
         const StatementForm* form = nullptr;
         StatementMatch match; // text: the statement without its label
     };
-    bool kept_ = false; // the statement taken last is in statements_
     int index_ = 0;
-    QString text_; // the statement taken last, when it is not kept
     int generation_ = -1;
     QStringList list_;
     std::vector<Prepared> statements_;

@@ -11,13 +11,17 @@
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
     : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
     // The language's patterns are compiled before the first run, by TheLanguage() above.
-    // Queued behind the receivers' own calls when the run is on the worker thread, direct otherwise.
-    connect(this, &QInstructionThread::Signal_StepNum, this, [this] { stepSignalPending_ = false; });
 }
 
 void QInstructionThread::stepNum(int steps) {
-    if (stepSignalPending_.exchange(true)) return;
+    sinceStepSignal_.start();
     emit Signal_StepNum(steps, runId_);
+}
+
+void QInstructionThread::offerStepCount(int steps) {
+    // A tight loop completes millions of statements a second; the window needs only to see that the run goes
+    // on, and a signal for every few of them kept its thread busier than the script's.
+    if (sinceStepSignal_.elapsed() >= kStepSignalMs) stepNum(steps);
 }
 
 void QInstructionThread::printText(const QString& text) {
@@ -72,7 +76,6 @@ void QInstructionThread::requestStop() {
 
 void QInstructionThread::run() {
     ending_ = false;
-    stepSignalPending_ = false; // the first picture of a run is always shown
     RunState& state = context_.state;
     stepNum(state.stepCount);
     state = RunState{};
@@ -91,6 +94,8 @@ void QInstructionThread::checkBraces() {
 void QInstructionThread::runStatements() {
     RunState& state = context_.state;
     ListDispatcher dispatcher;
+    constexpr int kStatementsPerClockLook = 8;
+    int untilClockLook = kStatementsPerClockLook;
     while (context_.running && dispatcher.fetch(context_, state.currentStatement)) {
         if (state.currentStatement == 0 && !state.startDelayDone) context_.pause(context_.startDelayMs);
         state.startDelayDone = true;
@@ -99,7 +104,11 @@ void QInstructionThread::runStatements() {
         if (state.endRunNow) break;
         ++state.currentStatement;
         ++state.stepCount;
-        if (state.stepCount % 11 == 0) stepNum(state.stepCount);
+        if (--untilClockLook == 0) {
+            untilClockLook = kStatementsPerClockLook;
+            offerStepCount(state.stepCount);
+        }
+        if (context_.stepLimit > 0 && state.stepCount >= context_.stepLimit) requestStop();
     }
 }
 

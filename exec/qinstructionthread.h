@@ -7,6 +7,7 @@
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QThread>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     // One complete run on the calling thread (tests).
     void runHere() { run(); }
 
+    static constexpr int kStepSignalMs = 50;
+
 signals:
     void ShowDisposingFile(QString filePath, int runId);
     // New printf lines wait in the output batch; sent once until they are taken.
@@ -67,6 +70,8 @@ signals:
     void Signal_Input(QString tipsStr, QString passwordModel, int runId);
     void Signal_RefreshInstructions(int runId);
     void ClipboardSetText(QString clipboardText);
+    // The statements completed so far: 0 when a run starts, then the count as it stands, at most every
+    // kStepSignalMs.
     void Signal_StepNum(int sNum, int runId);
     // What the desktop asks its user while the run waits; empty once answered.
     void Signal_Notice(QString text, int runId);
@@ -96,12 +101,14 @@ private:
     void notice(const QString& text) override { emit Signal_Notice(text, runId_); }
     void readClipboard(std::function<void(const QString&)> deliver) override;
 
+    // The step count goes to the window when kStepSignalMs have passed since it last went; the clock is read
+    // after every few statements only.
+    void offerStepCount(int steps);
+
     RunContext context_;
     RunConsent consent_{context_};
     OutputBatch output_;
     int runId_ = 0;
     std::atomic<bool> ending_{false};
-    // Set while a step signal is on its way to the receivers' thread; cleared when that thread has handled
-    // it. A loop that runs faster than the window can follow then skips steps instead of piling them up.
-    std::atomic<bool> stepSignalPending_{false};
+    QElapsedTimer sinceStepSignal_;
 };

@@ -1,139 +1,230 @@
 #include "variables.h"
 
 #include "expr/arithmetic.h"
+#include "expr/arithmeticplan.h"
 #include "expr/listexpression.h"
 #include "expr/stepforms.h"
 #include "expr/stringexpression.h"
+#include "expr/stringplan.h"
 #include "expr/valuepatterns.h"
 #include "expr/variantexpression.h"
 #include "runtime/runcontext.h"
 #include "runtime/valuelimits.h"
 
+#include <optional>
+
 namespace {
 
-QString nameOf(const StatementMatch& statement) {
-    return statement.cap(1);
-}
 QString expressionOf(const StatementMatch& statement) {
     return statement.cap(2).trimmed();
 }
 
-// The two arguments of a list statement, or a line error with the statement's count message.
-bool listArguments(RunContext& context, const StatementMatch& statement, const char* keyword, QString& name,
-                   QString& argument) {
-    const QStringList arguments = SplitArguments(statement.cap(1));
-    if (arguments.size() != 2) {
-        context.ReportLineError(QStringLiteral(" ") + QLatin1String(keyword) + QStringLiteral("需2个参数"));
-        return false;
+// The expression of a statement in each evaluator that may take it, planned the first time that evaluator
+// does: an assignment's store is the first that holds the name when it runs.
+struct ExpressionPlans {
+    QString text;
+    mutable std::optional<VariantPlan> variant;
+    mutable std::optional<StringPlan> string;
+    mutable std::optional<ArithmeticPlan> arithmetic; // integer and floating point alike
+    mutable std::optional<ListPlan> list;
+
+    const VariantPlan& asVariant(RunContext& context) const {
+        if (!variant) variant = PlanVariant(context, text);
+        return *variant;
     }
-    name = arguments[0].trimmed();
-    argument = arguments[1].trimmed();
-    return true;
+    const StringPlan& asString(RunContext& context) const {
+        if (!string) string = DecideString(context, text);
+        return *string;
+    }
+    const ArithmeticPlan& asNumber(RunContext& context) const {
+        if (!arithmetic) arithmetic = CompileArithmetic(context, text);
+        return *arithmetic;
+    }
+    const ListPlan& asList(RunContext& context) const {
+        if (!list) list = PlanList(context, text);
+        return *list;
+    }
+};
+
+// A declaration or assignment: the slot of the variable and the plans of the right side.
+struct AssignmentPlan : StatementPlan {
+    Variable* variable = nullptr;
+    ExpressionPlans expression;
+};
+
+const AssignmentPlan& assignmentPlan(RunContext& context, const StatementMatch& statement) {
+    return statement.planned<AssignmentPlan>([&] {
+        AssignmentPlan plan;
+        plan.variable = context.variables.slot(statement.cap(1));
+        plan.expression.text = expressionOf(statement);
+        return plan;
+    });
 }
 
-QStringList* listNamed(RunContext& context, const QString& name) {
-    auto it = context.listVars.find(name);
-    if (it == context.listVars.end()) {
-        context.ReportLineError(name + QStringLiteral(" strlist未定义"));
-        return nullptr;
-    }
-    return &it.value();
+// A list statement: the list's name and slot, the second argument's text and plans; ok false when the
+// statement does not have two arguments.
+struct ListStatementPlan : StatementPlan {
+    bool ok = false;
+    QString name;
+    Variable* list = nullptr;
+    ExpressionPlans argument;
+};
+
+const ListStatementPlan& listStatementPlan(RunContext& context, const StatementMatch& statement) {
+    return statement.planned<ListStatementPlan>([&] {
+        ListStatementPlan plan;
+        const QStringList arguments = SplitArguments(statement.cap(1));
+        plan.ok = arguments.size() == 2;
+        if (plan.ok) {
+            plan.name = arguments[0].trimmed();
+            plan.list = context.variables.plannedSlot(plan.name);
+            plan.argument.text = arguments[1].trimmed();
+        }
+        return plan;
+    });
+}
+
+// The list statement's plan, or a line error with its count message.
+const ListStatementPlan* listArguments(RunContext& context, const StatementMatch& statement, const char* keyword) {
+    const ListStatementPlan& plan = listStatementPlan(context, statement);
+    if (plan.ok) return &plan;
+    context.ReportLineError(QStringLiteral(" ") + QLatin1String(keyword) + QStringLiteral("需2个参数"));
+    return nullptr;
+}
+
+Variable* listNamed(RunContext& context, const ListStatementPlan& plan) {
+    Variable* v = context.variables.resolve(plan.list, plan.name);
+    if (v && v->has(Variable::List)) return v;
+    context.ReportLineError(plan.name + QStringLiteral(" strlist未定义"));
+    return nullptr;
+}
+
+// A value about to be kept in a list: without the room a concatenation left for more characters, so that a
+// long list of short texts takes no more than their characters (a shared text is left as it is).
+void compact(QString& value) {
+    if (value.isDetached() && value.capacity() > value.size()) value.squeeze();
 }
 
 } // namespace
 
 // Declarations evaluate first and store afterwards, so "int x = x + 1" reads x before it exists.
 void HandleVarDeclaration(RunContext& context, const StatementMatch& statement) {
-    const QVariant value = EvalVariantExpression(context, expressionOf(statement));
-    context.variantVars.insert(nameOf(statement), value);
+    const AssignmentPlan& plan = assignmentPlan(context, statement);
+    const QVariant value = EvalVariantExpression(context, plan.expression.asVariant(context));
+    VariantStore::Set(*plan.variable, value);
 }
 
 void HandleStringDeclaration(RunContext& context, const StatementMatch& statement) {
-    const QString value = EvalStringExpression(context, expressionOf(statement));
-    context.stringVars.insert(nameOf(statement), value);
+    const AssignmentPlan& plan = assignmentPlan(context, statement);
+    QString value = EvalStringExpressionFor(context, plan.expression.asString(context), *plan.variable);
+    StringStore::Set(*plan.variable, std::move(value));
 }
 
 void HandleIntDeclaration(RunContext& context, const StatementMatch& statement) {
-    const int value = EvalIntExpression(context, expressionOf(statement));
-    context.intVars.insert(nameOf(statement), value);
+    const AssignmentPlan& plan = assignmentPlan(context, statement);
+    const int value = EvalIntExpression(context, plan.expression.asNumber(context));
+    IntStore::Set(*plan.variable, value);
 }
 
 void HandleDoubleDeclaration(RunContext& context, const StatementMatch& statement) {
-    const double value = EvalDoubleExpression(context, expressionOf(statement));
-    context.doubleVars.insert(nameOf(statement), value);
+    const AssignmentPlan& plan = assignmentPlan(context, statement);
+    const double value = EvalDoubleExpression(context, plan.expression.asNumber(context));
+    DoubleStore::Set(*plan.variable, value);
 }
 
 void HandleStrListDeclaration(RunContext& context, const StatementMatch& statement) {
-    const QStringList value = EvalListExpression(context, expressionOf(statement));
-    context.listVars.insert(nameOf(statement), value);
+    const AssignmentPlan& plan = assignmentPlan(context, statement);
+    QStringList value = EvalListExpression(context, plan.expression.asList(context));
+    ListStore::Set(*plan.variable, std::move(value));
 }
 
 void HandleStrListAppend(RunContext& context, const StatementMatch& statement) {
-    QString name, argument;
-    if (!listArguments(context, statement, "strlistappend", name, argument)) return;
-    const QString value = EvalStringExpression(context, argument);
-    if (QStringList* list = listNamed(context, name)) {
-        CheckListGrowth(*list, value);
-        list->append(value);
+    const ListStatementPlan* plan = listArguments(context, statement, "strlistappend");
+    if (!plan) return;
+    QString value = EvalStringExpression(context, plan->argument.asString(context));
+    if (Variable* list = listNamed(context, *plan)) {
+        CheckTextSize(value.size());
+        CheckListSize(qint64(list->list.size()) + 1, list->listChars + value.size());
+        compact(value);
+        list->listChars += value.size();
+        list->list.append(std::move(value));
     }
 }
 
 void HandleStrListRemoveAt(RunContext& context, const StatementMatch& statement) {
-    QString name, argument;
-    if (!listArguments(context, statement, "strlistremoveat", name, argument)) return;
-    const int index = EvalIntExpression(context, argument);
-    QStringList* list = listNamed(context, name);
+    const ListStatementPlan* plan = listArguments(context, statement, "strlistremoveat");
+    if (!plan) return;
+    const int index = EvalIntExpression(context, plan->argument.asNumber(context));
+    Variable* list = listNamed(context, *plan);
     if (!list) return;
-    if (index >= list->size())
-        context.ReportLineError(argument + QStringLiteral(" 超出范围"));
-    else if (index >= 0)
-        list->removeAt(index);
+    if (index >= list->list.size()) {
+        context.ReportLineError(plan->argument.text + QStringLiteral(" 超出范围"));
+    } else if (index >= 0) {
+        list->listChars -= list->list.at(index).size();
+        list->list.removeAt(index);
+    }
 }
 
 void HandleStrListRemove(RunContext& context, const StatementMatch& statement) {
-    QString name, argument;
-    if (!listArguments(context, statement, "strlistremove", name, argument)) return;
-    const QString value = EvalStringExpression(context, argument);
-    if (QStringList* list = listNamed(context, name)) list->removeOne(value);
+    const ListStatementPlan* plan = listArguments(context, statement, "strlistremove");
+    if (!plan) return;
+    const QString value = EvalStringExpression(context, plan->argument.asString(context));
+    if (Variable* list = listNamed(context, *plan))
+        if (list->list.removeOne(value)) list->listChars -= value.size();
 }
 
 // The first store that has the name takes the value; the lookup comes before the evaluation, so
 // "x = x + 1" reads the old x.
 void HandleAssignment(RunContext& context, const StatementMatch& statement) {
-    const QString name = nameOf(statement);
-    const QString expression = expressionOf(statement);
-    if (context.variantVars.contains(name)) {
-        const QVariant value = EvalVariantExpression(context, expression);
-        context.variantVars.insert(name, value);
-    } else if (context.stringVars.contains(name)) {
-        const QString value = EvalStringExpression(context, expression);
-        context.stringVars.insert(name, value);
-    } else if (context.intVars.contains(name)) {
-        const int value = EvalIntExpression(context, expression);
-        context.intVars.insert(name, value);
-    } else if (context.doubleVars.contains(name)) {
-        const double value = EvalDoubleExpression(context, expression);
-        context.doubleVars.insert(name, value);
-    } else if (context.listVars.contains(name)) {
-        const QStringList value = EvalListExpression(context, expression);
-        context.listVars.insert(name, value);
+    const AssignmentPlan& plan = assignmentPlan(context, statement);
+    Variable& v = *plan.variable;
+    const ExpressionPlans& expression = plan.expression;
+    if (v.has(Variable::Variant)) {
+        const QVariant value = EvalVariantExpression(context, expression.asVariant(context));
+        VariantStore::Set(v, value);
+    } else if (v.has(Variable::Text)) {
+        QString value = EvalStringExpressionFor(context, expression.asString(context), v);
+        StringStore::Set(v, std::move(value));
+    } else if (v.has(Variable::Integer)) {
+        const int value = EvalIntExpression(context, expression.asNumber(context));
+        IntStore::Set(v, value);
+    } else if (v.has(Variable::Floating)) {
+        const double value = EvalDoubleExpression(context, expression.asNumber(context));
+        DoubleStore::Set(v, value);
+    } else if (v.has(Variable::List)) {
+        QStringList value = EvalListExpression(context, expression.asList(context));
+        ListStore::Set(v, std::move(value));
     } else {
         context.ReportLineError(statement.text + QStringLiteral(" 变量未定义"));
         context.endRunNow();
     }
 }
 
+namespace {
+// An increment or decrement: the variable's name and slot, and the statement as an expression of each kind.
+struct StepPlan : StatementPlan {
+    QString name;
+    Variable* variable = nullptr;
+    ExpressionPlans step;
+};
+} // namespace
+
 // Integers count, strings step their first character; the evaluators do the change.
 void HandleIncrementDecrement(RunContext& context, const StatementMatch& statement) {
-    const QString& text = statement.text;
-    QString name;
-    MatchStep(text, &name);
-    if (context.intVars.contains(name)) {
-        EvalIntExpression(context, text);
-    } else if (context.stringVars.contains(name)) {
-        EvalStringExpression(context, text);
+    const StepPlan& plan = statement.planned<StepPlan>([&] {
+        StepPlan made;
+        MatchStep(statement.text, &made.name);
+        made.variable = context.variables.plannedSlot(made.name);
+        made.step.text = statement.text;
+        return made;
+    });
+    const Variable* v = context.variables.resolve(plan.variable, plan.name);
+    if (v && v->has(Variable::Integer)) {
+        EvalIntExpression(context, plan.step.asNumber(context));
+    } else if (v && v->has(Variable::Text)) {
+        EvalStringExpression(context, plan.step.asString(context));
     } else {
-        context.ReportLineError(text + QStringLiteral(" ") + name + QStringLiteral(" 变量未定义"));
+        context.ReportLineError(statement.text + QStringLiteral(" ") + plan.name + QStringLiteral(" 变量未定义"));
         context.endRunNow();
     }
 }

@@ -3,13 +3,12 @@
 #include "expr/arithmeticplan.h"
 #include "expr/depthguard.h"
 #include "expr/evaluatorcache.h"
-#include "expr/stepforms.h"
 #include "expr/termplan.h"
 #include "expr/termvalues.h"
 #include "expr/textscan.h"
 #include "expr/valuepatterns.h"
-#include "runtime/language.h"
 #include "runtime/runcontext.h"
+#include "runtime/variablestore.h"
 
 #include <QVarLengthArray>
 #include <climits>
@@ -30,14 +29,11 @@ template <class Value> struct WrittenValue {
 // The two evaluators are twins: the same steps over a different value type.
 struct IntRules {
     using Value = int;
-    static QMap<QString, int>& store(RunContext& context) { return context.intVars; }
-    static Value literal(const QString& text, bool decimal) {
-        return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10);
-    }
+    static constexpr Variable::Kind kKind = Variable::Integer;
+    static Value& held(Variable& v) { return v.integer; }
     static Value literal(const ArithmeticPlan& plan) { return plan.literalInt; }
     static Value term(RunContext& context, const QString& text) { return IntValue(context, text); }
     static Value term(RunContext& context, const TermPlan& plan) { return IntValue(context, plan); }
-    static Value evaluate(RunContext& context, const QString& text) { return EvalIntExpression(context, text); }
     static QString write(Value value) { return QString::number(value, 10); }
     static WrittenValue<Value> writeBack(Value value) {
         WrittenValue<Value> written;
@@ -74,12 +70,11 @@ struct IntRules {
 
 struct DoubleRules {
     using Value = double;
-    static QMap<QString, double>& store(RunContext& context) { return context.doubleVars; }
-    static Value literal(const QString& text, bool) { return text.toDouble(); }
+    static constexpr Variable::Kind kKind = Variable::Floating;
+    static Value& held(Variable& v) { return v.floating; }
     static Value literal(const ArithmeticPlan& plan) { return plan.literalDouble; }
     static Value term(RunContext& context, const QString& text) { return DoubleValue(context, text); }
     static Value term(RunContext& context, const TermPlan& plan) { return DoubleValue(context, plan); }
-    static Value evaluate(RunContext& context, const QString& text) { return EvalDoubleExpression(context, text); }
     static QString write(Value value) { return QString::number(value, 'g', 6); }
     static WrittenValue<Value> writeBack(Value value) {
         WrittenValue<Value> written;
@@ -103,83 +98,27 @@ struct DoubleRules {
 };
 
 // Increment or decrement of a variable of the evaluator's own store: the new value, or 0 and a line error.
-template <typename Rules> typename Rules::Value stepVariable(RunContext& context, const QString& name, int delta) {
-    auto& store = Rules::store(context);
-    auto it = store.find(name);
-    if (it == store.end()) {
-        context.ReportLineError(name + QStringLiteral(" 变量未定义"));
+template <typename Rules> typename Rules::Value stepVariable(RunContext& context, const ArithmeticPlan& plan) {
+    Variable* v = context.variables.resolve(plan.variable, plan.name);
+    if (!v || !v->has(Rules::kKind)) {
+        context.ReportLineError(plan.name + QStringLiteral(" 变量未定义"));
         return 0;
     }
-    it.value() = delta > 0 ? Rules::add(it.value(), 1) : Rules::subtract(it.value(), 1);
-    return it.value();
+    auto& value = Rules::held(*v);
+    value = plan.delta > 0 ? Rules::add(value, 1) : Rules::subtract(value, 1);
+    return value;
 }
 
-// The evaluation as the language defines it, deciding everything from the text each time.
-template <typename Rules> typename Rules::Value evaluate(RunContext& context, const QString& text) {
-    using Value = typename Rules::Value;
-    DepthGuard guard(context);
-    if (guard.tooDeep()) return 0;
-    QString l = text.trimmed();
-    if (l.isEmpty()) return 0;
-    if (MatchValuePattern(ValuePattern::IntLiteral, l)) return Rules::literal(l, false);
-    if (MatchValuePattern(ValuePattern::DecimalLiteral, l)) return Rules::literal(l, true);
-    QString name;
-    if (const int delta = MatchStep(l, &name)) return stepVariable<Rules>(context, name, delta);
-    const Language& language = context.language;
-    if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l))
-        return Rules::term(context, l);
+template <typename Rules> typename Rules::Value evaluatePlan(RunContext&, PlanGrowth&, const ArithmeticPlan&);
 
-    while (HasGroupToReduce(TextCodes{l})) {
-        const QString group = FirstParenGroup(l);
-        if (group.isEmpty()) break;
-        const Value value = Rules::evaluate(context, group.mid(1, group.size() - 2));
-        l.replace(group, Rules::write(value));
-    }
-
-    while (HasProduct(TextCodes{l})) {
-        const QString term = FirstProductTerm(l);
-        if (term.isEmpty()) break;
-        const bool product = term.contains('*');
-        const int op = term.indexOf(product ? '*' : '/');
-        const Value left = Rules::term(context, term.left(op).trimmed());
-        const Value right = Rules::term(context, term.mid(op + 1).trimmed());
-        const Value value = product ? Rules::multiply(left, right)
-                                    : Rules::divide(
-                                          context, [&] { return term; }, left, right);
-        const int at = l.indexOf(term);
-        if (at < 0) break;
-        l.replace(at, term.size(), Rules::write(value));
-    }
-
-    // One sign per term, the first term's being "+"; a text that starts with a sign has an empty first term.
-    QString ops;
-    for (QChar c : l)
-        if (IsSumSign(c)) ops += c;
-    if (!ops.isEmpty()) ops.prepend('+');
-    Value sum = 0;
-    int partStart = 0;
-    int index = 0;
-    for (int i = 0; i <= l.size(); ++i) {
-        if (i < l.size() && !IsSumSign(l[i])) continue;
-        const Value v = Rules::term(context, l.mid(partStart, i - partStart).trimmed());
-        sum = (ops.isEmpty() || ops[index] == '+') ? Rules::add(sum, v) : Rules::subtract(sum, v);
-        ++index;
-        partStart = i + 1;
-    }
-    return sum;
-}
-
-// --- the same evaluation on kept decisions -----------------------------------------------------------
-
-template <typename Rules> typename Rules::Value evaluateKept(RunContext&, EvaluatorCache&, const ArithmeticPlan&);
-
-template <typename Rules> class KeptRewriting {
+template <typename Rules> class Rewriting {
 public:
     using Value = typename Rules::Value;
-    KeptRewriting(RunContext& context, EvaluatorCache& cache) : context_(context), cache_(cache) {}
+    Rewriting(RunContext& context, PlanGrowth& growth) : context_(context), growth_(growth) {}
 
     Value run(const ReduceStep* step) {
-        for (;;) {
+        std::unique_ptr<ReduceStep> spare[2]; // steps made for this evaluation alone, the last two
+        for (int made = 0;; ++made) {
             Value value = 0;
             switch (step->kind) {
             case ReduceStep::Kind::Sum:
@@ -187,8 +126,7 @@ public:
             case ReduceStep::Kind::Rewrite:
                 return carryOn(writeOut(step->after), step->nextStage);
             case ReduceStep::Kind::Group:
-                if (!step->innerPlan) step->innerPlan = &cache_.arithmetic(step->inner);
-                value = evaluateKept<Rules>(context_, cache_, *step->innerPlan);
+                value = evaluatePlan<Rules>(context_, growth_, *step->inner);
                 break;
             case ReduceStep::Kind::Product: {
                 const Value left = operand(step->left);
@@ -201,7 +139,7 @@ public:
             }
             values_.append(Rules::writeBack(value));
             if (values_.back().opaque) return carryOn(writeOutWithLast(step->after), step->nextStage);
-            step = &step->next(values_.back().negative, cache_.bytes);
+            step = &step->next(context_, values_.back().negative, growth_, spare[made % 2]);
         }
     }
 
@@ -220,8 +158,7 @@ private:
     Value operand(const ArithmeticOperand& operand) {
         switch (operand.kind) {
         case ArithmeticOperand::Kind::Text:
-            if (!operand.term) operand.term = &cache_.term(operand.text);
-            return Rules::term(context_, *operand.term);
+            return Rules::term(context_, operand.term);
         case ArithmeticOperand::Kind::Placeholder: {
             WrittenValue<Value>& written = values_[operand.placeholder];
             if (!written.literal) return Rules::term(context_, Rules::digits(written));
@@ -248,18 +185,20 @@ private:
         });
     }
 
-    // The text written out: the evaluation carries on from it at the stage it had reached.
+    // The text written out, a text built as the run goes: the evaluation carries on from its plan in the
+    // run's cache, at the stage it had reached.
     Value carryOn(const QString& text, ReduceStage stage) {
-        return KeptRewriting(context_, cache_).run(&cache_.rewritten(text, stage));
+        const RewrittenPlan& plan = CacheOf(context_).rewritten(text, stage);
+        return Rewriting(context_, plan.growth).run(&plan.first);
     }
 
     RunContext& context_;
-    EvaluatorCache& cache_;
+    PlanGrowth& growth_;
     QVarLengthArray<WrittenValue<Value>, 8> values_;
 };
 
 template <typename Rules>
-typename Rules::Value evaluateKept(RunContext& context, EvaluatorCache& cache, const ArithmeticPlan& plan) {
+typename Rules::Value evaluatePlan(RunContext& context, PlanGrowth& growth, const ArithmeticPlan& plan) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return 0;
     switch (plan.kind) {
@@ -269,48 +208,31 @@ typename Rules::Value evaluateKept(RunContext& context, EvaluatorCache& cache, c
     case ArithmeticPlan::Kind::DecimalLiteral:
         return Rules::literal(plan);
     case ArithmeticPlan::Kind::Step:
-        return stepVariable<Rules>(context, plan.name, plan.delta);
+        return stepVariable<Rules>(context, plan);
     case ArithmeticPlan::Kind::Call:
-        if (!plan.term) plan.term = &cache.term(plan.trimmed);
-        return Rules::term(context, *plan.term);
+        return Rules::term(context, *plan.call);
     case ArithmeticPlan::Kind::Reduce:
-        return KeptRewriting<Rules>(context, cache).run(plan.reduce.get());
+        return Rewriting<Rules>(context, growth).run(plan.reduce.get());
     }
     return 0;
-}
-
-template <typename Rules> typename Rules::Value evaluateEither(RunContext& context, const QString& text) {
-    if (!context.textCaches) return evaluate<Rules>(context, text);
-    EvaluatorCache& cache = CacheOf(context);
-    return evaluateKept<Rules>(context, cache, cache.arithmetic(text));
 }
 
 } // namespace
 
 int EvalIntExpression(RunContext& context, const QString& text) {
-    return evaluateEither<IntRules>(context, text);
+    return EvalIntExpression(context, CacheOf(context).arithmetic(text));
 }
 
 double EvalDoubleExpression(RunContext& context, const QString& text) {
-    return evaluateEither<DoubleRules>(context, text);
+    return EvalDoubleExpression(context, CacheOf(context).arithmetic(text));
 }
 
 int EvalIntExpression(RunContext& context, const ArithmeticPlan& plan) {
-    return evaluateKept<IntRules>(context, CacheOf(context), plan);
+    return evaluatePlan<IntRules>(context, plan.growth, plan);
 }
 
 double EvalDoubleExpression(RunContext& context, const ArithmeticPlan& plan) {
-    return evaluateKept<DoubleRules>(context, CacheOf(context), plan);
-}
-
-QString FirstParenGroup(const QString& text) {
-    const Span group = FirstParenGroupSpan(TextCodes{text});
-    return group.isEmpty() ? QString() : text.mid(group.begin, group.size());
-}
-
-QString FirstProductTerm(const QString& text) {
-    const Span term = FirstProductTermSpan(TextCodes{text});
-    return term.isEmpty() ? QString() : text.mid(term.begin, term.size());
+    return evaluatePlan<DoubleRules>(context, plan.growth, plan);
 }
 
 int TruncateToInt(double value) {

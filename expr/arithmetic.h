@@ -1,5 +1,6 @@
-// Integer and floating-point expressions, evaluated by rewriting the text: parenthesised groups first,
-// then products and quotients, then sums and differences from left to right.
+// Integer and floating-point expressions, evaluated as the text would be rewritten: parenthesised groups
+// first, then products and quotients, then sums and differences from left to right. A text is evaluated
+// through its plan (expr/arithmeticplan.h).
 #pragma once
 
 #include <QString>
@@ -13,11 +14,6 @@ double EvalDoubleExpression(RunContext& context, const QString& text);
 // The same on an expression whose decisions are kept (expr/arithmeticplan.h).
 int EvalIntExpression(RunContext& context, const ArithmeticPlan& plan);
 double EvalDoubleExpression(RunContext& context, const ArithmeticPlan& plan);
-
-// The first balanced parenthesised group, parentheses included, or an empty text.
-QString FirstParenGroup(const QString& text);
-// The first product or quotient term, or an empty text.
-QString FirstProductTerm(const QString& text);
 
 // A double truncated toward zero; a value outside the 32-bit range (or not a number) gives the smallest
 // integer, as the processor's conversion does.

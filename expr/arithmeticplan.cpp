@@ -4,21 +4,26 @@
 #include "expr/stepforms.h"
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
 
 #include <algorithm>
 
 namespace {
+
+// How much of the steps that values show a plan keeps: enough for every sign of a few dozen values,
+// little enough that an expression meeting ever new signs in a long run does not keep them all.
+constexpr size_t kMaxPlanGrowth = size_t(1) << 20;
 
 size_t cellBytes(const Cells& cells) {
     return cells.capacity() * sizeof(char32_t);
 }
 
 // A span of the text as the evaluators take it: trimmed.
-ArithmeticOperand operandOf(const Cells& cells, Span span) {
+ArithmeticOperand operandOf(RunContext& context, const Cells& cells, Span span) {
     span = TrimmedSpan(CellCodes{cells}, span);
     ArithmeticOperand operand;
     if (!HoldsPlaceholder(cells, span)) {
-        operand.text = PlainText(cells, span);
+        operand.term = MakeTermPlan(PlainText(cells, span), context.variables);
     } else if (span.size() == 1) {
         operand.kind = ArithmeticOperand::Kind::Placeholder;
         operand.placeholder = PlaceholderIndex(cells[static_cast<size_t>(span.begin)]);
@@ -30,7 +35,7 @@ ArithmeticOperand operandOf(const Cells& cells, Span span) {
 }
 
 size_t operandBytes(const ArithmeticOperand& operand) {
-    return TextBytes(operand.text) + cellBytes(operand.cells);
+    return operand.term.bytes + cellBytes(operand.cells);
 }
 
 Cells replacedOnce(const Cells& cells, Span span, char32_t replacement) {
@@ -51,7 +56,7 @@ Cells withSign(const Cells& cells, char32_t placeholder) {
     return result;
 }
 
-void compileSum(ReduceStep& step, const Cells& cells) {
+void compileSum(RunContext& context, ReduceStep& step, const Cells& cells) {
     step.kind = ReduceStep::Kind::Sum;
     for (const char32_t code : cells)
         if (IsSumSignCode(code)) step.signs += QChar(static_cast<ushort>(code));
@@ -60,7 +65,7 @@ void compileSum(ReduceStep& step, const Cells& cells) {
     const int n = static_cast<int>(cells.size());
     for (int i = 0; i <= n; ++i) {
         if (i < n && !IsSumSignCode(cells[static_cast<size_t>(i)])) continue;
-        step.parts.push_back(operandOf(cells, Span{partStart, i}));
+        step.parts.push_back(operandOf(context, cells, Span{partStart, i}));
         partStart = i + 1;
     }
 }
@@ -74,7 +79,7 @@ bool holdsEnclosedPlaceholder(const Cells& cells) {
                                                         static_cast<int>(close - cells.begin())});
 }
 
-bool compileGroup(ReduceStep& step, const Cells& cells, int placeholders) {
+bool compileGroup(RunContext& context, ReduceStep& step, const Cells& cells, int placeholders) {
     const CellCodes codes{cells};
     if (!HasGroupToReduce(codes)) return false;
     const Span group = FirstParenGroupSpan(codes);
@@ -88,14 +93,15 @@ bool compileGroup(ReduceStep& step, const Cells& cells, int placeholders) {
         return true;
     }
     step.kind = ReduceStep::Kind::Group;
-    step.inner = PlainText(cells, Span{group.begin + 1, group.end - 1});
+    step.inner = std::make_unique<ArithmeticPlan>(
+        CompileArithmetic(context, PlainText(cells, Span{group.begin + 1, group.end - 1})));
     step.placeholder = placeholders;
     step.after = ReplacedEverywhere(cells, group, kFirstPlaceholder + static_cast<char32_t>(placeholders));
     step.nextStage = ReduceStage::Groups;
     return true;
 }
 
-bool compileProduct(ReduceStep& step, const Cells& cells, int placeholders) {
+bool compileProduct(RunContext& context, ReduceStep& step, const Cells& cells, int placeholders) {
     const CellCodes codes{cells};
     if (!HasProduct(codes)) return false;
     const Span term = FirstProductTermSpan(codes);
@@ -107,8 +113,8 @@ bool compileProduct(ReduceStep& step, const Cells& cells, int placeholders) {
         ++op;
     step.kind = ReduceStep::Kind::Product;
     step.multiply = cells[static_cast<size_t>(op)] == '*';
-    step.left = operandOf(cells, Span{term.begin, op});
-    step.right = operandOf(cells, Span{op + 1, term.end});
+    step.left = operandOf(context, cells, Span{term.begin, op});
+    step.right = operandOf(context, cells, Span{op + 1, term.end});
     step.term = CellsIn(cells, term);
     step.placeholder = placeholders;
     step.after = replacedOnce(cells, term, kFirstPlaceholder + static_cast<char32_t>(placeholders));
@@ -117,8 +123,8 @@ bool compileProduct(ReduceStep& step, const Cells& cells, int placeholders) {
 }
 
 size_t stepBytes(const ReduceStep& step) {
-    size_t bytes = sizeof(ReduceStep) + TextBytes(step.inner) + operandBytes(step.left) + operandBytes(step.right) +
-                   cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
+    size_t bytes = sizeof(ReduceStep) + (step.inner ? step.inner->bytes : 0) + operandBytes(step.left) +
+                   operandBytes(step.right) + cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
     for (const ArithmeticOperand& part : step.parts)
         bytes += sizeof(ArithmeticOperand) + operandBytes(part);
     return bytes;
@@ -126,30 +132,36 @@ size_t stepBytes(const ReduceStep& step) {
 
 } // namespace
 
-ReduceStep CompileReduceStep(const Cells& cells, ReduceStage stage, int placeholders) {
+ReduceStep CompileReduceStep(RunContext& context, const Cells& cells, ReduceStage stage, int placeholders) {
     ReduceStep step;
-    if (!(stage == ReduceStage::Groups && compileGroup(step, cells, placeholders)) &&
-        !compileProduct(step, cells, placeholders))
-        compileSum(step, cells);
+    if (!(stage == ReduceStage::Groups && compileGroup(context, step, cells, placeholders)) &&
+        !compileProduct(context, step, cells, placeholders))
+        compileSum(context, step, cells);
     step.bytes = stepBytes(step);
     return step;
 }
 
-const ReduceStep& ReduceStep::next(bool negative, size_t& cacheBytes) const {
-    std::unique_ptr<ReduceStep>& next = next_[negative ? 1 : 0];
-    if (!next) {
-        const char32_t value = kFirstPlaceholder + static_cast<char32_t>(placeholder);
-        next = std::make_unique<ReduceStep>(
-            CompileReduceStep(negative ? withSign(after, value) : after, nextStage, placeholder + 1));
-        cacheBytes += next->bytes;
+const ReduceStep& ReduceStep::next(RunContext& context, bool negative, PlanGrowth& growth,
+                                   std::unique_ptr<ReduceStep>& spare) const {
+    std::unique_ptr<ReduceStep>& kept = next_[negative ? 1 : 0];
+    if (kept) return *kept;
+    const char32_t value = kFirstPlaceholder + static_cast<char32_t>(placeholder);
+    auto made = std::make_unique<ReduceStep>(
+        CompileReduceStep(context, negative ? withSign(after, value) : after, nextStage, placeholder + 1));
+    if (growth.bytes + made->bytes > kMaxPlanGrowth) {
+        spare = std::move(made);
+        return *spare;
     }
-    return *next;
+    growth.bytes += made->bytes;
+    if (growth.alsoCountedIn) *growth.alsoCountedIn += made->bytes;
+    kept = std::move(made);
+    return *kept;
 }
 
-ArithmeticPlan CompileArithmetic(const Language& language, const QString& text) {
+ArithmeticPlan CompileArithmetic(RunContext& context, const QString& text) {
     ArithmeticPlan plan;
-    plan.trimmed = text.trimmed();
-    const QString& l = plan.trimmed;
+    const QString l = text.trimmed();
+    const Language& language = context.language;
     if (l.isEmpty()) {
         plan.kind = ArithmeticPlan::Kind::Empty;
     } else if (MatchValuePattern(ValuePattern::IntLiteral, l)) {
@@ -162,13 +174,15 @@ ArithmeticPlan CompileArithmetic(const Language& language, const QString& text) 
         plan.literalInt = TruncateToInt(plan.literalDouble);
     } else if ((plan.delta = MatchStep(l, &plan.name)) != 0) {
         plan.kind = ArithmeticPlan::Kind::Step;
+        plan.variable = context.variables.plannedSlot(plan.name);
     } else if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l)) {
         plan.kind = ArithmeticPlan::Kind::Call;
+        plan.call = std::make_unique<TermPlan>(MakeTermPlan(l, context.variables));
     } else {
         plan.kind = ArithmeticPlan::Kind::Reduce;
-        plan.reduce = std::make_unique<ReduceStep>(CompileReduceStep(CellsOf(l), ReduceStage::Groups, 0));
+        plan.reduce = std::make_unique<ReduceStep>(CompileReduceStep(context, CellsOf(l), ReduceStage::Groups, 0));
     }
-    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.trimmed) + TextBytes(plan.name) +
+    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.name) + (plan.call ? plan.call->bytes : 0) +
                  (plan.reduce ? plan.reduce->bytes : 0);
     return plan;
 }

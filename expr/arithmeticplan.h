@@ -1,19 +1,20 @@
-// What the arithmetic evaluators decide from an expression's text alone, kept for texts met again. The
-// rewriting (a group or a product replaced by its value, again and again, then the sum) is kept as a chain
-// of templates in which every value written back is a placeholder: the scans read a value's digits as
-// neutral characters, so each decision holds whatever the digits are. A negative value keeps its "-" in the
-// template (the following step differs by that sign); a value whose text the template cannot hold (an
-// exponent's sign) is written out, and the evaluation goes on from that text as a plain one.
+// The plan of an arithmetic expression: what the evaluators decide from its text alone. The rewriting (a
+// group or a product replaced by its value, again and again, then the sum) is kept as a chain of templates in
+// which every value written back is a placeholder: the scans read a value's digits as neutral characters, so
+// each decision holds whatever the digits are. A negative value keeps its "-" in the template (the following
+// step differs by that sign); a value whose text the template cannot hold (an exponent's sign) is written out,
+// and the evaluation goes on from the plan of that text. A plan owns all its parts; the variables its terms
+// name are slots of the run's table.
 #pragma once
 
+#include "expr/termplan.h"
 #include "expr/textscan.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
-class Language;
-struct TermPlan;
+class RunContext;
 struct ArithmeticPlan;
 
 // A term of the rewritten text: plain text, exactly one value written back, or text mixed with values
@@ -21,14 +22,20 @@ struct ArithmeticPlan;
 struct ArithmeticOperand {
     enum class Kind { Text, Placeholder, Mixed };
     Kind kind = Kind::Text;
-    QString text;                           // Text
-    int placeholder = 0;                    // Placeholder
-    Cells cells;                            // Mixed
-    mutable const TermPlan* term = nullptr; // Text: found on first use
+    TermPlan term;       // Text
+    int placeholder = 0; // Placeholder
+    Cells cells;         // Mixed
 };
 
 // Where the rewriting stands: still reducing parenthesised groups, or past them, at the products.
 enum class ReduceStage { Groups, Products };
+
+// The steps a plan makes as the signs of its values show them, kept up to a bound per plan; a plan of the
+// run's cache counts them into the cache's size too.
+struct PlanGrowth {
+    size_t bytes = 0;
+    size_t* alsoCountedIn = nullptr;
+};
 
 struct ReduceStep {
     enum class Kind {
@@ -38,11 +45,10 @@ struct ReduceStep {
         Rewrite, // the template cannot carry on: the text is written out and evaluated from there
     };
     Kind kind = Kind::Sum;
-    QString inner;                                     // Group
-    mutable const ArithmeticPlan* innerPlan = nullptr; // Group: found on first use
-    ArithmeticOperand left, right;                     // Product
-    bool multiply = true;                              // Product: "*", else "/"
-    Cells term;                                        // Product: the term, for the message of a division by zero
+    std::unique_ptr<ArithmeticPlan> inner; // Group: the plan of its inside
+    ArithmeticOperand left, right;         // Product
+    bool multiply = true;                  // Product: "*", else "/"
+    Cells term;                            // Product: the term, for the message of a division by zero
     Cells after;         // Group, Product: the text after the step, the value as placeholder `placeholder`;
                          // Rewrite: the text as it stands
     int placeholder = 0; // Group, Product
@@ -51,16 +57,17 @@ struct ReduceStep {
     QString signs;                               // Sum: "+" and then the signs in the text; empty for one part
     size_t bytes = 0;
 
-    // The step after this one, for a value written as digits (negative false) or as "-" and digits; made on
-    // first use, its size added to bytes.
-    const ReduceStep& next(bool negative, size_t& cacheBytes) const;
+    // The step after this one, for a value written as digits (negative false) or as "-" and digits: made on
+    // first use and kept while the plan's growth allows, otherwise made into spare for this evaluation alone.
+    const ReduceStep& next(RunContext& context, bool negative, PlanGrowth& growth,
+                           std::unique_ptr<ReduceStep>& spare) const;
 
 private:
     mutable std::unique_ptr<ReduceStep> next_[2];
 };
 
 // The first step of the rewriting of cells (a template whose placeholders are 0 .. placeholders - 1).
-ReduceStep CompileReduceStep(const Cells& cells, ReduceStage stage, int placeholders);
+ReduceStep CompileReduceStep(RunContext& context, const Cells& cells, ReduceStage stage, int placeholders);
 
 struct ArithmeticPlan {
     enum class Kind {
@@ -72,14 +79,15 @@ struct ArithmeticPlan {
         Reduce, // the rewriting
     };
     Kind kind = Kind::Empty;
-    QString trimmed;
     int literalInt = 0;
     double literalDouble = 0;
-    QString name;                           // Step
-    int delta = 0;                          // Step: +1 or -1
-    mutable const TermPlan* term = nullptr; // Call: found on first use
-    std::unique_ptr<ReduceStep> reduce;     // Reduce
+    QString name;                       // Step: the variable's name
+    Variable* variable = nullptr;       // Step: its slot, when it is a plain name
+    int delta = 0;                      // Step: +1 or -1
+    std::unique_ptr<TermPlan> call;     // Call
+    std::unique_ptr<ReduceStep> reduce; // Reduce
+    mutable PlanGrowth growth;          // of this plan as the outermost one
     size_t bytes = 0;
 };
 
-ArithmeticPlan CompileArithmetic(const Language& language, const QString& text);
+ArithmeticPlan CompileArithmetic(RunContext& context, const QString& text);

@@ -2,6 +2,8 @@
 
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
+#include "runtime/variablestore.h"
 
 namespace {
 
@@ -55,24 +57,24 @@ int find(const Cells& cells, char32_t a, size_t from) {
     return -1;
 }
 
-void addPart(ConditionPlan& plan, const Cells& cells, Span span) {
+void addPart(RunContext& context, ConditionPlan& plan, const Cells& cells, Span span) {
     span = TrimmedSpan(CellCodes{cells}, span);
     ConditionPart part;
     part.withValues = HoldsPlaceholder(cells, span);
     if (part.withValues)
         part.cells = CellsIn(cells, span);
     else
-        part.text = PlainText(cells, span);
+        part.comparison = DecideComparison(context, PlainText(cells, span));
     plan.parts.push_back(std::move(part));
 }
 
 // Split at every "aa", empty parts skipped (QString::split with Qt::SkipEmptyParts).
-void splitInto(ConditionPlan& plan, const Cells& cells, char32_t a) {
+void splitInto(RunContext& context, ConditionPlan& plan, const Cells& cells, char32_t a) {
     size_t start = 0;
     for (;;) {
         const int at = find(cells, a, start);
         const size_t end = at < 0 ? cells.size() : static_cast<size_t>(at);
-        if (end > start) addPart(plan, cells, Span{static_cast<int>(start), static_cast<int>(end)});
+        if (end > start) addPart(context, plan, cells, Span{static_cast<int>(start), static_cast<int>(end)});
         if (at < 0) break;
         start = end + 2;
     }
@@ -94,7 +96,7 @@ bool ComparisonPlan::doubleByText() const {
     return doubleByText_;
 }
 
-ComparisonPlan DecideComparison(const QString& text) {
+ComparisonPlan DecideComparison(RunContext& context, const QString& text) {
     ComparisonPlan plan;
     QString comparison = text;
     if (comparison.startsWith(QLatin1Char('!'))) {
@@ -105,6 +107,7 @@ ComparisonPlan DecideComparison(const QString& text) {
     if (split.separators == 0) {
         plan.kind = ComparisonPlan::Kind::Truth;
         plan.tested = comparison;
+        plan.testedVariable = context.variables.plannedSlot(plan.tested);
     } else if (split.separators > 1) {
         plan.kind = ComparisonPlan::Kind::Never;
     } else {
@@ -113,12 +116,14 @@ ComparisonPlan DecideComparison(const QString& text) {
         plan.right = comparison.mid(split.position + split.length).trimmed();
         plan.op = split.op;
         plan.operatorFirst = split.position == 0;
+        plan.leftVariable = context.variables.plannedSlot(plan.left);
+        plan.rightVariable = context.variables.plannedSlot(plan.right);
     }
     plan.bytes = sizeof(ComparisonPlan) + TextBytes(plan.tested) + TextBytes(plan.left) + TextBytes(plan.right);
     return plan;
 }
 
-ConditionPlan CompileCondition(const QString& text) {
+ConditionPlan CompileCondition(RunContext& context, const QString& text) {
     ConditionPlan plan;
     Cells cells = CellsOf(text);
     if (find(cells, '|', 0) >= 0 || find(cells, '&', 0) >= 0) {
@@ -127,28 +132,29 @@ ConditionPlan CompileCondition(const QString& text) {
             if (group.isEmpty()) break; // cannot happen while a pair exists
             if (HoldsPlaceholder(cells, group)) {
                 // A group that holds a reduced one would have been reduced before it; should it arise, the
-                // text is evaluated as it stands rather than the template trusted.
-                plan.unkept = true;
+                // text is written out and decided again rather than the template trusted.
+                plan.rewrite = true;
+                plan.rewritten = cells;
                 break;
             }
-            plan.groups.push_back(PlainText(cells, Span{group.begin + 1, group.end - 1}));
+            plan.groups.push_back(std::make_unique<ConditionPlan>(
+                CompileCondition(context, PlainText(cells, Span{group.begin + 1, group.end - 1}))));
             cells = ReplacedEverywhere(cells, group, kFirstPlaceholder + static_cast<char32_t>(plan.groups.size() - 1));
         }
     }
-    plan.groupPlans.assign(plan.groups.size(), nullptr);
     plan.andFlag = find(cells, '&', 0) >= 0;
     if (find(cells, '|', 0) >= 0) {
         plan.orMode = true;
-        splitInto(plan, cells, '|');
+        splitInto(context, plan, cells, '|');
     } else if (plan.andFlag) {
-        splitInto(plan, cells, '&');
+        splitInto(context, plan, cells, '&');
     } else {
-        addPart(plan, cells, Span{0, static_cast<int>(cells.size())});
+        addPart(context, plan, cells, Span{0, static_cast<int>(cells.size())});
     }
-    plan.bytes = sizeof(ConditionPlan) + plan.groups.size() * sizeof(void*);
-    for (const QString& group : plan.groups)
-        plan.bytes += TextBytes(group);
+    plan.bytes = sizeof(ConditionPlan) + plan.rewritten.capacity() * sizeof(char32_t);
+    for (const auto& group : plan.groups)
+        plan.bytes += sizeof(void*) + group->bytes;
     for (const ConditionPart& part : plan.parts)
-        plan.bytes += sizeof(ConditionPart) + TextBytes(part.text) + part.cells.capacity() * sizeof(char32_t);
+        plan.bytes += sizeof(ConditionPart) + part.comparison.bytes + part.cells.capacity() * sizeof(char32_t);
     return plan;
 }

@@ -9,6 +9,7 @@
 #include "expr/stringplan.h"
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
+#include "runtime/variablestore.h"
 
 namespace {
 
@@ -51,47 +52,34 @@ bool compareTexts(Op op, const QString& left, const QString& right) {
     return false;
 }
 
-// How a side is evaluated: from its text, or through its kept decisions.
-struct LiveSides {
-    static constexpr bool kept = false;
-    RunContext& context;
-    int integer(const QString& side, const ArithmeticPlan*&) const { return EvalIntExpression(context, side); }
-    double floating(const QString& side, const ArithmeticPlan*&) const { return EvalDoubleExpression(context, side); }
-    QString text(const QString& side, const StringPlan*&) const { return EvalStringExpression(context, side); }
-};
-
-struct KeptSides {
-    static constexpr bool kept = true;
-    RunContext& context;
-    EvaluatorCache& cache;
-    int integer(const QString& side, const ArithmeticPlan*& kept) const {
-        if (!kept) kept = &cache.arithmetic(side);
-        return EvalIntExpression(context, *kept);
-    }
-    double floating(const QString& side, const ArithmeticPlan*& kept) const {
-        if (!kept) kept = &cache.arithmetic(side);
-        return EvalDoubleExpression(context, *kept);
-    }
-    QString text(const QString& side, const StringPlan*& kept) const {
-        if (!kept) kept = &cache.string(side);
-        return EvalStringExpression(context, side, *kept);
-    }
-};
-
-// A bare value: true above zero, or with "!" exactly at zero; a negative value is false either way.
-template <class Sides> bool truthTest(RunContext& context, const ComparisonPlan& plan, const Sides& sides) {
-    const auto decide = [&plan](auto value) { return plan.negated ? value == 0 : value > 0; };
-    const auto integer = context.intVars.constFind(plan.tested);
-    if (integer != context.intVars.constEnd()) return decide(*integer);
-    const auto real = context.doubleVars.constFind(plan.tested);
-    if (real != context.doubleVars.constEnd()) return decide(*real);
-    return decide(sides.integer(plan.tested, plan.testedPlan));
+// A side's value through its plan in the context the comparison takes, made on first use.
+int integerSide(RunContext& context, const QString& side, std::unique_ptr<ArithmeticPlan>& plan) {
+    if (!plan) plan = std::make_unique<ArithmeticPlan>(CompileArithmetic(context, side));
+    return EvalIntExpression(context, *plan);
+}
+double floatingSide(RunContext& context, const QString& side, std::unique_ptr<ArithmeticPlan>& plan) {
+    if (!plan) plan = std::make_unique<ArithmeticPlan>(CompileArithmetic(context, side));
+    return EvalDoubleExpression(context, *plan);
+}
+QString textSide(RunContext& context, const QString& side, std::unique_ptr<StringPlan>& plan) {
+    if (!plan) plan = std::make_unique<StringPlan>(DecideString(context, side));
+    return EvalStringExpression(context, *plan);
 }
 
-template <class Sides> bool evaluateComparison(RunContext& context, const ComparisonPlan& plan, const Sides& sides) {
+// A bare value: true above zero, or with "!" exactly at zero; a negative value is false either way.
+bool truthTest(RunContext& context, const ComparisonPlan& plan) {
+    const auto decide = [&plan](auto value) { return plan.negated ? value == 0 : value > 0; };
+    if (const Variable* v = context.variables.resolve(plan.testedVariable, plan.tested)) {
+        if (v->has(Variable::Integer)) return decide(v->integer);
+        if (v->has(Variable::Floating)) return decide(v->floating);
+    }
+    return decide(integerSide(context, plan.tested, plan.testedPlan));
+}
+
+bool evaluateComparison(RunContext& context, const ComparisonPlan& plan) {
     switch (plan.kind) {
     case ComparisonPlan::Kind::Truth:
-        return truthTest(context, plan, sides);
+        return truthTest(context, plan);
     case ComparisonPlan::Kind::Never:
         return false;
     case ComparisonPlan::Kind::Compare:
@@ -99,21 +87,22 @@ template <class Sides> bool evaluateComparison(RunContext& context, const Compar
     }
     // The left side is evaluated before the right, as everywhere else in the language: x++==x reads the
     // incremented x on the right. Both sides are evaluated, errors and all, also when the result is false.
-    // The typing tests have no effects, so their order is free: kept decisions are cheaper to ask first,
-    // the variable stores cheaper than deciding the texts anew.
-    const auto byVariable = [&](const auto& store) { return store.contains(plan.left) || store.contains(plan.right); };
+    // The typing tests have no effects, so their order is free: the plan's own decisions first.
+    const Variable* left = context.variables.resolve(plan.leftVariable, plan.left);
+    const Variable* right = context.variables.resolve(plan.rightVariable, plan.right);
+    const auto byVariable = [&](Variable::Kind kind) {
+        return (left && left->has(kind)) || (right && right->has(kind));
+    };
     bool result = false;
-    if (Sides::kept ? plan.integerByText(context.language) || byVariable(context.intVars)
-                    : byVariable(context.intVars) || plan.integerByText(context.language)) {
-        const int l = sides.integer(plan.left, plan.leftArithmetic);
-        result = compareNumbers(plan.op, l, sides.integer(plan.right, plan.rightArithmetic));
-    } else if (Sides::kept ? plan.doubleByText() || byVariable(context.doubleVars)
-                           : byVariable(context.doubleVars) || plan.doubleByText()) {
-        const double l = sides.floating(plan.left, plan.leftArithmetic);
-        result = compareNumbers(plan.op, l, sides.floating(plan.right, plan.rightArithmetic));
+    if (plan.integerByText(context.language) || byVariable(Variable::Integer)) {
+        const int l = integerSide(context, plan.left, plan.leftArithmetic);
+        result = compareNumbers(plan.op, l, integerSide(context, plan.right, plan.rightArithmetic));
+    } else if (plan.doubleByText() || byVariable(Variable::Floating)) {
+        const double l = floatingSide(context, plan.left, plan.leftArithmetic);
+        result = compareNumbers(plan.op, l, floatingSide(context, plan.right, plan.rightArithmetic));
     } else {
-        const QString l = sides.text(plan.left, plan.leftString);
-        result = compareTexts(plan.op, l, sides.text(plan.right, plan.rightString));
+        const QString l = textSide(context, plan.left, plan.leftString);
+        result = compareTexts(plan.op, l, textSide(context, plan.right, plan.rightString));
     }
     if (plan.operatorFirst) return false; // an operator in front decides nothing
     return result != plan.negated;
@@ -134,73 +123,35 @@ template <class Part> bool evaluateParts(int count, bool andFlag, bool orMode, P
     return allTrue && andFlag;
 }
 
-// The condition from its text as it stands: groups reduced to 1 or 0 in the text, then split.
-bool evaluateCondition(RunContext& context, const QString& text) {
-    QString reduced = text;
-    const QLatin1String orOp("||"), andOp("&&");
-    if (reduced.contains(orOp) || reduced.contains(andOp)) {
-        while (HoldsGroup(TextCodes{reduced})) {
-            const QString group = FirstParenGroup(reduced);
-            if (group.isEmpty()) break; // cannot happen while a pair exists; never loop without progress
-            const bool value = EvalCondition(context, group.mid(1, group.size() - 2));
-            reduced.replace(group, value ? QStringLiteral("1") : QStringLiteral("0"));
-        }
-    }
-    const bool andFlag = reduced.contains(andOp);
-    QStringList parts;
-    bool orMode = false;
-    if (reduced.contains(orOp)) {
-        parts = reduced.split(orOp, Qt::SkipEmptyParts);
-        orMode = true;
-    } else if (andFlag) {
-        parts = reduced.split(andOp, Qt::SkipEmptyParts);
-    } else {
-        parts.append(reduced);
-    }
-    return evaluateParts(parts.size(), andFlag, orMode,
-                         [&](int i) { return EvalComparison(context, parts[i].trimmed()); });
-}
-
-bool evaluateKeptCondition(RunContext& context, EvaluatorCache& cache, const ConditionPlan& plan, const QString& text) {
-    if (plan.unkept) return evaluateCondition(context, text);
+bool evaluateCondition(RunContext& context, const ConditionPlan& plan) {
     std::vector<char> values(plan.groups.size());
-    for (size_t k = 0; k < plan.groups.size(); ++k) {
-        if (!plan.groupPlans[k]) plan.groupPlans[k] = &cache.condition(plan.groups[k]);
-        values[k] = EvalCondition(context, plan.groups[k], *plan.groupPlans[k]);
-    }
-    const KeptSides sides{context, cache};
+    for (size_t k = 0; k < plan.groups.size(); ++k)
+        values[k] = EvalCondition(context, *plan.groups[k]);
+    const auto digit = [&](int k) { return values[k] ? QStringLiteral("1") : QStringLiteral("0"); };
+    // The reduction goes on from the text with the groups written out, a condition text again.
+    if (plan.rewrite) return EvalCondition(context, WriteOut(plan.rewritten, digit));
     return evaluateParts(static_cast<int>(plan.parts.size()), plan.andFlag, plan.orMode, [&](int i) {
         const ConditionPart& part = plan.parts[static_cast<size_t>(i)];
-        if (part.withValues) {
-            const QString written =
-                WriteOut(part.cells, [&](int k) { return values[k] ? QStringLiteral("1") : QStringLiteral("0"); });
-            return evaluateComparison(context, cache.comparison(written), sides);
-        }
-        if (!part.comparison) part.comparison = &cache.comparison(part.text);
-        return evaluateComparison(context, *part.comparison, sides);
+        // A part with values is a text built as the run goes: its plan is in the run's cache.
+        if (part.withValues)
+            return evaluateComparison(context, CacheOf(context).comparison(WriteOut(part.cells, digit)));
+        return evaluateComparison(context, part.comparison);
     });
 }
 
 } // namespace
 
 bool EvalComparison(RunContext& context, const QString& text) {
-    if (!context.textCaches) return evaluateComparison(context, DecideComparison(text), LiveSides{context});
-    EvaluatorCache& cache = CacheOf(context);
-    return evaluateComparison(context, cache.comparison(text), KeptSides{context, cache});
+    return evaluateComparison(context, CacheOf(context).comparison(text));
 }
 
 bool EvalCondition(RunContext& context, const QString& text) {
-    if (!context.textCaches) {
-        // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
-        const DepthGuard guard(context);
-        if (guard.tooDeep()) return false;
-        return evaluateCondition(context, text);
-    }
-    return EvalCondition(context, text, CacheOf(context).condition(text));
+    return EvalCondition(context, CacheOf(context).condition(text));
 }
 
-bool EvalCondition(RunContext& context, const QString& text, const ConditionPlan& plan) {
+bool EvalCondition(RunContext& context, const ConditionPlan& plan) {
+    // Sub-conditions nest by recursion: bounded like every other nesting of the evaluators.
     const DepthGuard guard(context);
     if (guard.tooDeep()) return false;
-    return evaluateKeptCondition(context, CacheOf(context), plan, text);
+    return evaluateCondition(context, plan);
 }

@@ -7,10 +7,10 @@
 class RunContext;
 struct ConditionPlan;
 
-// A whole condition (the inside of the statement's parentheses).
+// A whole condition (the inside of the statement's parentheses), through its plan in the run's cache.
 bool EvalCondition(RunContext& context, const QString& text);
-// The same on a condition whose decisions are kept (the plan made from text).
-bool EvalCondition(RunContext& context, const QString& text, const ConditionPlan& plan);
+// The same through the condition's plan.
+bool EvalCondition(RunContext& context, const ConditionPlan& plan);
 
 // One comparison or truth test; the caller trims the text.
 bool EvalComparison(RunContext& context, const QString& text);

@@ -1,33 +1,54 @@
 #include "evaluatorcache.h"
 
 const TermPlan& EvaluatorCache::term(const QString& text) {
-    return terms_.get(text, MakeTermPlan);
+    return terms_.get(text, [this](const QString& t) { return MakeTermPlan(t, context_.variables); });
 }
 
 const ArithmeticPlan& EvaluatorCache::arithmetic(const QString& text) {
-    return arithmetic_.get(text, [this](const QString& t) { return CompileArithmetic(language_, t); });
+    return arithmetic_.get(text, [this](const QString& t) {
+        ArithmeticPlan made = CompileArithmetic(context_, t);
+        made.growth.alsoCountedIn = &bytes;
+        return made;
+    });
 }
 
-const ReduceStep& EvaluatorCache::rewritten(const QString& text, ReduceStage stage) {
-    TextMemo<ReduceStep>& memo = stage == ReduceStage::Groups ? rewrittenGroups_ : rewrittenProducts_;
-    return memo.get(text, [stage](const QString& t) { return CompileReduceStep(CellsOf(t), stage, 0); });
+const RewrittenPlan& EvaluatorCache::rewritten(const QString& text, ReduceStage stage) {
+    TextMemo<RewrittenPlan>& memo = stage == ReduceStage::Groups ? rewrittenGroups_ : rewrittenProducts_;
+    return memo.get(text, [this, stage](const QString& t) {
+        RewrittenPlan made{CompileReduceStep(context_, CellsOf(t), stage, 0), {}, 0};
+        made.growth.alsoCountedIn = &bytes;
+        made.bytes = sizeof(RewrittenPlan) + made.first.bytes;
+        return made;
+    });
 }
 
 const StringPlan& EvaluatorCache::string(const QString& text) {
-    return strings_.get(text, [this](const QString& t) { return DecideString(language_, t); });
+    return strings_.get(text, [this](const QString& t) { return DecideString(context_, t); });
 }
 
 const ComparisonPlan& EvaluatorCache::comparison(const QString& text) {
-    return comparisons_.get(text, DecideComparison);
+    return comparisons_.get(text, [this](const QString& t) { return DecideComparison(context_, t); });
 }
 
 const ConditionPlan& EvaluatorCache::condition(const QString& text) {
-    return conditions_.get(text, CompileCondition);
+    return conditions_.get(text, [this](const QString& t) { return CompileCondition(context_, t); });
+}
+
+const QStringList& EvaluatorCache::arguments(const QString& text) {
+    return arguments_
+        .get(text,
+             [](const QString& t) {
+                 KeptArguments kept{SplitArguments(t), sizeof(KeptArguments)};
+                 for (const QString& argument : kept.arguments)
+                     kept.bytes += TextBytes(argument);
+                 return kept;
+             })
+        .arguments;
 }
 
 size_t EvaluatorCache::entries() const {
     return terms_.count() + arithmetic_.count() + rewrittenGroups_.count() + rewrittenProducts_.count() +
-           strings_.count() + comparisons_.count() + conditions_.count();
+           strings_.count() + comparisons_.count() + conditions_.count() + arguments_.count();
 }
 
 void EvaluatorCache::clear() {
@@ -38,11 +59,12 @@ void EvaluatorCache::clear() {
     strings_.clear();
     comparisons_.clear();
     conditions_.clear();
+    arguments_.clear();
     bytes = 0;
 }
 
 EvaluatorCache& CacheOf(RunContext& context) {
-    if (!context.evaluatorCache) context.evaluatorCache = std::make_unique<EvaluatorCache>(context.language);
+    if (!context.evaluatorCache) context.evaluatorCache = std::make_unique<EvaluatorCache>(context);
     return static_cast<EvaluatorCache&>(*context.evaluatorCache);
 }
 

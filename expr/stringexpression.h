@@ -6,7 +6,12 @@
 
 class RunContext;
 struct StringPlan;
+struct Variable;
 
+// A text through its plan in the run's cache.
 QString EvalStringExpression(RunContext& context, const QString& text);
-// The same on an expression whose decisions are kept (the plan made from text).
-QString EvalStringExpression(RunContext& context, const QString& text, const StringPlan& plan);
+QString EvalStringExpression(RunContext& context, const StringPlan& plan);
+// The value that the string variable target is to receive: where the expression starts with the variable and
+// appends only terms that cannot read it, the variable's text is taken over and appended to in place (left
+// empty until the caller stores the result; given back when an append fails).
+QString EvalStringExpressionFor(RunContext& context, const StringPlan& plan, Variable& target);

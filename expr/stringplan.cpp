@@ -3,6 +3,8 @@
 #include "expr/stepforms.h"
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
+#include "runtime/runcontext.h"
+#include "runtime/variablestore.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Part {
 
 // One sign for every "+" and "-", and a leading "+"; the non-empty parts between them. Where signs stand
 // side by side (or the text starts with one), the signs shift against the terms.
-std::vector<ConcatenationTerm> concatenationTerms(const QString& text) {
+std::vector<ConcatenationTerm> concatenationTerms(RunContext& context, const QString& text) {
     QString ops;
     std::vector<Part> parts;
     int partStart = 0;
@@ -50,7 +52,8 @@ std::vector<ConcatenationTerm> concatenationTerms(const QString& text) {
             }
         }
         ConcatenationTerm term;
-        term.text = text.mid(parts[j].start, parts[last].end - parts[j].start).trimmed();
+        term.term =
+            MakeTermPlan(text.mid(parts[j].start, parts[last].end - parts[j].start).trimmed(), context.variables);
         term.append = ops.isEmpty() || ops[static_cast<int>(j)] == '+';
         terms.push_back(std::move(term));
         j = last + 1;
@@ -60,7 +63,20 @@ std::vector<ConcatenationTerm> concatenationTerms(const QString& text) {
 
 } // namespace
 
-StringPlan DecideString(const Language& language, const QString& text) {
+bool StringPlan::appendsTo(const Variable* target) const {
+    if (kind != Kind::Concatenation || terms.empty() || !target) return false;
+    if (!terms.front().append || terms.front().term.variable != target) return false;
+    for (size_t i = 1; i < terms.size(); ++i) {
+        const TermPlan& term = terms[i].term;
+        // A literal, or another variable: a call or a special variable could read the text being built.
+        const bool harmless = term.literal != TermPlan::Literal::None || (term.variable && term.variable != target);
+        if (!terms[i].append || !harmless) return false;
+    }
+    return true;
+}
+
+StringPlan DecideString(RunContext& context, const QString& text) {
+    const Language& language = context.language;
     StringPlan plan;
     if (text.isEmpty()) {
         plan.kind = StringPlan::Kind::Empty;
@@ -73,16 +89,18 @@ StringPlan DecideString(const Language& language, const QString& text) {
         plan.value = text;
     } else if ((plan.delta = MatchStep(text, &plan.name)) != 0) {
         plan.kind = StringPlan::Kind::Step;
+        plan.variable = context.variables.plannedSlot(plan.name);
     } else if (IsStringFunctionCall(language, text) || IsSpreadsheetCall(language, text) || IsCsvCall(language, text)) {
         // recognisechar is one of the string calls; no increment form ends with ")", so testing it here
         // instead of before the increments changes nothing.
         plan.kind = StringPlan::Kind::Call;
+        plan.call = std::make_unique<TermPlan>(MakeTermPlan(text, context.variables));
     } else {
         plan.kind = StringPlan::Kind::Concatenation;
-        plan.terms = concatenationTerms(text);
+        plan.terms = concatenationTerms(context, text);
     }
-    plan.bytes = sizeof(StringPlan) + TextBytes(plan.value) + TextBytes(plan.name);
+    plan.bytes = sizeof(StringPlan) + TextBytes(plan.value) + TextBytes(plan.name) + (plan.call ? plan.call->bytes : 0);
     for (const ConcatenationTerm& term : plan.terms)
-        plan.bytes += sizeof(ConcatenationTerm) + TextBytes(term.text);
+        plan.bytes += sizeof(ConcatenationTerm) + term.term.bytes;
     return plan;
 }

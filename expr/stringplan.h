@@ -1,17 +1,19 @@
-// What the string evaluator decides from an expression's text alone: a literal, a number, a character step,
-// a whole call, or the terms of a concatenation with the sign that applies to each.
+// The plan of a string expression, what the string evaluator decides from its text alone: a literal, a
+// number, a character step, a whole call, or the terms of a concatenation with the sign that applies to each.
 #pragma once
 
+#include "expr/termplan.h"
+
 #include <QString>
+#include <memory>
 #include <vector>
 
-class Language;
-struct TermPlan;
+class RunContext;
+struct Variable;
 
 struct ConcatenationTerm {
-    QString text;                           // trimmed, as StringValue takes it
-    bool append = true;                     // "+" (or no sign at all); otherwise "-": remove the term's value
-    mutable const TermPlan* term = nullptr; // found on first use
+    bool append = true; // "+" (or no sign at all); otherwise "-": remove the term's value
+    TermPlan term;      // its text trimmed, as StringValue takes it
 };
 
 struct StringPlan {
@@ -25,12 +27,17 @@ struct StringPlan {
     };
     Kind kind = Kind::Empty;
     QString value;
-    QString name;                           // Step
-    int delta = 0;                          // Step
-    mutable const TermPlan* term = nullptr; // Call: found on first use
+    QString name;                   // Step: the variable's name
+    Variable* variable = nullptr;   // Step: its slot, when it is a plain name
+    int delta = 0;                  // Step
+    std::unique_ptr<TermPlan> call; // Call
     std::vector<ConcatenationTerm> terms;
     size_t bytes = 0;
+
+    // Whether, as the value of the string variable target, the concatenation can be built on the variable's
+    // own text in place: it starts with the variable and appends only terms that cannot read it.
+    bool appendsTo(const Variable* target) const;
 };
 
 // The decisions in the evaluator's order; the first that applies is the plan.
-StringPlan DecideString(const Language& language, const QString& text);
+StringPlan DecideString(RunContext& context, const QString& text);

@@ -4,6 +4,7 @@
 #include "expr/textmemo.h"
 #include "expr/valuepatterns.h"
 #include "runtime/language.h"
+#include "runtime/variablestore.h"
 
 TermBranch FindTermBranch(const Language& language, const QString& term, unsigned valueContext) {
     TermBranch branch;
@@ -13,16 +14,13 @@ TermBranch FindTermBranch(const Language& language, const QString& term, unsigne
 }
 
 namespace {
-int contextIndex(ValueContext context) {
-    int index = 0;
-    for (unsigned bit = context; bit > 1; bit >>= 1)
-        ++index;
-    return index;
+size_t contextIndex(ValueContext context) {
+    return context == InText ? 0 : context == InInteger ? 1 : 2;
 }
 } // namespace
 
 const TermBranch& TermPlan::branch(const Language& language, ValueContext context) const {
-    TermBranch& branch = branches_[static_cast<size_t>(contextIndex(context))];
+    TermBranch& branch = branches_[contextIndex(context)];
     if (!(resolved_ & context)) {
         branch = FindTermBranch(language, text, context);
         resolved_ |= context;
@@ -30,7 +28,7 @@ const TermBranch& TermPlan::branch(const Language& language, ValueContext contex
     return branch;
 }
 
-TermPlan MakeTermPlan(const QString& text) {
+TermPlan MakeTermPlan(const QString& text, VariableTable& variables) {
     TermPlan plan;
     plan.text = text;
     if (MatchValuePattern(ValuePattern::Quoted, text, &plan.quotedInside)) {
@@ -43,9 +41,11 @@ TermPlan MakeTermPlan(const QString& text) {
         plan.literal = TermPlan::Literal::Decimal;
         plan.literalDouble = text.toDouble();
         plan.literalInt = TruncateToInt(plan.literalDouble);
+    } else {
+        plan.variable = variables.plannedSlot(text);
     }
     plan.convertedInt = text.toInt(nullptr, 10);
     plan.convertedDouble = text.toDouble();
-    plan.bytes = sizeof(TermPlan) + TextBytes(plan.quotedInside);
+    plan.bytes = sizeof(TermPlan) + TextBytes(plan.text) + TextBytes(plan.quotedInside);
     return plan;
 }

@@ -8,6 +8,7 @@
 #include "runtime/language.h"
 #include "runtime/runcontext.h"
 #include "runtime/valuelimits.h"
+#include "runtime/variablestore.h"
 
 // Each chain first tests the literal forms and the variable stores in its own order (code below), then the
 // special variables and the value functions that have a branch in its context, as the features declared
@@ -15,40 +16,6 @@
 // Results are converted by the chain, never by the function.
 
 namespace {
-
-using P = ValuePattern;
-
-// What a chain asks about the term's text, answered from the text at the moment it asks.
-struct LiveFacts {
-    const Language& language;
-    const QString& text;
-    bool quoted(QString* inside) const { return MatchValuePattern(P::Quoted, text, inside); }
-    bool integerLiteral() const { return MatchValuePattern(P::IntLiteral, text); }
-    bool decimalLiteral() const { return MatchValuePattern(P::DecimalLiteral, text); }
-    int literalInt(bool decimal) const { return decimal ? TruncateToInt(text.toDouble()) : text.toInt(nullptr, 10); }
-    double literalDouble() const { return text.toDouble(); }
-    int convertedInt() const { return text.toInt(nullptr, 10); }
-    double convertedDouble() const { return text.toDouble(); }
-    TermBranch branch(ValueContext context) const { return FindTermBranch(language, text, context); }
-};
-
-// The same answers, kept from the first time.
-struct KeptFacts {
-    const Language& language;
-    const TermPlan& plan;
-    bool quoted(QString* inside) const {
-        if (plan.literal != TermPlan::Literal::Quoted) return false;
-        *inside = plan.quotedInside;
-        return true;
-    }
-    bool integerLiteral() const { return plan.literal == TermPlan::Literal::Integer; }
-    bool decimalLiteral() const { return plan.literal == TermPlan::Literal::Decimal; }
-    int literalInt(bool) const { return plan.literalInt; }
-    double literalDouble() const { return plan.literalDouble; }
-    int convertedInt() const { return plan.convertedInt; }
-    double convertedDouble() const { return plan.convertedDouble; }
-    const TermBranch& branch(ValueContext context) const { return plan.branch(language, context); }
-};
 
 // The handler of the special variable or value function found for the context; a branch without its
 // handler (not built) is reported here.
@@ -62,18 +29,18 @@ Handler handlerOf(RunContext& context, const QString& term, const TermBranch& br
     return handler;
 }
 
-template <class Facts> QString stringChain(RunContext& context, const QString& term, const Facts& facts) {
+QString stringChain(RunContext& context, const TermPlan& plan) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return QString();
-    QString inside;
-    if (facts.quoted(&inside)) return inside;
-    if (facts.integerLiteral() || facts.decimalLiteral()) return term;
-    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd()) return it.value();
-    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd())
-        return QString::number(it.value(), 10);
-    if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
-        return QString::number(it.value(), 'g', 6);
-    const auto& branch = facts.branch(InText);
+    const QString& term = plan.text;
+    if (plan.literal == TermPlan::Literal::Quoted) return plan.quotedInside;
+    if (plan.isNumber()) return term;
+    if (const Variable* v = context.variables.resolve(plan.variable, plan.text)) {
+        if (v->has(Variable::Text)) return v->text;
+        if (v->has(Variable::Integer)) return QString::number(v->integer, 10);
+        if (v->has(Variable::Floating)) return QString::number(v->floating, 'g', 6);
+    }
+    const auto& branch = plan.branch(context.language, InText);
     if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::text, &ValueFunctionForm::text)) {
         // A function that grows its argument (encode doubles it) cannot grow a text past the limit in a loop.
         QString value = handler(context, term, branch.arguments);
@@ -85,62 +52,62 @@ template <class Facts> QString stringChain(RunContext& context, const QString& t
     return term;
 }
 
-template <class Facts> int intChain(RunContext& context, const QString& term, const Facts& facts) {
+int intChain(RunContext& context, const TermPlan& plan) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return 0;
-    if (facts.integerLiteral()) return facts.literalInt(false); // beyond 32 bits: 0
-    if (facts.decimalLiteral()) return facts.literalInt(true);
-    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd()) return it.value();
-    if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd())
-        return TruncateToInt(it.value());
-    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd())
-        return it.value().toInt(nullptr, 10);
-    const auto& branch = facts.branch(InInteger);
+    const QString& term = plan.text;
+    if (plan.isNumber()) return plan.literalInt; // beyond 32 bits: 0
+    if (const Variable* v = context.variables.resolve(plan.variable, plan.text)) {
+        if (v->has(Variable::Integer)) return v->integer;
+        if (v->has(Variable::Floating)) return TruncateToInt(v->floating);
+        if (v->has(Variable::Text)) return v->text.toInt(nullptr, 10);
+    }
+    const auto& branch = plan.branch(context.language, InInteger);
     if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::integer, &ValueFunctionForm::integer))
         return handler(context, term, branch.arguments);
     if (branch.found()) return 0;
-    return facts.convertedInt();
+    return plan.convertedInt;
 }
 
-template <class Facts> double doubleChain(RunContext& context, const QString& term, const Facts& facts) {
+double doubleChain(RunContext& context, const TermPlan& plan) {
     DepthGuard guard(context);
     if (guard.tooDeep()) return 0.0;
-    if (facts.integerLiteral() || facts.decimalLiteral()) return facts.literalDouble();
-    if (auto it = context.doubleVars.constFind(term); it != context.doubleVars.constEnd()) return it.value();
-    if (auto it = context.intVars.constFind(term); it != context.intVars.constEnd()) return it.value();
-    if (auto it = context.stringVars.constFind(term); it != context.stringVars.constEnd()) return it.value().toDouble();
-    const auto& branch = facts.branch(InDouble);
+    const QString& term = plan.text;
+    if (plan.isNumber()) return plan.literalDouble;
+    if (const Variable* v = context.variables.resolve(plan.variable, plan.text)) {
+        if (v->has(Variable::Floating)) return v->floating;
+        if (v->has(Variable::Integer)) return v->integer;
+        if (v->has(Variable::Text)) return v->text.toDouble();
+    }
+    const auto& branch = plan.branch(context.language, InDouble);
     if (const auto handler = handlerOf(context, term, branch, &SpecialVariable::floating, &ValueFunctionForm::floating))
         return handler(context, term, branch.arguments);
     if (branch.found()) return 0.0;
-    return facts.convertedDouble();
+    return plan.convertedDouble;
 }
 
 } // namespace
 
 QString StringValue(RunContext& context, const QString& term) {
-    if (context.textCaches) return StringValue(context, CacheOf(context).term(term));
-    return stringChain(context, term, LiveFacts{context.language, term});
+    return StringValue(context, CacheOf(context).term(term));
 }
 
 int IntValue(RunContext& context, const QString& term) {
-    if (context.textCaches) return IntValue(context, CacheOf(context).term(term));
-    return intChain(context, term, LiveFacts{context.language, term});
+    return IntValue(context, CacheOf(context).term(term));
 }
 
 double DoubleValue(RunContext& context, const QString& term) {
-    if (context.textCaches) return DoubleValue(context, CacheOf(context).term(term));
-    return doubleChain(context, term, LiveFacts{context.language, term});
+    return DoubleValue(context, CacheOf(context).term(term));
 }
 
 QString StringValue(RunContext& context, const TermPlan& term) {
-    return stringChain(context, term.text, KeptFacts{context.language, term});
+    return stringChain(context, term);
 }
 
 int IntValue(RunContext& context, const TermPlan& term) {
-    return intChain(context, term.text, KeptFacts{context.language, term});
+    return intChain(context, term);
 }
 
 double DoubleValue(RunContext& context, const TermPlan& term) {
-    return doubleChain(context, term.text, KeptFacts{context.language, term});
+    return doubleChain(context, term);
 }

@@ -1,5 +1,6 @@
 #include "valuepatterns.h"
 
+#include "expr/evaluatorcache.h"
 #include "runtime/language.h"
 #include "runtime/wholetextpattern.h"
 
@@ -133,4 +134,8 @@ QStringList SplitArguments(const QString& text) {
         if (i == last) arguments.append(trimmed.mid(start).trimmed());
     }
     return arguments;
+}
+
+QStringList SplitArguments(RunContext& context, const QString& text) {
+    return CacheOf(context).arguments(text);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Language;
+class RunContext;
 
 // The literal and operator patterns, in table order.
 enum class ValuePattern {
@@ -35,3 +36,6 @@ bool IsStringFunctionCall(const Language& language, const QString& text);
 
 // Splits an argument text at commas outside quotes and outside one level of parentheses.
 QStringList SplitArguments(const QString& text);
+// The same, kept in the run's cache for the text met again (a call's arguments at every pass of a loop): the
+// same argument texts each time, whose plans the evaluators then find at once.
+QStringList SplitArguments(RunContext& context, const QString& text);

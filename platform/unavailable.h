@@ -26,7 +26,7 @@ public:
     Result windowAt(int, int, WindowInfo& out) override;
     int countProcessesByName(const std::string&) override { return 0; }
     int terminateProcessByName(const std::string&, bool) override { return 0; }
-    int runCommand(const std::string&) override { return -1; }
+    std::unique_ptr<RunningCommand> startCommand(const std::string&) override { return nullptr; }
     Result startShutdown(const std::string&) override { return no(); }
     Result claimWindowInstance(bool& endedEarlier) override;
     bool throughToolkit() override { return false; }

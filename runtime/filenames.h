@@ -6,7 +6,8 @@
 #include <QString>
 #include <string>
 
-// The system's file-name encoding (UTF-8 on Linux) to text and back.
+// The platform layer's file-name encoding to text and back: the system's on Linux (UTF-8 as a rule), UTF-8 on
+// Windows, whose backend names files in UTF-16 (a name the ANSI code page cannot write survives).
 QString FileNameFromSystem(const QByteArray& bytes);
 QByteArray FileNameToSystem(const QString& name);
 // A path for the platform layer.

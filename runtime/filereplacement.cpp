@@ -45,9 +45,14 @@ enum class Outcome { Written, Failed, NoFileBeside };
 // Through a temporary file beside the target, which replaces it only when complete. QSaveFile::commit() renames
 // even after its own final flush failed (a full disk would leave an empty file), so every write and the flush are
 // checked first.
-Outcome writeBeside(const QString& path, QIODevice& source, const ReplacementStopTest& stopped) {
+Outcome writeBeside(const QString& path, QIODevice& source, const ReplacementStopTest& stopped,
+                    QFileDevice::Permissions newFilePermissions) {
+    const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return Outcome::NoFileBeside;
+    // On the temporary file, before it holds anything: it becomes the new file. A file system without permissions
+    // (FAT) refuses, and has none to keep.
+    if (!existed && newFilePermissions) file.setPermissions(newFilePermissions);
     if (!copyBytes(source, file, -1, stopped) || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return Outcome::Failed;
@@ -85,12 +90,13 @@ bool writeInPlace(const QString& path, QIODevice& source, const ReplacementStopT
     return newSize >= oldSize || file.resize(newSize);
 }
 
-bool replace(const QString& path, QIODevice& source, const ReplacementStopTest& stopped) {
+bool replace(const QString& path, QIODevice& source, const ReplacementStopTest& stopped,
+             QFileDevice::Permissions newFilePermissions = {}) {
     const QFileInfo info(path);
     if (path.isEmpty() || !mayWrite(info)) return false;
     const bool existed = info.exists();
     if (!platform::replacementLosesFileIdentity(PlatformFileName(path))) {
-        const Outcome beside = writeBeside(path, source, stopped);
+        const Outcome beside = writeBeside(path, source, stopped, newFilePermissions);
         if (beside != Outcome::NoFileBeside) return beside == Outcome::Written;
         if (!existed) return false; // no file to write in place either
     }
@@ -99,10 +105,10 @@ bool replace(const QString& path, QIODevice& source, const ReplacementStopTest& 
 
 } // namespace
 
-bool ReplaceFileContent(const QString& path, const QByteArray& content) {
+bool ReplaceFileContent(const QString& path, const QByteArray& content, QFileDevice::Permissions newFilePermissions) {
     QBuffer source;
     source.setData(content);
-    return source.open(QIODevice::ReadOnly) && replace(path, source, {});
+    return source.open(QIODevice::ReadOnly) && replace(path, source, {}, newFilePermissions);
 }
 
 bool ReplaceFileContent(const QString& path, QIODevice& source, const ReplacementStopTest& stopped) {

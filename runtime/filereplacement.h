@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 
@@ -17,7 +18,10 @@ using ReplacementStopTest = std::function<bool()>;
 // a regular file, nor to a file without its owner's write permission (not even as the superuser). False when
 // the file was not written: the old file then stays as it was, also on a full disk; only an in-place rewrite
 // cut short by something else (an error of the device) can leave a mixture of old and new content.
-bool ReplaceFileContent(const QString& path, const QByteArray& content);
+// A file made here gets newFilePermissions when some are given (before any content is in it), else the system's
+// default; an existing file keeps its own.
+bool ReplaceFileContent(const QString& path, const QByteArray& content,
+                        QFileDevice::Permissions newFilePermissions = {});
 
 // The same with the content read from source, open for reading, to its end (a copy).
 bool ReplaceFileContent(const QString& path, QIODevice& source, const ReplacementStopTest& stopped = {});

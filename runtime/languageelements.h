@@ -7,10 +7,17 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <memory>
 
 class RunContext;
 
 // --- statements ------------------------------------------------------------------------------------
+
+// What a handler makes once of a statement (its expressions' plans, the slots of its variables) for the
+// next times it runs the statement.
+struct StatementPlan {
+    virtual ~StatementPlan() = default;
+};
 
 // A statement that matched a form: its (label-stripped) text and the captures of the pattern that matched.
 struct StatementMatch {
@@ -22,6 +29,17 @@ struct StatementMatch {
     QStringList captures;
     QString cap(int n) const { return captures.isEmpty() ? match.captured(n) : captures.value(n); }
     void keepCaptures() { captures = match.capturedTexts(); }
+
+    // The handler's plan of the statement, made by make() the first time; kept as long as the statement is
+    // (for the instruction list's statements, until the list is replaced). Only one form handles a statement,
+    // so Plan is always the type that form made.
+    template <class Plan, class Make> const Plan& planned(Make&& make) const {
+        if (!plan_) plan_ = std::make_shared<Plan>(make());
+        return static_cast<const Plan&>(*plan_);
+    }
+
+private:
+    mutable std::shared_ptr<StatementPlan> plan_;
 };
 
 using StatementHandler = void (*)(RunContext& context, const StatementMatch& statement);

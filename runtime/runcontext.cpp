@@ -11,11 +11,7 @@ RunContext::RunContext(platform::Platform& desktop, RunEmitter& emitter, const Q
 RunContext::~RunContext() = default;
 
 void RunContext::clearVariables() {
-    stringVars.clear();
-    intVars.clear();
-    doubleVars.clear();
-    variantVars.clear();
-    listVars.clear();
+    variables.clearValues();
 }
 
 QString RunContext::inputAnswer() const {
@@ -68,14 +64,7 @@ void RunContext::endExtensions() {
     for (auto& entry : ending)
         entry.second->endRun(*this);
     evaluatorCache.reset();
-}
-
-bool RunContext::TextCachesByDefault() {
-    static const bool on = [] {
-        const QByteArray setting = qgetenv("RENDAVOXIL_TEXT_CACHES").trimmed().toLower();
-        return setting != "off" && setting != "0";
-    }();
-    return on;
+    variables.dropSlots();
 }
 
 namespace {

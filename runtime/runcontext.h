@@ -4,6 +4,7 @@
 
 #include "runtime/instructionlist.h"
 #include "runtime/runemitter.h"
+#include "runtime/variablestore.h"
 
 #include <QList>
 #include <QMap>
@@ -51,11 +52,13 @@ public:
     ~RunContext();
 
     // --- variable stores: independent name spaces, emptied at the end of every run ---------
-    QMap<QString, QString> stringVars;
-    QMap<QString, int> intVars;
-    QMap<QString, double> doubleVars;
-    QMap<QString, QVariant> variantVars;
-    QMap<QString, QStringList> listVars;
+    // One table of slots (runtime/variablestore.h) that the plans use directly, read by name as five stores.
+    VariableTable variables;
+    StringStore stringVars{variables};
+    IntStore intVars{variables};
+    DoubleStore doubleVars{variables};
+    VariantStore variantVars{variables};
+    ListStore listVars{variables};
     void clearVariables();
 
     RunState state;
@@ -81,12 +84,12 @@ public:
     // For runs that check what a script does, not when (fuzzing): every wait ends at once, a pause as if its
     // time had passed, a wait for something that has not happened yet as if stopped.
     bool instantWaits = false;
+    // For the same runs: a run that has completed this many statements is stopped as by a stop request; 0 for
+    // no limit.
+    int stepLimit = 0;
     int expressionDepth = 0; // nesting of evaluator calls, capped so that nothing overflows the stack
-    // Whether what the interpreter decides from a text alone (which form a statement has, how an expression
-    // splits) is kept and reused. Off, every statement and expression is decided anew: the reference that
-    // tests and benchmarks compare with. RENDAVOXIL_TEXT_CACHES=off in the environment turns it off.
-    bool textCaches = TextCachesByDefault();
-    // The evaluators' kept decisions (made and read by expr/), dropped with the extensions at the end of a run.
+    // The plans of the expression texts met while the run goes on (made and read by expr/), dropped with the
+    // extensions at the end of a run.
     std::unique_ptr<RunExtension> evaluatorCache;
     int lineErrorCount = 0; // line errors of this run, so that a handler can tell its own from a stop
 
@@ -133,11 +136,8 @@ public:
         return static_cast<T&>(*found);
     }
     // End of run: every extension is told, in the order they were made, then dropped; so is the evaluators'
-    // cache.
+    // cache, and with the last plan the variables' slots.
     void endExtensions();
-
-    // Off when the environment says RENDAVOXIL_TEXT_CACHES=off (or 0); read once per program.
-    static bool TextCachesByDefault();
 
 private:
     std::vector<std::pair<std::type_index, std::unique_ptr<RunExtension>>> extensions_;

@@ -8,6 +8,8 @@
 namespace {
 
 const char* const kGuideName = "user-guide.md";
+// What the Windows installer puts beside the program, and a portable copy (the zip) does not have.
+const char* const kUninstallerName = "uninstall.exe";
 
 QString installedFolderOf(const QString& executablePath) {
     if (executablePath.isEmpty()) return QString();
@@ -22,7 +24,10 @@ bool holdsGuide(const QString& folder) {
 } // namespace
 
 bool IsInstalledProgram(const QString& executablePath) {
-    return holdsGuide(installedFolderOf(executablePath));
+    if (holdsGuide(installedFolderOf(executablePath))) return true;
+    return !executablePath.isEmpty() &&
+           QFileInfo(QFileInfo(executablePath).absolutePath() + QLatin1Char('/') + QLatin1String(kUninstallerName))
+               .isFile();
 }
 
 QString ShippedFilesFolder(const QString& executablePath) {

@@ -5,7 +5,8 @@
 #include <QString>
 
 // True when the executable belongs to an installation: the installation's shared files are where it puts them
-// (bin/rendavoxil beside share/rendavoxil/user-guide.md). Such a program never keeps the user's files beside itself.
+// (bin/rendavoxil beside share/rendavoxil/user-guide.md), or the Windows installer's uninstaller is beside it.
+// Such a program never keeps the user's files beside itself.
 bool IsInstalledProgram(const QString& executablePath);
 
 // The folder with user-guide.md and examples/ for the executable, ending in "/": the installation's shared

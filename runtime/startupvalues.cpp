@@ -36,8 +36,15 @@ bool FileExists(platform::Platform& desktop, const QString& path) {
     return desktop.folders().pathExists(PlatformFileName(ToPlatformPath(path)));
 }
 
+bool CreateProgramFolders(const QString& programDirectory) {
+    const QString dir = withTrailingSlash(programDirectory);
+    const bool scripts = QDir().mkpath(dir + QStringLiteral("RVXFiles"));
+    QDir().mkpath(dir + QStringLiteral("BmpLibrary"));
+    return scripts;
+}
+
 QString ProgramDirectoryFor(const QString& executablePath, const QString& dataFolder) {
-    const QString overridden = FileNameFromSystem(qgetenv("RENDAVOXIL_HOME"));
+    const QString overridden = qEnvironmentVariable("RENDAVOXIL_HOME");
     if (!overridden.isEmpty()) {
         QDir().mkpath(overridden);
         return withTrailingSlash(QFileInfo(overridden).absoluteFilePath());

@@ -28,6 +28,10 @@ void setStartupValues(const StartupValues& values);
 // Existence test by directory search: wildcards that match something count.
 bool FileExists(platform::Platform& desktop, const QString& path);
 
+// Makes the script folder "RVXFiles" and the glyph library "BmpLibrary" in the program directory when they are
+// missing, as every start does (window, file run, console run). False when the script folder could not be made.
+bool CreateProgramFolders(const QString& programDirectory);
+
 // The program directory: the per-user data folder for an installed program; otherwise the executable's
 // folder when it is writable, else the per-user data folder. RENDAVOXIL_HOME overrides them all (tests and
 // portable setups).

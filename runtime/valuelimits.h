@@ -9,8 +9,9 @@
 // 128 Mi characters (256 MiB): a file of 100 MB is still read as one text, and a text doubled in a loop
 // stops at well under two gigabytes of memory in all.
 constexpr qint64 kMaxTextChars = qint64(1) << 27;
-// 4 Mi entries, and as many characters in all as the longest text.
-constexpr qint64 kMaxListEntries = qint64(1) << 22;
+// 32 Mi entries (a list of ten million short texts is made as in other languages), and as many characters in
+// all as the longest text.
+constexpr qint64 kMaxListEntries = qint64(1) << 25;
 constexpr qint64 kMaxListChars = kMaxTextChars;
 
 // 64 Mi pixels (256 MiB, as much as the longest text): an 8192 x 8192 rectangle of the screen, larger than

@@ -23,7 +23,8 @@ bool covers(const QFont& font) {
 
 void PrepareChineseInterface(QApplication& app) {
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+    // qtbase: the texts of every Qt module the program uses (the "qt" catalogue also wants modules it does not).
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
     else

@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -33,9 +34,11 @@ void MainWindow::on_tEdt_ExecuteText_textChanged() {
     if (text == history_.currentText()) return; // a change of colours only, or back to the text shown
     disconnectEditorChanges();
     if (FileExists(desktop_, currentScriptFile_))
+        // The file the text belongs to, which the list does not name after a Load from another folder.
         showStatus(QStringLiteral("<span style=\" color:#00aa00;\">") +
-                   ui_->cmBox_LoadInstruction->currentText().toHtmlEscaped() +
-                   QStringLiteral(".rvx编辑中, [Ctrl+S]保存!</span>"));
+                   QFileInfo(currentScriptFile_).fileName().toHtmlEscaped() +
+                   QStringLiteral("编辑中, [Ctrl+S]保存!</span>"));
     history_.record(text, editor->textCursor().position(), editor->verticalScrollBar()->value());
     connectEditorChanges();
+    noteUnsavedText();
 }

@@ -4,6 +4,7 @@
 #include "shell/mainwindow.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringList>
@@ -53,16 +54,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() == Qt::ControlModifier;
     if (ctrl && key->key() == Qt::Key_Z) {
-        // After a Load the editor shows a text the history never saw: the first step back returns to the
-        // text shown before it.
-        if (ui_->tEdt_ExecuteText->toPlainText() != history_.currentText())
-            restoreHistoryEntry(history_.entry(history_.current() - 1));
-        else
-            restoreHistoryEntry(history_.back());
+        undoEdit();
         return true;
     }
     if (ctrl && key->key() == Qt::Key_Y) {
-        restoreHistoryEntry(history_.forward());
+        redoEdit();
         return true;
     }
     if (ctrl && key->key() == Qt::Key_Slash) {
@@ -80,6 +76,59 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool MainWindow::editorShowsHistory() const {
+    return ui_->tEdt_ExecuteText->toPlainText() == history_.currentText();
+}
+
+void MainWindow::undoEdit() {
+    // After a Load the editor shows a text the history never saw: the first step back returns to the text
+    // shown before it.
+    if (!editorShowsHistory())
+        restoreHistoryEntry(history_.entry(history_.current() - 1));
+    else
+        restoreHistoryEntry(history_.back());
+}
+
+void MainWindow::redoEdit() {
+    restoreHistoryEntry(history_.forward());
+}
+
+QMenu* MainWindow::createEditorMenu() {
+    QTextEdit* editor = ui_->tEdt_ExecuteText;
+    QMenu* menu = editor->createStandardContextMenu();
+    // The editor's own undo and redo are off (the window keeps the history): its menu entries give way to
+    // ones over that history, under the keys that walk it.
+    const struct {
+        const char* standard;
+        const char* keys;
+        void (MainWindow::*step)();
+        bool possible;
+    } steps[] = {
+        {"edit-undo", "Ctrl+Z", &MainWindow::undoEdit, !editorShowsHistory() || history_.current() > 1},
+        {"edit-redo", "Ctrl+Y", &MainWindow::redoEdit, history_.current() < history_.count()},
+    };
+    for (const auto& step : steps) {
+        QAction* standard = menu->findChild<QAction*>(QLatin1String(step.standard));
+        if (!standard) continue;
+        auto* action = new QAction(
+            standard->icon(),
+            standard->text().section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') + QLatin1String(step.keys), menu);
+        action->setObjectName(QLatin1String(step.standard));
+        action->setEnabled(step.possible);
+        connect(action, &QAction::triggered, this, step.step);
+        menu->insertAction(standard, action);
+        menu->removeAction(standard);
+        delete standard;
+    }
+    return menu;
+}
+
+void MainWindow::showEditorMenu(const QPoint& position) {
+    QMenu* menu = createEditorMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(ui_->tEdt_ExecuteText->viewport()->mapToGlobal(position));
+}
+
 void MainWindow::restoreHistoryEntry(const EditHistory::Entry& entry) {
     QTextEdit* editor = ui_->tEdt_ExecuteText;
     disconnectEditorChanges();
@@ -89,6 +138,7 @@ void MainWindow::restoreHistoryEntry(const EditHistory::Entry& entry) {
     editor->setTextCursor(cursor);
     editor->verticalScrollBar()->setValue(entry.scroll);
     connectEditorChanges();
+    noteUnsavedText();
 }
 
 void MainWindow::commentOutSelection() {

@@ -89,8 +89,7 @@ void GlyphTrainingDialog::recut() {
         delete item->widget();
         delete item;
     }
-    const QString chars = chars_->text();
-    const bool numbered = chars == QLatin1String("0");
+    int kept = 0;
     for (size_t k = 0; k < glyphs_.size(); ++k) {
         auto* cell = new QWidget;
         auto* cellLayout = new QVBoxLayout(cell);
@@ -98,18 +97,29 @@ void GlyphTrainingDialog::recut() {
         auto* image = new QLabel(cell);
         image->setPixmap(enlarged(glyphs_[k], kGlyphZoom));
         image->setStyleSheet(QStringLiteral("border: 1px solid #a0a0a0;"));
-        const QString name = numbered                                ? QString::number(k)
-                             : k < static_cast<size_t>(chars.size()) ? chars.mid(static_cast<int>(k), 1)
-                                                                     : QStringLiteral("-");
-        auto* caption = new QLabel(name, cell);
+        const QString name = glyphName(k);
+        if (!name.isEmpty()) ++kept;
+        auto* caption = new QLabel(name.isEmpty() ? QStringLiteral("-") : name, cell);
         caption->setAlignment(Qt::AlignCenter);
         cellLayout->addWidget(image, 0, Qt::AlignCenter);
         cellLayout->addWidget(caption);
         glyphRow_->addWidget(cell);
     }
-    count_->setText(QStringLiteral("切出%1个字,已输入%2个字符(\"-\"的字不保存)")
+    const QString chars = chars_->text();
+    count_->setText(QStringLiteral("切出%1个字,已输入%2个字符,将保存%3个字(\"-\"的字不保存)")
                         .arg(glyphs_.size())
-                        .arg(numbered ? static_cast<int>(glyphs_.size()) : chars.size()));
+                        .arg(chars == QLatin1String("0") ? static_cast<int>(glyphs_.size()) : chars.size())
+                        .arg(kept));
+}
+
+QString GlyphTrainingDialog::glyphName(size_t k) const {
+    // As getbmpchar names them, except that "-" marks a glyph to leave out: the caption of a glyph without a
+    // character, which the user types to skip one.
+    const QString chars = chars_->text();
+    if (chars == QLatin1String("0")) return QString::number(k);
+    if (k >= static_cast<size_t>(chars.size())) return QString();
+    const QString name = chars.mid(static_cast<int>(k), 1);
+    return name == QLatin1String("-") ? QString() : name;
 }
 
 void GlyphTrainingDialog::chooseFolder() {
@@ -121,6 +131,10 @@ void GlyphTrainingDialog::accept() {
     QString folder = QDir::fromNativeSeparators(folder_->text().trimmed());
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     QDir().mkpath(folder);
-    stored_ = StoreGlyphs(folder, glyphs_, chars_->text());
+    stored_.clear();
+    for (size_t k = 0; k < glyphs_.size(); ++k) {
+        const QString name = glyphName(k);
+        if (!name.isEmpty() && StoreGlyph(folder, name, glyphs_[k])) stored_ << name;
+    }
     QDialog::accept();
 }

@@ -1,5 +1,6 @@
 // Training the glyph library from a piece of the screen: the picture is cut as getbmpchar cuts it, the cut glyphs
-// are shown with the characters they will be named after, and on confirmation stored as getbmpchar stores them.
+// are shown with the characters they will be named after, and on confirmation stored as getbmpchar stores them;
+// a "-" typed for a glyph leaves it out, like a glyph beyond the typed characters.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +32,7 @@ public:
 private:
     void recut();
     void chooseFolder();
+    QString glyphName(size_t k) const; // empty for a glyph that is not stored
 
     QImage picture_;
     std::vector<QImage> glyphs_;

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <vector>
 
@@ -232,24 +233,125 @@ QVector<ColourRun> LineColours(const QString& line, HighlightState& state) {
     return runs;
 }
 
+namespace {
+// A line's text as it was last coloured: a line whose text is the same is coloured again only for the state
+// the lines above it leave.
+struct ColouredText : QTextBlockUserData {
+    uint hash = 0;
+    int length = -1;
+    bool same(const QString& text) const { return length == text.size() && hash == qHash(text); }
+};
+} // namespace
+
 ScriptHighlighter::ScriptHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
     states_.append(HighlightState{});
+    later_.setSingleShot(true);
+    later_.setInterval(0);
+    connect(&later_, &QTimer::timeout, this, &ScriptHighlighter::colourDeferred);
+}
+
+void ScriptHighlighter::colourDeferred() {
+    // The lines are coloured here as the highlighter would colour them, line by line while the state a line
+    // leaves changes; but the document is told of the changed colours once for the round, where the
+    // highlighter would tell it (and have it lay the text out again) at every line.
+    QTextBlock block = document()->findBlockByNumber(deferredFrom_);
+    deferredFrom_ = -1;
+    QElapsedTimer round;
+    round.start();
+    int dirtyFrom = -1, dirtyEnd = -1;
+    for (bool first = true; block.isValid(); first = false, block = block.next()) {
+        if (!first && round.elapsed() >= kRoundMs) {
+            deferredFrom_ = block.blockNumber();
+            later_.start();
+            break;
+        }
+        const int previous = block.previous().isValid() ? block.previous().userState() : -1;
+        HighlightState state = previous >= 0 && previous < states_.size() ? states_.at(previous) : HighlightState{};
+        const QString text = block.text();
+        QVector<QTextLayout::FormatRange> ranges;
+        for (const ColourRun& run : LineColours(text, state)) {
+            QTextLayout::FormatRange range;
+            range.start = run.start;
+            range.length = run.length;
+            range.format.setForeground(run.colour);
+            ranges.append(range);
+        }
+        if (ranges != block.layout()->formats()) {
+            block.layout()->setFormats(ranges);
+            if (dirtyFrom < 0) dirtyFrom = block.position();
+            dirtyEnd = block.position() + block.length();
+        }
+        const int number = stateNumber(state);
+        const bool changed = block.userState() != number;
+        block.setUserState(number);
+        if (!changed) break;
+    }
+    if (dirtyFrom >= 0) document()->markContentsDirty(dirtyFrom, dirtyEnd - dirtyFrom);
+}
+
+uint qHash(const HighlightState& state, uint seed) {
+    uint hash = ::qHash(state.inBlockComment, seed);
+    for (const QColor& colour : state.openSpans)
+        hash = hash * 31u + (colour.isValid() ? colour.rgba() : 1u);
+    return hash;
 }
 
 int ScriptHighlighter::stateNumber(const HighlightState& state) {
-    const int known = states_.indexOf(state);
-    if (known >= 0) return known;
+    // Lines that leave spans open leave ever new states: found by hash, not by a walk through all of them.
+    const auto known = numbers_.constFind(state);
+    if (known != numbers_.constEnd()) return *known;
     states_.append(state);
+    numbers_.insert(state, states_.size() - 1);
     return states_.size() - 1;
 }
 
 void ScriptHighlighter::highlightBlock(const QString& text) {
+    if (!inRound_) {
+        // A round is what one turn of the event loop colours.
+        inRound_ = true;
+        round_.start();
+        QTimer::singleShot(0, this, [this] { inRound_ = false; });
+    }
+    auto* coloured = static_cast<ColouredText*>(currentBlockUserData());
+    if (coloured && coloured->same(text) && round_.elapsed() >= kRoundMs) {
+        // Only the state above the line changed, and the round has had its time: the line keeps its colours
+        // and its state for now (which ends the round), and the next round goes on from it.
+        const QTextBlock block = currentBlock();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            setFormat(range.start, range.length, range.format);
+        setCurrentBlockState(currentBlockState());
+        if (deferredFrom_ < 0 || block.blockNumber() < deferredFrom_) deferredFrom_ = block.blockNumber();
+        later_.start();
+        return;
+    }
+    if (!coloured) {
+        coloured = new ColouredText;
+        setCurrentBlockUserData(coloured);
+    }
+    coloured->hash = qHash(text);
+    coloured->length = text.size();
+    if (currentBlock().blockNumber() == deferredFrom_) deferredFrom_ = -1; // an edit reached it first
     const int previous = previousBlockState();
     HighlightState state = previous >= 0 && previous < states_.size() ? states_.at(previous) : HighlightState{};
     for (const ColourRun& run : LineColours(text, state))
         setFormat(run.start, run.length, run.colour);
     setCurrentBlockState(stateNumber(state));
 }
+
+namespace {
+
+// Every block of the document with lines 120 % high and no margins; blocks split from them later inherit it.
+void setLineSpacing(QTextDocument* document) {
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat block;
+    block.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+    block.setTopMargin(0);
+    block.setBottomMargin(0);
+    all.mergeBlockFormat(block);
+}
+
+} // namespace
 
 void SetUpScriptEditor(QTextEdit& editor) {
     QFont font(QStringLiteral("Arial"));
@@ -259,16 +361,12 @@ void SetUpScriptEditor(QTextEdit& editor) {
     editor.setAcceptRichText(false);
     // The window keeps its own edit history; the document's would only hold a second copy.
     editor.setUndoRedoEnabled(false);
+    // Typed text has the spacing of loaded text from the start.
+    setLineSpacing(editor.document());
 }
 
 void ShowScriptText(QTextEdit& editor, const QString& text) {
     editor.setPlainText(text);
-    QTextCursor all(editor.document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat block;
-    block.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
-    block.setTopMargin(0);
-    block.setBottomMargin(0);
-    all.mergeBlockFormat(block);
+    setLineSpacing(editor.document());
     editor.setTextCursor(QTextCursor(editor.document()));
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QSyntaxHighlighter>
+#include <QTimer>
 #include <QVector>
 
 class QTextEdit;
@@ -20,6 +23,7 @@ struct HighlightState {
         return inBlockComment == o.inBlockComment && openSpans == o.openSpans;
     }
 };
+uint qHash(const HighlightState& state, uint seed = 0);
 
 // Plain script text as the rules see it: "&", "<" and blanks written as HTML entities.
 QString EscapeScriptText(const QString& text);
@@ -42,17 +46,31 @@ struct ColourRun {
 // updates state. Characters without a run keep the editor's default colour.
 QVector<ColourRun> LineColours(const QString& line, HighlightState& state);
 
-// Colours the editor's document as its blocks change.
+// Colours the editor's document as its blocks change. The lines an edit touched are coloured at once; where
+// the state they leave changes the colours of the lines after them (a span left open), those lines are
+// coloured too, in rounds of kRoundMs, the first with the edit and the others as soon as the window is idle,
+// so that a keystroke does not wait for the rest of a long script.
 class ScriptHighlighter : public QSyntaxHighlighter {
 public:
     explicit ScriptHighlighter(QTextDocument* document);
+
+    static constexpr int kRoundMs = 4;
+    // Whether lines still wait for their colours.
+    bool colouringPending() const { return deferredFrom_ >= 0; }
 
 protected:
     void highlightBlock(const QString& text) override;
 
 private:
     int stateNumber(const HighlightState& state);
+    void colourDeferred();
+
     QVector<HighlightState> states_; // block states are numbers into this list
+    QHash<HighlightState, int> numbers_;
+    QElapsedTimer round_; // since the first line of this round of colouring
+    bool inRound_ = false;
+    int deferredFrom_ = -1; // the first block whose colours wait for a later round
+    QTimer later_;
 };
 
 // Puts plain script text into the editor with the document's font and line spacing; the highlighter

@@ -51,10 +51,39 @@ QString MouseStatement(const PointerReading& reading) {
     return QStringLiteral("mouse(%1,%2)").arg(reading.x).arg(reading.y);
 }
 
-QString ShowWindowStatement(const PointerReading& reading) {
+namespace {
+
+// What in a window's name the language cannot carry between the quotes of a literal, which has no escapes: a
+// quote would end it (and let the rest of another program's title run as script code); a line break ends the
+// statement (the editor makes one of a carriage return and the Unicode separators too); the comment markers are
+// acted on before the text is cut into statements, inside quotes too (a "*/" would end a block comment that the
+// line stands in); and a refresh expands #insert anywhere. Semicolons and "//" inside the quotes are kept.
+QString unquotable(const QString& name) {
+    if (name.contains(QLatin1Char('"'))) return QStringLiteral("双引号 \"");
+    for (const QChar c : name)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f') ||
+            c == QChar(0x85) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return QStringLiteral("换行");
+    for (const char* marker : {"/*", "*/", "#[", "#]", "#:", "#：", "#insert"})
+        if (name.contains(QString::fromUtf8(marker)))
+            return QStringLiteral("注释或指令符号 %1").arg(QString::fromUtf8(marker));
+    return QString();
+}
+
+} // namespace
+
+QString ShowWindowStatement(const PointerReading& reading, QString* refusal) {
     if (!reading.hasWindow) return QString();
     // The class is what the search tries first; a window without one is found by its title.
-    const QString name = reading.windowClass.isEmpty() ? reading.title : reading.windowClass;
+    const bool byClass = !reading.windowClass.isEmpty();
+    const QString name = byClass ? reading.windowClass : reading.title;
+    const QString problem = unquotable(name);
+    if (!problem.isEmpty()) {
+        if (refusal)
+            *refusal = QStringLiteral("没有复制 showwindow：窗口%1含有%2，脚本的字符串里写不下。")
+                           .arg(byClass ? QStringLiteral("类名") : QStringLiteral("标题"), problem);
+        return QString();
+    }
     return QStringLiteral("showwindow(\"%1\")").arg(name);
 }
 
@@ -89,6 +118,10 @@ InspectorPanel::InspectorPanel(platform::Platform& desktop, QWidget* parent)
     keys_ = label(QStringLiteral("lb_InspectorKeys"));
     keys_->setText(QStringLiteral("Ctrl+D 复制 mouse(x,y)\nCtrl+G 复制 showwindow(\"类名\")"));
     keys_->setStyleSheet(QStringLiteral("color:#606060;"));
+    notice_ = label(QStringLiteral("lb_InspectorNotice"));
+    notice_->setStyleSheet(QStringLiteral("color:#b00000;"));
+    notice_->setWordWrap(true);
+    notice_->hide();
     timer_->setInterval(kFollowIntervalMs);
     connect(timer_, &QTimer::timeout, this, &InspectorPanel::refresh);
 }
@@ -141,6 +174,9 @@ void InspectorPanel::refresh() {
     } else {
         colour_->setText(QStringLiteral("颜色: -"));
     }
+    // A refusal is about the window it was made for.
+    if (!notice_->isHidden() && noticeFor_ != reading_.windowClass + QLatin1Char('\n') + reading_.title)
+        notice_->hide();
     adjustSize();
     followPointer();
 }
@@ -159,7 +195,12 @@ void InspectorPanel::followPointer() {
 
 void InspectorPanel::copy(bool window) {
     refresh(); // what is under the pointer when the key is pressed
-    const QString statement = window ? ShowWindowStatement(reading_) : MouseStatement(reading_);
+    QString refusal;
+    const QString statement = window ? ShowWindowStatement(reading_, &refusal) : MouseStatement(reading_);
+    notice_->setText(refusal);
+    notice_->setVisible(!refusal.isEmpty());
+    noticeFor_ = reading_.windowClass + QLatin1Char('\n') + reading_.title;
+    adjustSize();
     if (statement.isEmpty()) return;
     PutOnClipboard(desktop_, statement);
     emit copied(statement);

@@ -31,7 +31,9 @@ PointerReading ReadPoint(platform::Platform& desktop, int x, int y);
 
 // The statements the inspector copies.
 QString MouseStatement(const PointerReading& reading);
-QString ShowWindowStatement(const PointerReading& reading); // empty without a window
+// Empty without a window, and when the script language cannot carry the window's name in quotes: then, with
+// refusal given, it says why.
+QString ShowWindowStatement(const PointerReading& reading, QString* refusal = nullptr);
 
 // A small always-on-top panel that follows the pointer and shows its reading; Ctrl+D and Ctrl+G copy the
 // statements while it is open (the window routes those hotkeys to copy()).
@@ -67,4 +69,6 @@ private:
     QLabel* colour_;
     QLabel* swatch_;
     QLabel* keys_;
+    QLabel* notice_;    // why the last copy was refused
+    QString noticeFor_; // the window it was refused for
 };

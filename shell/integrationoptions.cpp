@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <ui_mainwindow.h>
@@ -15,6 +16,18 @@ namespace {
 
 QString yesNo(bool on) {
     return on ? QStringLiteral("y") : QStringLiteral("n");
+}
+
+// Whether the desktop took the option. One that it cannot set (a program path that its entries cannot hold, a
+// desktop without the service) is said, with the desktop's reason, and the option goes off again; a desktop that
+// could not write it is not reported, as the registry's refusals are not.
+bool takenByDesktop(QWidget* window, QCheckBox* box, const platform::Result& result, const QString& option) {
+    if (result != platform::Status::NotAvailable) return true;
+    box->setChecked(false);
+    QMessageBox::information(window, QStringLiteral("注意："),
+                             QStringLiteral("无法设置%1：%2。\n%3")
+                                 .arg(option, QString::fromStdString(result.reason()), startupValues().programPath));
+    return false;
 }
 
 } // namespace
@@ -33,16 +46,20 @@ QString MainWindow::chooseScriptFile() {
 }
 
 void MainWindow::on_cBox_AutoRun_clicked() {
-    const bool on = ui_->cBox_AutoRun->isChecked();
+    bool on = ui_->cBox_AutoRun->isChecked();
     // Not being able to write the entry is not reported; the box follows the settings file.
-    desktop_.integration().setAutostart(on, PlatformFileName(startupValues().programPath));
+    const platform::Result result =
+        desktop_.integration().setAutostart(on, PlatformFileName(startupValues().programPath));
+    on = on && takenByDesktop(this, ui_->cBox_AutoRun, result, QStringLiteral("开机启动"));
     storeSetting(QStringLiteral("autoRun"), yesNo(on));
 }
 
 void MainWindow::on_cBox_RbFileRun_clicked() {
-    const bool on = ui_->cBox_RbFileRun->isChecked();
+    bool on = ui_->cBox_RbFileRun->isChecked();
+    const platform::Result result =
+        desktop_.integration().setFileAssociation(on, PlatformFileName(startupValues().programPath));
+    on = on && takenByDesktop(this, ui_->cBox_RbFileRun, result, QStringLiteral(".rvx 文件关联"));
     storeSetting(QStringLiteral("rvxFileRun"), yesNo(on));
-    desktop_.integration().setFileAssociation(on, PlatformFileName(startupValues().programPath));
 }
 
 void MainWindow::on_cBox_ExecuteAtOnce_clicked() {

@@ -7,6 +7,7 @@
 #include "runtime/startupvalues.h"
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
+#include "shell/editorrecovery.h"
 #include "shell/highlighting.h"
 #include "shell/hotkeyids.h"
 #include "shell/outputpane.h"
@@ -56,6 +57,8 @@ QString MainWindow::KeyHintText() {
 MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     : QMainWindow(parent), desktop_(desktop), ui_(new Ui::MainWindow), thread_(desktop) {
     initResources();
+    // Every window of the program has its icon, also the boxes of a file run, which have no parent.
+    QGuiApplication::setWindowIcon(QIcon(IdleIconPath()));
     const StartupValues& start = startupValues();
     fileRunMode_ = start.fileRunFlag == 1;
     thread_.setFileRunMode(fileRunMode_);
@@ -70,6 +73,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     outputTimer_.setSingleShot(true);
     connect(&outputTimer_, &QTimer::timeout, this, &MainWindow::flushOutput);
     SetUpScriptEditor(*ui_->tEdt_ExecuteText);
+    // The key hint is wider than the window at its start size: it wraps instead of being cut off.
+    ui_->lb_ShowDisposingFile->setWordWrap(true);
 
     // 2. Screen and startup size.
     if (desktop_.screen().screenSize(screenWidth_, screenHeight_) != platform::Status::Ok) {
@@ -86,8 +91,9 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         connect(tray_, &QSystemTrayIcon::activated, this, &MainWindow::SystemTrayActivated);
     }
 
-    // 4. The settings, read once.
+    // 4. The settings, read once. The folders beside the program, for a file run too (glyphs are stored there).
     settingsText_ = ReadSettingsText(start.settingsFilePath);
+    const bool folderReady = CreateProgramFolders(start.programDirectory);
 
     // 5. A file run: only Ctrl+T, run the file, never show the window.
     if (fileRunMode_) {
@@ -95,17 +101,28 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         return;
     }
 
+    // Unsaved editor text an earlier window left: kept as it is until it has been offered, once the window shows.
+    recovery_ = new EditorRecovery(start.programDirectory + QStringLiteral("Rendavoxil.unsaved.rvx"), this);
+    recoveryOfferPending_ = recovery_->read().has_value();
+    recovery_->hold(recoveryOfferPending_);
+
     // 6.-9. Visibility, geometry, title, icon.
-    if (start.launchArgument != QLatin1String("-autorun")) show();
+    // Without a notification area a hidden window could not be found again: an autorun start then shows
+    // it minimised, so that the taskbar has it.
+    if (start.launchArgument != QLatin1String("-autorun"))
+        show();
+    else if (!trayShown())
+        showMinimized();
     restoreGeometryFromSettings();
     applyTitle(readSetting(settingsText_, QStringLiteral("OEMVersion")));
-    setWindowIcon(QIcon(QStringLiteral(":/images/Kelvantoria_2.ico")));
+    setWindowIcon(QIcon(IdleIconPath()));
 
-    // 10.-12. The script folder, the default script, the edit history, the library list.
-    const bool folderReady = QDir().mkpath(scriptFolder());
+    // 10.-12. The default script, the edit history, the library list.
     loadDefaultScript();
     history_.reset(ui_->tEdt_ExecuteText->toPlainText());
     rescanScriptFolder(false);
+    // The list names the script in the editor: without "default.rvx" nothing is loaded, and nothing is chosen.
+    if (currentScriptFile_.isEmpty()) ui_->cmBox_LoadInstruction->setCurrentIndex(-1);
 
     // 13. Desktop-integration check boxes (checking them here does not run their click handlers).
     if (readSetting(settingsText_, QStringLiteral("autoRun")) == QLatin1String("y"))
@@ -149,9 +166,15 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text)) StartInstructionRun(text);
     }
 
-    // 19. First page; the other folders beside the program.
+    // A launch argument that names no file starts the window as usual, and says so.
+    if (!start.launchArgument.isEmpty() && start.launchArgument != QLatin1String("-autorun"))
+        SetStatusText(
+            *ui_->lb_ShowDisposingFile,
+            QStringLiteral("<span style=\" color:#ff0000;\">找不到要执行的文件 %1，程序已按普通方式启动。</span>")
+                .arg(QDir::toNativeSeparators(start.launchArgument).toHtmlEscaped()));
+
+    // 19. First page; the help folder beside the program.
     ui_->tabWidget->setCurrentIndex(0);
-    QDir().mkpath(start.programDirectory + QStringLiteral("BmpLibrary"));
     EnsureLearnFolder(start.programDirectory + QStringLiteral("Learn"), start.shippedFolder);
     if (!folderReady)
         showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
@@ -159,6 +182,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 20. The editor's keys and Ctrl+S.
     ui_->tEdt_ExecuteText->installEventFilter(this);
+    ui_->tEdt_ExecuteText->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->tEdt_ExecuteText, &QWidget::customContextMenuRequested, this, &MainWindow::showEditorMenu);
     auto* save = new QAction(this);
     save->setShortcut(QKeySequence(QStringLiteral("ctrl+s")));
     addAction(save);
@@ -174,6 +199,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    if (recovery_) recovery_->flush(); // the program ends: what was typed last is kept too
     if (fileRunMode_) desktop_.hotkeys().unregisterHotkey(kHotkeyCtrlT);
     desktop_.hotkeys().setHotkeyHandler(nullptr);
     thread_.requestStop();
@@ -283,9 +309,28 @@ void MainWindow::SystemTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) ShowSoftWindow();
 }
 
+bool MainWindow::trayShown() const {
+    // Asked each time: a notification area can appear (and go) while the program runs.
+    return tray_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::hideToTray() {
+    if (trayShown())
+        hide();
+    else
+        showMinimized(); // in the taskbar, since there is no tray to come back from
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    hide(); // the program lives on in the tray; only the tray menu ends it
-    event->ignore();
+    if (fileRunMode_ || trayShown()) {
+        hide(); // the program lives on in the tray; only the tray menu ends it
+        event->ignore();
+        return;
+    }
+    // No tray to bring the window back: closing it ends the program as the tray menu's exit does (the run
+    // is stopped when the window goes).
+    event->accept();
+    tray_->UiQuit();
 }
 
 void MainWindow::startFileRun() {

@@ -23,11 +23,14 @@ namespace Ui {
 class MainWindow;
 }
 class QCheckBox;
+class QMenu;
 class QTextCodec;
 class QLineEdit;
 class QTextEdit;
 class QPushButton;
 class DesktopHelpers;
+class EditorRecovery;
+struct RecoveryCopy;
 class OutputPane;
 class ScriptHighlighter;
 class SystemTray;
@@ -60,6 +63,8 @@ public:
     SystemTray* tray() const { return tray_; }
     DesktopHelpers* helpers() const { return helpers_; } // null in a file run
     EditHistory& editHistory() { return history_; }
+    // The editor's context menu, its undo and redo over the edit history; the caller owns it.
+    QMenu* createEditorMenu();
     QString currentScriptFile() const { return currentScriptFile_; }
     void setCurrentScriptFile(const QString& path) {
         currentScriptFile_ = path;
@@ -106,9 +111,13 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startFileRun();
+    bool trayShown() const;  // the tray icon is there to bring the window back
+    void hideToTray();       // hidden when the tray can bring it back, else minimised
+    QWidget* dialogParent(); // the parent of the boxes a run opens
     void onHotkey(int id);
     void activateOnUsersBehalf();
     void restoreGeometryFromSettings();
@@ -118,6 +127,10 @@ private:
     void loadDefaultScript();
     void rescanScriptFolder(bool skipKnownNames);
     void restoreHistoryEntry(const EditHistory::Entry& entry);
+    bool editorShowsHistory() const; // the editor shows the history's current entry (not a loaded text)
+    void undoEdit();                 // Ctrl+Z and the editor menu's undo
+    void redoEdit();                 // Ctrl+Y and its redo
+    void showEditorMenu(const QPoint& position);
     void reindentEditor();
     void commentOutSelection();
     void connectEditorChanges();
@@ -160,6 +173,13 @@ private:
     QString savedPath_;                 // the file and editor text as last read or written
     QString savedText_;
     void takeScriptFile(const QString& path, QTextCodec* codec);
+    // The copy of unsaved editor text (shell/editorrecovery.h): kept while the text differs from what was last
+    // read or written, offered back at the next start.
+    EditorRecovery* recovery_ = nullptr; // null in a file run
+    bool recoveryOfferPending_ = false;  // a copy waits to be offered when the window is first shown
+    void noteUnsavedText();
+    void offerRecoveredText();
+    void restoreRecoveredText(const RecoveryCopy& copy);
     bool scriptChanged() const;
     bool saveCurrentScript();
     void showSaveFailure(const QString& path);

@@ -49,7 +49,7 @@ public:
         const QString name = KeyNameOfVirtualKey(code);
         if (name.isEmpty()) {
             pauseBefore(event.timeMs);
-            addLine(QStringLiteral("// 无法录制的按键(虚拟键码0x%1)").arg(code, 2, 16, QLatin1Char('0')));
+            addLine(QStringLiteral("// 无法录制的按键: %1").arg(KeyCapOfVirtualKey(code)));
             lastEnd_ = event.timeMs;
             return;
         }
@@ -197,6 +197,26 @@ QString KeyNameOfVirtualKey(int virtualKey) {
     if (virtualKey == 0xBE) virtualKey = 0x6E;
     if (virtualKey == 0xBF) virtualKey = 0x6F;
     return names.value(plainVirtualKey(virtualKey));
+}
+
+QString KeyCapOfVirtualKey(int virtualKey) {
+    static const QHash<int, QString> caps = {
+        {0x0C, QStringLiteral("Clear")},        {0x13, QStringLiteral("Pause")},
+        {0x2C, QStringLiteral("PrintScreen")},  {0x5F, QStringLiteral("睡眠键")},
+        {0x6C, QStringLiteral("小键盘分隔键")}, {0x91, QStringLiteral("ScrollLock")},
+        {0xAD, QStringLiteral("静音键")},       {0xAE, QStringLiteral("音量减键")},
+        {0xAF, QStringLiteral("音量加键")},     {0xB0, QStringLiteral("下一曲键")},
+        {0xB1, QStringLiteral("上一曲键")},     {0xB2, QStringLiteral("停止播放键")},
+        {0xB3, QStringLiteral("播放/暂停键")},  {0xBA, QStringLiteral("分号 ;")},
+        {0xBC, QStringLiteral("逗号 ,")},       {0xC0, QStringLiteral("反引号 `")},
+        {0xDB, QStringLiteral("左方括号 [")},   {0xDC, QStringLiteral("反斜杠 \\")},
+        {0xDD, QStringLiteral("右方括号 ]")},   {0xDE, QStringLiteral("单引号 '")},
+        {0xE2, QStringLiteral("尖括号键 <>")},
+    };
+    if (virtualKey >= 0x7C && virtualKey <= 0x87) return QStringLiteral("F%1").arg(virtualKey - 0x7C + 13);
+    const QString cap = caps.value(virtualKey);
+    // A key the table does not know (an extra key of some keyboard) by its number, which tells keys apart.
+    return cap.isEmpty() ? QStringLiteral("未知按键(编号%1)").arg(virtualKey) : cap;
 }
 
 QStringList ScriptLinesFromEvents(const std::vector<platform::InputEvent>& events, const RecordingOptions& options) {

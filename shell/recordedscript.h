@@ -18,3 +18,6 @@ QStringList ScriptLinesFromEvents(const std::vector<platform::InputEvent>& event
 // The language's name of a virtual-key code, lower case; empty when the language has none. Main-row digits and
 // the main-row "-", "." and "/" come out as their keypad keys, which type the same character.
 QString KeyNameOfVirtualKey(int virtualKey);
+
+// A key the language has no name for, as the user reads it on the keyboard ("逗号 ,", "F13").
+QString KeyCapOfVirtualKey(int virtualKey);

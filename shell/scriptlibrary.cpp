@@ -74,6 +74,7 @@ void MainWindow::takeScriptFile(const QString& path, QTextCodec* codec) {
     scriptCodec_ = codec;
     savedPath_ = path;
     savedText_ = ui_->tEdt_ExecuteText->toPlainText();
+    noteUnsavedText();
 }
 
 bool MainWindow::scriptChanged() const {
@@ -88,6 +89,7 @@ bool MainWindow::saveCurrentScript() {
     }
     savedPath_ = currentScriptFile_;
     savedText_ = text;
+    noteUnsavedText();
     return true;
 }
 
@@ -100,8 +102,11 @@ void MainWindow::SaveRbFile() {
     showStatus(KeyHintText());
     if (!FileExists(desktop_, currentScriptFile_)) {
         // Nothing to write to: said, so that the text is not believed safe.
-        showStatus(QStringLiteral(
-            "<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，请用“另存为rvx文件”保存。</span>"));
+        showStatus(currentScriptFile_.isEmpty()
+                       ? QStringLiteral("<span style=\" color:#ff0000;\">未保存：编辑栏的指令还没有脚本文件，"
+                                        "请用“另存为rvx文件”保存。</span>")
+                       : QStringLiteral("<span style=\" color:#ff0000;\">未保存：当前脚本文件不存在，"
+                                        "请用“另存为rvx文件”保存。</span>"));
         return;
     }
     saveCurrentScript();
@@ -129,6 +134,7 @@ void MainWindow::on_pBtn_InstructionSaveAs_clicked() {
     if (QFileInfo(currentScriptFile_) == QFileInfo(chosen)) {
         savedPath_ = currentScriptFile_;
         savedText_ = ui_->tEdt_ExecuteText->toPlainText();
+        noteUnsavedText();
     }
 }
 
@@ -150,6 +156,7 @@ void MainWindow::on_cmBox_LoadInstruction_activated(const QString& text) {
     history_.reset(editor->toPlainText());
     rescanScriptFolder(true);
     connectEditorChanges();
+    noteUnsavedText();
 }
 
 void MainWindow::on_pBtn_Loadrvx_clicked() {
@@ -167,6 +174,7 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
     }
     HighlightInstructions(ui_->tEdt_ExecuteText, script);
     takeScriptFile(chosen, codec);
+    showStatus(KeyHintText()); // an unsaved-changes marker or a failed save spoke of the text that was replaced
     const QString name = QFileInfo(chosen).baseName();
     QComboBox* list = ui_->cmBox_LoadInstruction;
     if (list->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
@@ -179,9 +187,20 @@ void MainWindow::on_pBtn_Loadrvx_clicked() {
 void MainWindow::on_pBtn_ExplainTxt_clicked() {
     const QString learn = startupValues().programDirectory + QStringLiteral("Learn/");
     EnsureLearnFolder(learn, startupValues().shippedFolder);
-    if (desktop_.opener().openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString()) != platform::Status::Ok)
-        showStatus(
-            QStringLiteral(
-                "<span style=\" color:#ff0000;\">无法打开文件夹 %1：没有可用的打开程序 (请安装 xdg-utils)</span>")
-                .arg(QDir::toNativeSeparators(learn).toHtmlEscaped()));
+    const QString folder = QDir::toNativeSeparators(learn).toHtmlEscaped();
+    const platform::Result opened =
+        desktop_.opener().openExternally(QUrl::fromLocalFile(learn).toEncoded().toStdString());
+    // The opener may still fail after it has taken the folder: the guide's place is always said.
+    if (opened.ok()) {
+        showStatus(QStringLiteral("正在打开文件夹 %1 ，使用说明是其中的 user-guide.md").arg(folder));
+        return;
+    }
+    QString why = QString::fromStdString(opened.reason());
+    if (opened.status() != platform::Status::NotAvailable || why.isEmpty())
+        why = opened.status() == platform::Status::NotAvailable
+                  ? QStringLiteral("系统中没有打开文件和文件夹的程序")
+                  : QStringLiteral("系统的打开程序找不到能显示文件夹的程序 (请安装一个文件管理器)");
+    showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法打开文件夹 %1：%2。使用说明在 %3</span>")
+                   .arg(folder, why.toHtmlEscaped(),
+                        QDir::toNativeSeparators(learn + QStringLiteral("user-guide.md")).toHtmlEscaped()));
 }

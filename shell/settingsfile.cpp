@@ -47,7 +47,8 @@ int writeSetting(const QString& path, const QString& key, const QString& value) 
         result += line;
     }
 
-    return ReplaceFileContent(path, result) ? 0 : -1;
+    // The settings may hold the cipher key: a file made here is its owner's alone; an existing one keeps its mode.
+    return ReplaceFileContent(path, result, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ? 0 : -1;
 }
 
 QString SettingsNotSavedText(const QString& path) {

@@ -7,6 +7,9 @@
 class QAction;
 class QMenu;
 
+// The program's picture while no script runs: the tray's idle icon and every window's icon.
+QString IdleIconPath();
+
 class SystemTray : public QSystemTrayIcon {
     Q_OBJECT
 public:

@@ -20,10 +20,6 @@
 #include <ui_mainwindow.h>
 #include <utility>
 
-namespace {
-const QString kIdleIcon = QStringLiteral(":/images/Kelvantoria_2.ico");
-}
-
 QString MainWindow::StoppingText() {
     return QStringLiteral("<span style=\" color:#ff5500;\">正在停止：等待当前指令结束……</span>");
 }
@@ -85,7 +81,7 @@ void MainWindow::showIdleControls() {
     if (ui_->lb_ShowDisposingFile->text() == StoppingText()) showStatus(KeyHintText());
     stepIconTimer_.stop();
     shownStep_ = -1;
-    if (tray_) tray_->setIcon(QIcon(kIdleIcon));
+    if (tray_) tray_->setIcon(QIcon(IdleIconPath()));
 }
 
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
@@ -105,7 +101,7 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
         if (ReadScriptFile(path, text)) {
             StartInstructionRun(text);
-            hide();
+            hideToTray(); // the script runs with the window out of the way
         }
     } else {
         QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
@@ -128,7 +124,7 @@ void MainWindow::on_ShowDisposingFile(QString text, int runId) {
     }
     fileRunErrorShown_ = true;
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
-    QMessageBox::information(this, QStringLiteral("注意："), text, QMessageBox::Ok);
+    QMessageBox::information(dialogParent(), QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
 }
 
@@ -149,10 +145,11 @@ void MainWindow::flushOutput() {
 void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId) {
     if (runId != runId_) return; // an earlier run, which has stopped waiting for the answer
     flushOutput();               // what the script printed before it asked
-    ShowSoftWindow();
+    if (!fileRunMode_) ShowSoftWindow();
     // One button per text (the first is "OK" when it has none), the first the default. Escape and the
     // title bar's close answer like the second button, also when there is none.
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Message:"), messageStr, QMessageBox::NoButton,
+                    dialogParent());
     QPushButton* first = box.addButton(btn0Str.isEmpty() ? QStringLiteral("OK") : btn0Str, QMessageBox::ActionRole);
     if (!btn1Str.isEmpty()) box.addButton(btn1Str, QMessageBox::ActionRole);
     QPushButton* escape = box.addButton(QMessageBox::Cancel);
@@ -167,8 +164,8 @@ void MainWindow::on_Signal_Message(QString messageStr, QString btn0Str, QString 
 void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int runId) {
     if (runId != runId_) return;
     flushOutput();
-    ShowSoftWindow();
-    QInputDialog dialog(this);
+    if (!fileRunMode_) ShowSoftWindow();
+    QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QStringLiteral("Input:"));
     dialog.setLabelText(tipsStr);
     dialog.setTextValue(QString());
@@ -176,6 +173,11 @@ void MainWindow::on_Signal_Input(QString tipsStr, QString passwordModel, int run
     scriptDialog_ = &dialog;
     const bool entered = dialog.exec() == QDialog::Accepted;
     thread_.answerInput(entered ? dialog.textValue() : QString()); // a cancelled dialog answers an empty text
+}
+
+QWidget* MainWindow::dialogParent() {
+    // A file run never shows the window: its boxes stand alone, centred on the screen, with the program's icon.
+    return fileRunMode_ ? nullptr : this;
 }
 
 void MainWindow::on_ClipboardSetText(QString clipboardText) {

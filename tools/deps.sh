@@ -9,6 +9,9 @@ PACKAGES=(
     xvfb xauth openbox xdotool xclip x11-utils trayer
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
+    # The desktop's launcher (gio) that tests start the desktop entries with; useradd and setpriv (passwd,
+    # util-linux) for the tests with a second local user.
+    libglib2.0-bin passwd util-linux
     # The layout check of the sources; the sanitizer and fuzzing build (clang and its runtimes).
     clang-format clang libclang-rt-14-dev
     # The Debian package and its checks: dpkg-shlibdeps (dpkg-dev) and file for the dependencies, lintian,
@@ -17,8 +20,9 @@ PACKAGES=(
     # Spreadsheet forms: LibreOffice Calc with its desktop window (it replaces libreoffice-calc-nogui,
     # which has no window for excelcall("visible")) and the SDK the build generates its UNO headers with.
     libreoffice-calc libreoffice-dev libreoffice-dev-common
-    # The Windows backend, cross-built and tested under wine.
-    g++-mingw-w64-x86-64-posix wine64
+    # The Windows program: cross-built with mingw-w64 against a Qt built from Debian's source package
+    # (tools/qt-mingw.sh: dpkg-dev, xz-utils), packaged with NSIS, tested under wine; screenshots of its window.
+    g++-mingw-w64-x86-64-posix wine64 xz-utils nsis imagemagick
     # The Wayland desktops: the client library, the keymaps the virtual keyboard uploads, the protocol code
     # generator, and the window on the compositor; their tests run a headless sway and compare with grim and
     # wl-clipboard.

@@ -52,7 +52,7 @@ fuzz_slice() {
         seeds+=("$root/tests/scripts" "$root/examples")
         extra+=("-dict=$build/tests/fuzz/script.dict")
         ;;
-    textcaches) extra+=("-dict=$build/tests/fuzz/script.dict") ;;
+    reference) extra+=("-dict=$build/tests/fuzz/script.dict") ;;
     esac
     [ "$runs_limit" -gt 0 ] && limit=("-runs=$runs_limit")
     local output code runs slowest unit alone status=0

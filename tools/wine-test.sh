@@ -7,13 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-find_wine_program() {
-    for candidate in "/usr/lib/wine/$1" "$(command -v "$1" 2>/dev/null || true)"; do
-        [ -n "$candidate" ] && [ -x "$candidate" ] && { echo "$candidate"; return; }
-    done
-    echo "wine-test.sh: $1 not found (Debian package wine64)" >&2
-    exit 2
-}
+. "$root/tools/wine-common.sh"
 
 action="${1:?action: init, run or clean}"
 prefix="${2:?wine prefix folder}"
@@ -22,11 +16,9 @@ case "$prefix" in /*) ;; *) prefix="$(pwd)/$prefix" ;; esac
 
 wine="$(find_wine_program wine64)"
 wineserver="$(find_wine_program wineserver)"
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
-# No desktop entries or MIME types in the user's home for what the tests write into wine's registry, no offers
-# to download Mono or Gecko, and a shutdown.exe put into the prefix by a test runs instead of wine's own.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml=;shutdown.exe=n,b"
-export XDG_DATA_HOME="$prefix.xdg/data" XDG_CONFIG_HOME="$prefix.xdg/config" XDG_CACHE_HOME="$prefix.xdg/cache"
+use_wine_prefix "$prefix"
+# A shutdown.exe put into the prefix by a test runs instead of wine's own.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;shutdown.exe=n,b"
 
 case "$action" in
 init)

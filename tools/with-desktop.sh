@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display with openbox as window manager and a tray host, then stops them.
+# RVX_DESKTOP_TRAY=0 leaves the tray host out (a desktop without a notification area).
 set -euo pipefail
 
 fifo="$(mktemp -u)"
@@ -17,10 +18,15 @@ cleanup() {
 trap cleanup EXIT
 
 export DISPLAY=":$number"
+# The private X server is the desktop, also when this runs inside a Wayland session: the program would choose
+# the session's compositor otherwise.
+unset WAYLAND_DISPLAY SWAYSOCK RENDAVOXIL_PLATFORM
 openbox >/dev/null 2>&1 &
 wm_pid=$!
-trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
-tray_pid=$!
+if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
+    trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+    tray_pid=$!
+fi
 # A loaded machine can take seconds to start the window manager; tests that move the focus need it up.
 wm_ready=0
 for _ in $(seq 1 300); do

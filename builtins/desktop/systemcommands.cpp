@@ -6,6 +6,7 @@
 #include "runtime/runcontext.h"
 
 #include <QRegularExpression>
+#include <memory>
 
 namespace {
 constexpr int kClipboardPauseMs = 50; // lets the window set the clipboard before a following paste
@@ -66,8 +67,13 @@ void HandleShutdown(RunContext& context, const StatementMatch& statement) {
 void HandleCmd(RunContext& context, const StatementMatch& statement) {
     QString commandLine;
     if (!textArgument(context, statement, commandLine)) return;
-    context.desktop.processes().runCommand(
-        commandLine.toStdString()); // UTF-8 to the platform; the exit code is not used
+    // UTF-8 to the platform; a command that cannot be started is ignored, as its exit code is.
+    const std::unique_ptr<platform::RunningCommand> command =
+        context.desktop.processes().startCommand(commandLine.toStdString());
+    if (!command) return;
+    // A stop request ends the wait, not the command: it may be a program the user works in.
+    int exitCode = 0;
+    context.waitUntil([&] { return command->finished(exitCode); }, -1);
 }
 
 void HandleEndProcess(RunContext& context, const StatementMatch& statement) {

@@ -9,10 +9,49 @@
 #include "runtime/desktopreach.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
+#include "runtime/valuelimits.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <memory>
 
 namespace {
+
+// The pictures a run searches for, kept by path with the size and the time of change of their file: a search
+// in a loop neither decodes its file again nor works out its order of comparisons again.
+struct PictureTemplates : RunExtension {
+    struct Entry {
+        qint64 size = -1;
+        QDateTime modified;
+        std::shared_ptr<const PictureTemplate> picture;
+    };
+    // The pixels of all kept pictures together, as many as the largest screen grab: a run that searches for
+    // ever new files keeps no more.
+    static constexpr qint64 kMaxPixels = kMaxPicturePixels;
+    QHash<QString, Entry> byPath;
+    qint64 pixels = 0;
+
+    const PictureTemplate& of(const QFileInfo& file) {
+        const QString path = file.absoluteFilePath();
+        Entry* entry = &byPath[path];
+        if (entry->picture && entry->size == file.size() && entry->modified == file.lastModified())
+            return *entry->picture;
+        if (entry->picture) pixels -= entry->picture->pixelCount();
+        // One that does not decode, or too large, is null: never found.
+        auto made = std::make_shared<const PictureTemplate>(LoadPictureFile(file.filePath()));
+        if (pixels + made->pixelCount() > kMaxPixels) {
+            byPath.clear();
+            pixels = 0;
+            entry = &byPath[path];
+        }
+        entry->size = file.size();
+        entry->modified = file.lastModified();
+        entry->picture = std::move(made);
+        pixels += entry->picture->pixelCount();
+        return *entry->picture;
+    }
+};
 
 constexpr int kPauseAfterMs = 50;
 
@@ -22,7 +61,7 @@ int evalInt(RunContext& context, const QString& argument) {
 
 // recognise(path [, threshold [, tolerance [, maxMismatch]]]) or the same after four corners.
 int RecogniseValue(RunContext& context, const QString&, const QString& arguments) {
-    const QStringList given = SplitArguments(arguments);
+    const QStringList given = SplitArguments(context, arguments);
     if (given.isEmpty() || given.size() > 8) {
         context.ReportLineError(arguments + QStringLiteral(" 图片位置识别需1-8个参数"));
         return 0;
@@ -44,16 +83,17 @@ int RecogniseValue(RunContext& context, const QString&, const QString& arguments
     search.maxMismatch = evalInt(context, argument(corners + 3));
     const QString path = EvalStringExpression(context, given[corners].trimmed()).trimmed();
     if (check.failed()) return 0;
-    const QString file = ToPlatformPath(path);
-    if (!QFileInfo(file).isFile()) {
+    const QFileInfo file(ToPlatformPath(path));
+    if (!file.isFile()) {
         context.ReportLineError(path + QStringLiteral(" 图片不存在!"));
         return 0;
     }
     QImage screen;
     if (!DesktopReached(context, GrabScreen(context.desktop, screen), arguments)) return 0;
-    const QImage picture = LoadPictureFile(file); // one that does not decode, or too large, is null: never found
-    const std::optional<QPoint> corner = FindPicture(screen, picture, search);
+    const PictureTemplate& kept = context.extension<PictureTemplates>().of(file);
+    const std::optional<QPoint> corner = FindPicture(screen, kept, search); // a null picture is never found
     if (!corner) return 0;
+    const QImage& picture = kept.image();
     DesktopReached(
         context,
         context.desktop.input().movePointer(corner->x() + picture.width() / 2, corner->y() + picture.height() / 2),
@@ -79,7 +119,7 @@ ChangeBaseline& changeBaseline() {
 
 // recognisechange(x1, y1, x2, y2, pause): 1 when the rectangle differs from the last picture that did.
 int RecogniseChangeValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList given = SplitArguments(arguments);
+    const QStringList given = SplitArguments(context, arguments);
     if (given.size() != 5) {
         context.ReportLineError(term + QStringLiteral(" recognisechange需5个参数"));
         return 0;

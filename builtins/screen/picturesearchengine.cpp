@@ -16,14 +16,14 @@ namespace {
 
 using Coord = long long; // bounds and positions: corners near the int limits must not overflow
 
-// The template's pixels, rarest first on this screen (histogram: how often the screen shows each value).
-std::vector<TemplatePixel> templatePixels(const QImage& picture, int whitenThreshold, int tolerance, int stride,
-                                          const std::array<std::uint32_t, 256>& histogram) {
+// The template's pixels, rarest first on the screen whose histogram is given (how often it shows each value).
+std::vector<RankedPixel> rankPixels(const QImage& picture, int whitenThreshold, int tolerance,
+                                    const std::array<std::uint32_t, 256>& histogram) {
     std::array<std::uint64_t, 257> cumulative{};
     for (int value = 0; value < 256; ++value)
         cumulative[value + 1] = cumulative[value] + histogram[value];
     struct Ranked {
-        TemplatePixel pixel;
+        RankedPixel pixel;
         std::uint64_t frequency;
         std::uint32_t scatter;
     };
@@ -33,8 +33,9 @@ std::vector<TemplatePixel> templatePixels(const QImage& picture, int whitenThres
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(j));
         for (int i = 0; i < picture.width(); ++i) {
             const int value = whitenThreshold && IsLight(line[i], whitenThreshold) ? 255 : qGreen(line[i]);
-            TemplatePixel pixel;
-            pixel.offset = static_cast<std::ptrdiff_t>(j) * stride + i;
+            RankedPixel pixel;
+            pixel.i = i;
+            pixel.j = j;
             std::uint64_t frequency = 0;
             if (tolerance < 0) { // no value is close enough
                 pixel.low = 255;
@@ -52,19 +53,57 @@ std::vector<TemplatePixel> templatePixels(const QImage& picture, int whitenThres
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         return a.frequency != b.frequency ? a.frequency < b.frequency : a.scatter < b.scatter;
     });
-    std::vector<TemplatePixel> pixels;
+    std::vector<RankedPixel> pixels;
     pixels.reserve(ranked.size());
     for (const Ranked& entry : ranked)
         pixels.push_back(entry.pixel);
     return pixels;
 }
 
+// The ranked pixels placed in a plane of this stride.
+std::vector<TemplatePixel> placed(const std::vector<RankedPixel>& ranked, int stride) {
+    std::vector<TemplatePixel> pixels(ranked.size());
+    for (size_t k = 0; k < ranked.size(); ++k) {
+        pixels[k].offset = static_cast<std::ptrdiff_t>(ranked[k].j) * stride + ranked[k].i;
+        pixels[k].low = ranked[k].low;
+        pixels[k].high = ranked[k].high;
+    }
+    return pixels;
+}
+
 } // namespace
 
-std::optional<QPoint> FindPicture(const QImage& screenImage, const QImage& pictureImage, const PictureSearch& search) {
-    if (pictureImage.isNull()) return std::nullopt; // a picture that did not decode
+struct PictureTemplate::Orders {
+    struct Entry {
+        int whiten, tolerance;
+        std::vector<RankedPixel> pixels;
+    };
+    std::vector<Entry> entries;
+};
+
+PictureTemplate::PictureTemplate(const QImage& picture)
+    : image_(picture.isNull() ? QImage() : ToWorkingFormat(picture)), orders_(std::make_unique<Orders>()) {}
+
+PictureTemplate::~PictureTemplate() = default;
+
+const std::vector<RankedPixel>& PictureTemplate::ranked(int whiten, int tolerance,
+                                                        const std::array<std::uint32_t, 256>& histogram) const {
+    for (const Orders::Entry& entry : orders_->entries)
+        if (entry.whiten == whiten && entry.tolerance == tolerance) return entry.pixels;
+    orders_->entries.push_back({whiten, tolerance, rankPixels(image_, whiten, tolerance, histogram)});
+    return orders_->entries.back().pixels;
+}
+
+std::optional<QPoint> FindPicture(const QImage& screen, const QImage& picture, const PictureSearch& search) {
+    if (picture.isNull()) return std::nullopt; // a picture that did not decode
+    return FindPicture(screen, PictureTemplate(picture), search);
+}
+
+std::optional<QPoint> FindPicture(const QImage& screenImage, const PictureTemplate& pictureTemplate,
+                                  const PictureSearch& search) {
+    const QImage& picture = pictureTemplate.image();
+    if (picture.isNull()) return std::nullopt; // a picture that did not decode
     const QImage screen = ToWorkingFormat(screenImage);
-    const QImage picture = ToWorkingFormat(pictureImage);
     const int whiten = search.threshold >= 1 && search.threshold <= 254 ? search.threshold : 0;
     const Coord screenWidth = screen.width(), screenHeight = screen.height();
     const Coord width = picture.width(), height = picture.height();
@@ -88,11 +127,11 @@ std::optional<QPoint> FindPicture(const QImage& screenImage, const QImage& pictu
     if (fromX < toX && fromY < toY) {
         const GreenPlane plane(screen, fromX, fromY, static_cast<int>(toX - 1 + width - fromX),
                                static_cast<int>(toY - 1 + height - fromY), whiten);
-        pixels = templatePixels(picture, whiten, tolerance, plane.stride(), plane.histogram());
+        pixels = placed(pictureTemplate.ranked(whiten, tolerance, plane.histogram()), plane.stride());
         found = FirstPassingCandidate(plane, pixels, fromX, toX, fromY, toY, budget, search.kernel, search.stopped);
         if (search.stopped && search.stopped()) return std::nullopt;
     } else {
-        pixels = templatePixels(picture, whiten, tolerance, 0, {});
+        pixels = placed(rankPixels(picture, whiten, tolerance, {}), 0); // only the count matters here
     }
 
     // The first candidate wholly outside the screen, when zeros pass.

@@ -2,26 +2,23 @@
 
 #include "expr/stringexpression.h"
 #include "expr/valuepatterns.h"
+#include "platform/blockcipher.h"
 #include "runtime/localcodec.h"
 #include "runtime/runcontext.h"
 #include "runtime/settingsreading.h"
 #include "runtime/startupvalues.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 const char* const kCipherKeySetting = "cipherKey";
 
 namespace {
 
-constexpr int kKeyBytes = 32;
-constexpr int kBlockBytes = 16;
+constexpr int kKeyBytes = platform::kCipherKeyBytes;
+constexpr int kBlockBytes = platform::kCipherBlockBytes;
 using Key = std::array<unsigned char, kKeyBytes>;
 
 // The default key of this build; the settings file may replace it.
@@ -62,23 +59,12 @@ private:
 // Wipes its key when it goes, so that no copy of a key stays behind in freed memory.
 struct KeyInUse {
     explicit KeyInUse(const Key& key) : bytes(key) {}
-    ~KeyInUse() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    ~KeyInUse() { platform::wipeSecret(bytes.data(), bytes.size()); }
     Key bytes;
 };
 
-// AES-256 in CBC mode with a zero initialisation vector over whole blocks, without padding.
 bool runCbc(bool encipher, const Key& key, const unsigned char* in, unsigned char* out, int length) {
-    if (length == 0) return true;
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipher(EVP_CIPHER_CTX_new(),
-                                                                                 EVP_CIPHER_CTX_free);
-    const unsigned char zeroVector[kBlockBytes] = {};
-    int written = 0;
-    int last = 0;
-    return cipher &&
-           EVP_CipherInit_ex(cipher.get(), EVP_aes_256_cbc(), nullptr, key.data(), zeroVector, encipher ? 1 : 0) == 1 &&
-           EVP_CIPHER_CTX_set_padding(cipher.get(), 0) == 1 &&
-           EVP_CipherUpdate(cipher.get(), out, &written, in, length) == 1 &&
-           EVP_CipherFinal_ex(cipher.get(), out + written, &last) == 1 && written + last == length;
+    return platform::runAes256Cbc(encipher, key.data(), in, out, length);
 }
 
 QByteArray untilZero(const QByteArray& bytes) {
@@ -94,10 +80,10 @@ int nibble(char c) {
     return 0;
 }
 
-// The cipher library keeps state per thread (its error stack) and frees it from the thread's own end, which
-// may come after the program has already checked for leaks on its way out. It is freed with the run instead.
+// What the cipher keeps per thread is freed with the run, not at the thread's own end, which may come after the
+// program has already checked for leaks on its way out.
 struct CipherThreadState : RunExtension {
-    void endRun(RunContext&) override { OPENSSL_thread_stop(); }
+    void endRun(RunContext&) override { platform::releaseCipherThreadState(); }
 };
 
 QString cipherFailed(RunContext& context, const QString& term) {
@@ -107,7 +93,7 @@ QString cipherFailed(RunContext& context, const QString& term) {
 
 QString EncodeValue(RunContext& context, const QString& term, const QString& arguments) {
     context.extension<CipherThreadState>();
-    const QStringList args = SplitArguments(arguments);
+    const QStringList args = SplitArguments(context, arguments);
     QString text;
     QString key;
     if (args.size() != 2) {
@@ -133,7 +119,7 @@ QString EncodeValue(RunContext& context, const QString& term, const QString& arg
 
 QString DecodeValue(RunContext& context, const QString& term, const QString& arguments) {
     context.extension<CipherThreadState>();
-    const QStringList args = SplitArguments(arguments);
+    const QStringList args = SplitArguments(context, arguments);
     if (args.size() != 2) {
         context.ReportLineError(term + QStringLiteral(" decode需2个参数"));
         return QString();

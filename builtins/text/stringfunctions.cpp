@@ -70,7 +70,7 @@ int IndexOfText(const QString& text, const QString& find, int from, bool regular
 }
 
 QString StrReplaceValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(arguments);
+    const QStringList args = SplitArguments(context, arguments);
     if (args.size() < 3 || args.size() > 4) {
         context.ReportLineError(term + QStringLiteral(" strreplace需3-4个参数"));
         return term;
@@ -88,7 +88,7 @@ QString StrTrimValue(RunContext& context, const QString&, const QString& argumen
 }
 
 QString StrMidValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(arguments);
+    const QStringList args = SplitArguments(context, arguments);
     if (args.size() < 2 || args.size() > 3) {
         context.ReportLineError(term + QStringLiteral(" strmid需2-3个参数"));
         return term;
@@ -108,11 +108,11 @@ QString StrToUpperValue(RunContext& context, const QString&, const QString& argu
 }
 
 QString StrListAtValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(arguments);
+    const QStringList args = SplitArguments(context, arguments);
     if (args.size() != 2) return term;
     const QString name = args[0].trimmed();
-    const auto list = context.listVars.constFind(name);
-    if (list == context.listVars.constEnd()) {
+    const QStringList* list = context.listVars.find(name);
+    if (!list) {
         context.ReportLineError(name + QStringLiteral(" strlist未定义"));
         return term;
     }
@@ -130,7 +130,7 @@ int StrLenValue(RunContext& context, const QString&, const QString& arguments) {
 }
 
 int StrIndexOfValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(arguments);
+    const QStringList args = SplitArguments(context, arguments);
     if (args.size() < 3 || args.size() > 4) {
         context.ReportLineError(term + QStringLiteral(" strindexof需3-4个参数"));
         return 0;
@@ -147,8 +147,8 @@ int StrIndexOfValue(RunContext& context, const QString& term, const QString& arg
 }
 
 int StrListLenValue(RunContext& context, const QString&, const QString& arguments) {
-    const auto list = context.listVars.constFind(arguments.trimmed());
-    return list == context.listVars.constEnd() ? 0 : list->size();
+    const QStringList* list = context.listVars.find(arguments.trimmed());
+    return list ? list->size() : 0;
 }
 
 // clang-format off

@@ -192,9 +192,24 @@ bool FakePlatform::feedInput(const std::vector<InputEvent>& events) {
     return true;
 }
 
-int FakePlatform::runCommand(const std::string& commandLine) {
-    record("runCommand " + commandLine);
-    return commandExitCode;
+namespace {
+// A command that ended as soon as it started.
+class EndedCommand : public RunningCommand {
+public:
+    explicit EndedCommand(int exitCode) : exitCode_(exitCode) {}
+    bool finished(int& exitCode) override {
+        exitCode = exitCode_;
+        return true;
+    }
+
+private:
+    int exitCode_;
+};
+} // namespace
+
+std::unique_ptr<RunningCommand> FakePlatform::startCommand(const std::string& commandLine) {
+    record("startCommand " + commandLine);
+    return std::make_unique<EndedCommand>(commandExitCode);
 }
 
 Result FakePlatform::startShutdown(const std::string& arguments) {
@@ -251,7 +266,7 @@ std::unique_ptr<TcpConnection> FakePlatform::openTcpConnection(const std::string
 
 Result FakePlatform::openExternally(const std::string& addressOrPath) {
     record("openExternally " + addressOrPath);
-    return openSucceeds ? Result::success() : Result::failure();
+    return Result::of(openAnswer, "此桌面没有打开程序");
 }
 
 Result FakePlatform::claimWindowInstance(bool& endedEarlier) {

@@ -36,7 +36,7 @@ public:
     Result windowAt(int x, int y, WindowInfo& out) override;
     Result startInputRecording(InputEventHandler handler) override;
     Result stopInputRecording() override;
-    int runCommand(const std::string& commandLine) override;
+    std::unique_ptr<RunningCommand> startCommand(const std::string& commandLine) override;
     Result startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
     std::string executablePath() override;
@@ -87,8 +87,8 @@ public:
     std::string runtimeDirectory = "/run/user/1000";
     std::string dataDirectory = "/home/user/.local/share/Rendavoxil";
     bool terminalInput = false;
-    bool openSucceeds = true;
-    int earlierWindowInstance = 0; // what claimWindowInstance answers: 1 ended one, 0 none, -1 cannot claim
+    Status openAnswer = Status::Ok; // what openExternally answers
+    int earlierWindowInstance = 0;  // what claimWindowInstance answers: 1 ended one, 0 none, -1 cannot claim
     bool clipboardKept = true;
     bool clipboardThroughToolkit = true; // false: the clipboard below is the desktop's
     std::string clipboardContent;

@@ -1,6 +1,7 @@
 #include "posixservices.h"
 
 #include "platform/posix/posixtcpconnection.h"
+#include "platform/posix/shellcommand.h"
 #include "platform/x11/desktopopener.h"
 #include "platform/x11/instancelock.h"
 #include "platform/x11/processlist.h"
@@ -26,10 +27,8 @@ int PosixServices::terminateProcessByName(const std::string& exeName, bool skipS
     return x11::terminateProcessByName(exeName, skipSelf);
 }
 
-int PosixServices::runCommand(const std::string& commandLine) {
-    const int status = std::system(commandLine.c_str());
-    if (status == -1) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+std::unique_ptr<RunningCommand> PosixServices::startCommand(const std::string& commandLine) {
+    return StartShellCommand(commandLine);
 }
 
 Result PosixServices::startShutdown(const std::string& arguments) {
@@ -79,7 +78,7 @@ std::unique_ptr<TcpConnection> PosixServices::openTcpConnection(const std::strin
 }
 
 Result PosixServices::openExternally(const std::string& addressOrPath) {
-    return x11::openWithDesktop(addressOrPath) ? Result::success() : Result::failure();
+    return x11::openWithDesktop(addressOrPath);
 }
 
 Result PosixServices::claimWindowInstance(bool& endedEarlier) {
@@ -88,11 +87,19 @@ Result PosixServices::claimWindowInstance(bool& endedEarlier) {
     return claimed < 0 ? Result::failure() : Result::success();
 }
 
+namespace {
+// Both options write the program path into a desktop entry: a path that no entry can hold is refused.
+const char* const kPathNoEntryCanHold = "程序所在的路径含有桌面启动项无法写下的控制字符，"
+                                        "请把程序放到路径中没有这类字符的文件夹里再试";
+} // namespace
+
 Result PosixServices::setAutostart(bool enabled, const std::string& programPath) {
+    if (enabled && !x11::desktopEntryCanHold(programPath)) return Result::unavailable(kPathNoEntryCanHold);
     return x11::setAutostartEntry(enabled, programPath) ? Result::success() : Result::failure();
 }
 
 Result PosixServices::setFileAssociation(bool enabled, const std::string& programPath) {
+    if (enabled && !x11::desktopEntryCanHold(programPath)) return Result::unavailable(kPathNoEntryCanHold);
     return x11::setRvxAssociation(enabled, programPath) ? Result::success() : Result::failure();
 }
 

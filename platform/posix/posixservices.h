@@ -25,7 +25,7 @@ public:
 
     int countProcessesByName(const std::string& exeName) override;
     int terminateProcessByName(const std::string& exeName, bool skipSelf) override;
-    int runCommand(const std::string& commandLine) override;
+    std::unique_ptr<RunningCommand> startCommand(const std::string& commandLine) override;
     Result startShutdown(const std::string& arguments) override;
     Result claimWindowInstance(bool& endedEarlier) override;
     bool pathExists(const std::string& pathPattern) override;

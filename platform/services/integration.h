@@ -13,9 +13,10 @@ class Integration {
 public:
     static constexpr Service kService = Service::Integration;
     virtual ~Integration() = default;
-    // Start the program with "-autorun" at logon (or stop doing so).
+    // Start the program with "-autorun" at logon (or stop doing so). NotAvailable, with nothing changed and the
+    // reason given, when the desktop cannot record the program path.
     virtual Result setAutostart(bool enabled, const std::string& programPath) = 0;
-    // Open ".rvx" files with the program (or hand them back to the text editor).
+    // Open ".rvx" files with the program (or hand them back to the text editor). NotAvailable as above.
     virtual Result setFileAssociation(bool enabled, const std::string& programPath) = 0;
     // Drops stale notification-area icons after an instance was replaced; returns how many, 0 when there is
     // nothing to sweep.

@@ -12,7 +12,7 @@ class Opener {
 public:
     static constexpr Service kService = Service::Opener;
     virtual ~Opener() = default;
-    // Failed when nothing could open it.
+    // NotAvailable when the system has no opener to ask, Failed when the opener found nothing to open it with.
     virtual Result openExternally(const std::string& addressOrPath) = 0;
 };
 

@@ -1,13 +1,10 @@
 #include "clipboardtransfer.h"
 
-#include "platform/wayland/waylandconnection.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
-#include <wayland-client.h>
 
 namespace platform::wayland {
 
@@ -47,16 +44,6 @@ void ReadClipboardText(int fd, std::string& text) {
         text.append(buffer, static_cast<std::size_t>(got));
     }
     close(fd);
-}
-
-void Roundtrip(Connection& connection) {
-    bool done = false;
-    wl_callback* callback = wl_display_sync(connection.display());
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback_add_listener(callback, &listener, &done);
-    connection.dispatchUntil([&done] { return done; }, 3000);
-    wl_callback_destroy(callback);
 }
 
 } // namespace platform::wayland

@@ -1,5 +1,5 @@
 // What the Wayland clipboards share: the text types the program offers and asks for, serving its text to a
-// program that pastes, reading another's, and a round trip that lets the compositor take what was asked.
+// program that pastes, and reading another's.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,6 @@
 #include <string>
 
 namespace platform::wayland {
-
-class Connection;
 
 // The text types, the best first.
 extern const char* const kClipboardTextTypes[];
@@ -19,8 +17,5 @@ void ServeClipboardText(std::shared_ptr<const std::string> text, int fd);
 
 // Reads what another program writes to fd until it closes it (or stops for a while), and closes fd.
 void ReadClipboardText(int fd, std::string& text);
-
-// On the connection's thread: waits until the compositor has taken everything asked so far.
-void Roundtrip(Connection& connection);
 
 } // namespace platform::wayland

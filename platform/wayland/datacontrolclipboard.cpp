@@ -55,7 +55,7 @@ DataControlClipboard::DataControlClipboard(Connection& connection, const std::st
         if (!manager_ || !connection_.seat()) return;
         device_ = zwlr_data_control_manager_v1_get_data_device(manager_, connection_.seat());
         zwlr_data_control_device_v1_add_listener(device_, &kDeviceListener, this);
-        Roundtrip(connection_); // the selection there is now
+        connection_.roundtrip(); // the selection there is now
     });
 }
 
@@ -113,10 +113,6 @@ void DataControlClipboard::deviceFinished() {
     device_ = nullptr;
 }
 
-Result DataControlClipboard::gone() const {
-    return Result::unavailable(UnavailableText(Service::Clipboard, desktop_, "与 Wayland 合成器的连接已断开"));
-}
-
 Result DataControlClipboard::none() const {
     return Result::unavailable(
         UnavailableText(Service::Clipboard, desktop_, "合成器不提供剪贴板协议(zwlr_data_control_manager_v1)"));
@@ -139,9 +135,9 @@ Result DataControlClipboard::setClipboardText(const std::string& text) {
             zwlr_data_control_device_v1_set_selection(device_, source_); // none: the clipboard is emptied
             if (previous) zwlr_data_control_source_v1_destroy(previous);
             owned_ = source_ != nullptr;
-            Roundtrip(connection_); // a paste right after this sees the new text
+            connection_.roundtrip(); // a paste right after this sees the new text
         }))
-        return gone();
+        return ConnectionGone(Service::Clipboard, desktop_);
     return device ? Result::success() : none();
 }
 
@@ -170,7 +166,7 @@ Result DataControlClipboard::clipboardText(std::string& text) {
                 return;
             }
         }))
-        return gone();
+        return ConnectionGone(Service::Clipboard, desktop_);
     if (!device) return none();
     if (readFd < 0) return Result::success(); // no text on the clipboard (or the program's own)
     // Read here, not on the connection's thread, which goes on serving the compositor meanwhile.

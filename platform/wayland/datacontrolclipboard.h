@@ -40,7 +40,6 @@ public:
     void deviceFinished();
 
 private:
-    Result gone() const;
     Result none() const;
 
     Connection& connection_;

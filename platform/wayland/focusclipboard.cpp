@@ -138,7 +138,7 @@ FocusClipboard::FocusClipboard(Connection& connection, const std::string& deskto
         xdg_wm_base_add_listener(shell_, &kShellListener, this);
         device_ = wl_data_device_manager_get_data_device(manager_, seat_);
         wl_data_device_add_listener(device_, &kDeviceListener, this);
-        Roundtrip(connection_); // the seat's capabilities
+        connection_.roundtrip(); // the seat's capabilities
     });
 }
 
@@ -234,7 +234,7 @@ Result FocusClipboard::unavailable(const std::string& why) const {
 bool FocusClipboard::seatHasKeyboard() {
     bool keyboard = false;
     connection_.call([&] {
-        Roundtrip(connection_);
+        connection_.roundtrip();
         keyboard = keyboard_ != nullptr;
     });
     return keyboard;
@@ -265,13 +265,13 @@ Result FocusClipboard::withFocus(const std::function<void(std::uint32_t serial)>
             connection_.dispatchUntil([&window] { return window.focused; }, kFocusTimeoutMs);
             focused = window.focused;
             if (focused) {
-                Roundtrip(connection_); // the selection the focus brings
+                connection_.roundtrip(); // the selection the focus brings
                 task(window.serial);
             }
             window_.reset(); // the focus goes back to where it was
             connection_.flush();
         }))
-        return unavailable("与 Wayland 合成器的连接已断开");
+        return ConnectionGone(Service::Clipboard, desktop_);
     return focused ? Result::success() : unavailable("合成器没有把键盘焦点交给本程序的窗口");
 }
 
@@ -289,7 +289,7 @@ Result FocusClipboard::setClipboardText(const std::string& text) {
         wl_data_device_set_selection(device_, source_, serial); // none: the clipboard is emptied
         if (previous) wl_data_source_destroy(previous);
         owned_ = source_ != nullptr;
-        Roundtrip(connection_); // a paste right after this sees the new text
+        connection_.roundtrip(); // a paste right after this sees the new text
     });
 }
 

@@ -126,14 +126,11 @@ ScreenCopy::~ScreenCopy() {
     });
 }
 
-Result ScreenCopy::gone() const {
-    return Result::unavailable(UnavailableText(Service::ScreenGrab, desktop_, "与 Wayland 合成器的连接已断开"));
-}
-
 Result ScreenCopy::screenSize(int& width, int& height) {
     width = height = 0;
     Layout layout;
-    if (!connection_.call([&] { layout = LayoutOf(connection_.outputs()); })) return gone();
+    if (!connection_.call([&] { layout = LayoutOf(connection_.outputs()); }))
+        return ConnectionGone(Service::ScreenGrab, desktop_);
     // The picture code counts from the top-left corner of the screen, which is the layout's.
     width = layout.x + layout.width;
     height = layout.y + layout.height;
@@ -169,7 +166,7 @@ Result ScreenCopy::grabScreen(int x, int y, int width, int height, Image& out) {
                          copied;
             }
         }))
-        return gone();
+        return ConnectionGone(Service::ScreenGrab, desktop_);
     if (!offered) {
         out = Image{};
         return Result::unavailable(

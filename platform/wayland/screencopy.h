@@ -19,8 +19,6 @@ public:
     Result grabScreen(int x, int y, int width, int height, Image& out) override;
 
 private:
-    Result gone() const;
-
     Connection& connection_;
     std::string desktop_;
     zwlr_screencopy_manager_v1* manager_ = nullptr;

@@ -45,20 +45,10 @@ const zwlr_foreign_toplevel_handle_v1_listener kHandleListener = {onTitle, onApp
 void onToplevel(void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle) {
     static_cast<ToplevelWindows*>(data)->add(handle);
 }
-void onFinished(void*, zwlr_foreign_toplevel_manager_v1*) {}
-const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {onToplevel, onFinished};
-
-// Waits until the compositor has answered everything asked so far: the list is then as it stands now.
-bool roundtrip(Connection& connection) {
-    bool done = false;
-    wl_callback* callback = wl_display_sync(connection.display());
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback_add_listener(callback, &listener, &done);
-    const bool answered = connection.dispatchUntil([&done] { return done; }, 3000);
-    wl_callback_destroy(callback);
-    return answered;
+void onFinished(void* data, zwlr_foreign_toplevel_manager_v1*) {
+    static_cast<ToplevelWindows*>(data)->finished();
 }
+const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {onToplevel, onFinished};
 
 bool treeOfSway(std::vector<SwayWindow>& windows) {
     std::string tree;
@@ -76,18 +66,29 @@ ToplevelWindows::ToplevelWindows(Connection& connection, const std::string& desk
             connection_.bind(&zwlr_foreign_toplevel_manager_v1_interface, 3));
         if (!manager_) return;
         zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &kManagerListener, this);
-        roundtrip(connection_);
+        connection_.roundtrip();
     });
 }
 
 ToplevelWindows::~ToplevelWindows() {
     connection_.call([this] {
+        if (manager_) {
+            // The list ends once the compositor says so (windows may still come until then); only then may the
+            // manager go.
+            zwlr_foreign_toplevel_manager_v1_stop(manager_);
+            connection_.dispatchUntil([this] { return !manager_; }, 1000);
+            if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
+        }
         for (Toplevel& toplevel : toplevels_)
             zwlr_foreign_toplevel_handle_v1_destroy(toplevel.handle);
         toplevels_.clear();
-        if (manager_) zwlr_foreign_toplevel_manager_v1_stop(manager_);
         connection_.flush();
     });
+}
+
+void ToplevelWindows::finished() {
+    zwlr_foreign_toplevel_manager_v1_destroy(manager_);
+    manager_ = nullptr;
 }
 
 void ToplevelWindows::add(zwlr_foreign_toplevel_handle_v1* handle) {
@@ -104,10 +105,6 @@ void ToplevelWindows::remove(Toplevel* toplevel) {
     toplevels_.remove_if([toplevel](const Toplevel& listed) { return &listed == toplevel; });
 }
 
-Result ToplevelWindows::gone() const {
-    return Result::unavailable(UnavailableText(Service::Windows, desktop_, "与 Wayland 合成器的连接已断开"));
-}
-
 Result ToplevelWindows::withoutPlaces() const {
     return Result::unavailable(
         UnavailableText(Service::Windows, desktop_, "Wayland 不告诉程序窗口在屏幕上的位置，只有 sway 的 IPC 给出它"));
@@ -116,7 +113,7 @@ Result ToplevelWindows::withoutPlaces() const {
 Result ToplevelWindows::findWindow(const std::string& classOrTitle, WindowId& found) {
     found = 0;
     if (!connection_.call([&] {
-            roundtrip(connection_);
+            connection_.roundtrip();
             for (const Toplevel& toplevel : toplevels_)
                 if (toplevel.appId == classOrTitle) {
                     found = toplevel.id;
@@ -128,7 +125,7 @@ Result ToplevelWindows::findWindow(const std::string& classOrTitle, WindowId& fo
                     return;
                 }
         }))
-        return gone();
+        return ConnectionGone(Service::Windows, desktop_);
     return Result::success();
 }
 
@@ -144,14 +141,14 @@ Result ToplevelWindows::showWindow(WindowId window) {
                     return;
                 }
         }))
-        return gone();
+        return ConnectionGone(Service::Windows, desktop_);
     return listed ? Result::success() : Result::failure();
 }
 
 bool ToplevelWindows::describe(WindowId window, std::string& windowClass, std::string& title) {
     bool listed = false;
     connection_.call([&] {
-        roundtrip(connection_); // a title that changed a moment ago
+        connection_.roundtrip(); // a title that changed a moment ago
         for (const Toplevel& toplevel : toplevels_)
             if (toplevel.id == window) {
                 windowClass = toplevel.appId;
@@ -179,7 +176,7 @@ Result ToplevelWindows::clientOrigin(WindowId window, int& x, int& y) {
     x = y = 0;
     if (!sway_) return withoutPlaces();
     std::string windowClass, title;
-    if (!connection_.alive()) return gone();
+    if (!connection_.alive()) return ConnectionGone(Service::Windows, desktop_);
     if (!describe(window, windowClass, title)) return Result::failure();
     std::vector<SwayWindow> windows;
     if (!treeOfSway(windows)) return withoutPlaces();

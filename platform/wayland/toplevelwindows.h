@@ -36,6 +36,7 @@ public:
         bool pendingMinimized = false, pendingActivated = false;
     };
     void add(zwlr_foreign_toplevel_handle_v1* handle);
+    void finished(); // the compositor ended the list
     void remove(Toplevel* toplevel);
 
 private:
@@ -43,7 +44,6 @@ private:
     bool describe(WindowId window, std::string& windowClass, std::string& title);
     // The listed window sway shows as this one of its tree; 0 when none.
     WindowId idOf(const SwayWindow& window);
-    Result gone() const;
     Result withoutPlaces() const;
 
     Connection& connection_;

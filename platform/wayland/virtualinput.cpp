@@ -79,8 +79,9 @@ VirtualInput::~VirtualInput() {
     if (context_) xkb_context_unref(context_);
 }
 
-Result VirtualInput::gone() const {
-    return Result::unavailable(UnavailableText(Service::Input, desktop_, "与 Wayland 合成器的连接已断开"));
+Result VirtualInput::noPointer() const {
+    return Result::unavailable(
+        UnavailableText(Service::Input, desktop_, "合成器不提供虚拟鼠标(zwlr_virtual_pointer_v1)"));
 }
 
 bool VirtualInput::readyPointer() {
@@ -133,10 +134,8 @@ Result VirtualInput::movePointer(int x, int y) {
             connection_.flush();
             made = true;
         }))
-        return gone();
-    if (!made)
-        return Result::unavailable(
-            UnavailableText(Service::Input, desktop_, "合成器不提供虚拟鼠标(zwlr_virtual_pointer_v1)"));
+        return ConnectionGone(Service::Input, desktop_);
+    if (!made) return noPointer();
     std::lock_guard<std::mutex> lock(positionMutex_);
     moved_ = true;
     x_ = x;
@@ -154,10 +153,8 @@ Result VirtualInput::mouseButton(MouseButton button, bool down) {
             connection_.flush();
             made = true;
         }))
-        return gone();
-    if (!made)
-        return Result::unavailable(
-            UnavailableText(Service::Input, desktop_, "合成器不提供虚拟鼠标(zwlr_virtual_pointer_v1)"));
+        return ConnectionGone(Service::Input, desktop_);
+    if (!made) return noPointer();
     return Result::success();
 }
 
@@ -199,7 +196,7 @@ Result VirtualInput::key(int virtualKey, bool down) {
             connection_.flush();
             outcome = Sent;
         }))
-        return gone();
+        return ConnectionGone(Service::Input, desktop_);
     switch (outcome) {
     case Sent:
         return Result::success();

@@ -34,7 +34,7 @@ private:
     bool readyPointer();  // on the connection's thread
     bool readyKeyboard(); // on the connection's thread
     void sendModifiers(bool numLockForEvent);
-    Result gone() const;
+    Result noPointer() const;
 
     Connection& connection_;
     std::string desktop_;

@@ -37,6 +37,10 @@ const wl_output_listener kOutputListener = {onGeometry, onMode, onDone, onScale}
 
 } // namespace
 
+Result ConnectionGone(Service service, const std::string& desktop) {
+    return Result::unavailable(UnavailableText(service, desktop, "与 Wayland 合成器的连接已断开"));
+}
+
 Layout LayoutOf(const std::list<Output>& outputs) {
     Layout layout;
     bool first = true;
@@ -180,6 +184,17 @@ bool Connection::call(const std::function<void()>& task) {
 
 void Connection::flush() {
     wl_display_flush(display_);
+}
+
+bool Connection::roundtrip() {
+    bool done = false;
+    wl_callback* callback = wl_display_sync(display_);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &listener, &done);
+    const bool answered = dispatchUntil([&done] { return done; }, 3000);
+    wl_callback_destroy(callback);
+    return answered;
 }
 
 bool Connection::dispatchOnce(int timeoutMs) {

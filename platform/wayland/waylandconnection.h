@@ -4,6 +4,9 @@
 // need no locks.
 #pragma once
 
+#include "platform/result.h"
+#include "platform/service.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,6 +43,9 @@ struct Layout {
 };
 Layout LayoutOf(const std::list<Output>& outputs);
 
+// What a service answers once the connection to the compositor is gone.
+platform::Result ConnectionGone(platform::Service service, const std::string& desktop);
+
 class Connection {
 public:
     Connection();
@@ -63,6 +69,9 @@ public:
     bool dispatchUntil(const std::function<bool()>& done, int timeoutMs);
     // Sends the requests made so far.
     void flush();
+    // Waits until the compositor has answered everything asked so far (lists and selections are then as they
+    // stand now); false when it does not answer.
+    bool roundtrip();
     wl_display* display() { return display_; }
     wl_seat* seat() { return seat_; }
     wl_shm* shm() { return shm_; }

@@ -50,6 +50,8 @@ public:
                 provideNone(service, "连不上 Wayland 合成器(WAYLAND_DISPLAY)");
             return;
         }
+        // Each service from the wlroots protocols where the compositor offers them; a desktop that gives the
+        // service another way (D-Bus, scripts of its own) provides it in their place.
         Connection& connection = *connection_;
         // GNOME's compositor speaks none of the protocols below: its services come through D-Bus.
         if (gnome::IsGnomeSession(connection.offers("gtk_shell1"))) {

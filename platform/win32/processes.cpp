@@ -2,11 +2,10 @@
 
 #include "widetext.h"
 
-#include <windows.h>
-
 #include <tlhelp32.h> // needs the types of windows.h
 
 #include <functional>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -25,7 +24,29 @@ void forEachProcessNamed(const std::string& exeName, const std::function<bool(DW
     CloseHandle(snapshot);
 }
 
+// The user the process runs as (a TOKEN_USER); empty when it cannot be read.
+std::vector<BYTE> userOf(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> user(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+    CloseHandle(token);
+    return user;
+}
+
+bool sameUser(const std::vector<BYTE>& one, const std::vector<BYTE>& other) {
+    return !one.empty() && !other.empty() &&
+           EqualSid(reinterpret_cast<const TOKEN_USER*>(one.data())->User.Sid,
+                    reinterpret_cast<const TOKEN_USER*>(other.data())->User.Sid);
+}
+
 } // namespace
+
+bool runsAsCallersUser(HANDLE process) {
+    return sameUser(userOf(process), userOf(GetCurrentProcess()));
+}
 
 int countProcessesByName(const std::string& exeName) {
     int count = 0;
@@ -38,19 +59,18 @@ int countProcessesByName(const std::string& exeName) {
 
 int terminateProcessByName(const std::string& exeName, bool skipSelf) {
     const DWORD self = GetCurrentProcessId();
-    int found = 0;
+    int ended = 0;
     forEachProcessNamed(exeName, [&](DWORD id) {
         if (skipSelf && id == self) return true;
-        found = 1;
-        // A process that cannot be opened (another user's, a protected one) still counts as found, as one
-        // that ends on its own meanwhile does.
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
-            TerminateProcess(process, 0);
-            CloseHandle(process);
-        }
-        return false;
+        // Only the user's own: another user's process of the same name neither shields them nor is ended, even
+        // by an administrator. One that cannot be opened or ended (a protected one) is passed over too.
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!process) return true;
+        if (runsAsCallersUser(process) && TerminateProcess(process, 0)) ended = 1;
+        CloseHandle(process);
+        return ended == 0;
     });
-    return found;
+    return ended;
 }
 
 } // namespace platform::win32

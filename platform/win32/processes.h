@@ -2,6 +2,8 @@
 // endprocess. Names compare exactly (case-sensitive), file name only.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace platform::win32 {
@@ -9,8 +11,12 @@ namespace platform::win32 {
 // 0 for an empty name or when no snapshot can be taken.
 int countProcessesByName(const std::string& exeName);
 
-// TerminateProcess (exit code 0) on the first match in the snapshot's order, the caller itself left out with
-// skipSelf. 1 when a match was found, 0 otherwise.
+// TerminateProcess (exit code 0) on the first match in the snapshot's order that runs as the caller's user and can
+// be ended, the caller itself left out with skipSelf. 1 when one was ended, 0 otherwise.
 int terminateProcessByName(const std::string& exeName, bool skipSelf);
+
+// Whether the process (opened with PROCESS_QUERY_LIMITED_INFORMATION) runs as the calling process's user; false
+// when that cannot be told.
+bool runsAsCallersUser(HANDLE process);
 
 } // namespace platform::win32

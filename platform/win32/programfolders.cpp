@@ -15,15 +15,9 @@ namespace platform::win32 {
 
 namespace {
 
-// A path in the code page; a name the code page cannot write is tried in its short (8.3) form.
+// The platform layer's paths are UTF-8: every name survives, whatever the ANSI code page.
 std::string systemPath(const std::wstring& path) {
-    std::string bytes = toSystemCodePage(path);
-    if (!bytes.empty() || path.empty()) return bytes;
-    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (needed == 0) return {};
-    std::vector<wchar_t> shortPath(needed);
-    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
-    return length > 0 && length < needed ? toSystemCodePage(std::wstring(shortPath.data(), length)) : std::string();
+    return narrow(path);
 }
 
 std::wstring withoutTrailingSeparator(std::wstring path) {

@@ -1,5 +1,5 @@
 // The program's own path, the user's folders for its files, and the console that feeds its input. Paths come
-// in the ANSI code page, as Windows names files in 8-bit strings; empty when the path cannot be written there.
+// in UTF-8, so that a name the ANSI code page cannot write survives.
 #pragma once
 
 #include "platform/platform.h"

@@ -33,16 +33,4 @@ std::string narrow(const std::wstring& text) {
     return bytes;
 }
 
-std::string toSystemCodePage(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    BOOL lossy = FALSE;
-    const int needed =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &lossy);
-    if (needed <= 0 || lossy) return {};
-    std::string bytes(static_cast<size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &bytes[0], needed, nullptr, nullptr);
-    return bytes;
-}
-
 } // namespace platform::win32

@@ -1,5 +1,5 @@
-// Text at the edge of the Win32 W functions: the platform layer's texts are UTF-8 and its paths are in the ANSI
-// code page; Windows names are UTF-16. Incoming bytes that are not valid UTF-8 are read in the ANSI code page.
+// Text at the edge of the Win32 W functions: the platform layer's texts and paths are UTF-8, Windows names are
+// UTF-16. Incoming bytes that are not valid UTF-8 are read in the ANSI code page.
 #pragma once
 
 #include <string>
@@ -11,9 +11,5 @@ std::wstring widen(const std::string& text);
 
 // UTF-16 to UTF-8.
 std::string narrow(const std::wstring& text);
-
-// UTF-16 to the ANSI code page, the system's encoding of file names in 8-bit strings. Empty when the text
-// holds a character that the code page cannot write.
-std::string toSystemCodePage(const std::wstring& text);
 
 } // namespace platform::win32

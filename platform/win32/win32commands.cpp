@@ -35,16 +35,27 @@ HANDLE startProcess(const std::wstring& program, const std::wstring& arguments) 
     return process.hProcess;
 }
 
+class CommandProcess : public RunningCommand {
+public:
+    explicit CommandProcess(HANDLE process) : process_(process) {}
+    ~CommandProcess() override { CloseHandle(process_); } // the command itself goes on
+    bool finished(int& exitCode) override {
+        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+        DWORD code = 0;
+        exitCode = GetExitCodeProcess(process_, &code) ? static_cast<int>(code) : -1;
+        return true;
+    }
+
+private:
+    HANDLE process_;
+};
+
 } // namespace
 
-int runCommandLine(const std::string& commandLine) {
+std::unique_ptr<RunningCommand> startCommandLine(const std::string& commandLine) {
     HANDLE process = startProcess(systemProgram(L"cmd.exe"), L"/c " + widen(commandLine));
-    if (!process) return -1;
-    WaitForSingleObject(process, INFINITE);
-    DWORD exitCode = 0;
-    const bool known = GetExitCodeProcess(process, &exitCode) != 0;
-    CloseHandle(process);
-    return known ? static_cast<int>(exitCode) : -1;
+    if (!process) return nullptr;
+    return std::make_unique<CommandProcess>(process);
 }
 
 bool startShutdownProgram(const std::string& arguments) {

@@ -143,8 +143,8 @@ Result Win32Platform::stopInputRecording() {
     return resultOf(recorder_->stop());
 }
 
-int Win32Platform::runCommand(const std::string& commandLine) {
-    return runCommandLine(commandLine);
+std::unique_ptr<RunningCommand> Win32Platform::startCommand(const std::string& commandLine) {
+    return startCommandLine(commandLine);
 }
 
 Result Win32Platform::startShutdown(const std::string& arguments) {

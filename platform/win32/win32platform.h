@@ -38,7 +38,7 @@ public:
     Result windowAt(int x, int y, WindowInfo& out) override;
     Result startInputRecording(InputEventHandler handler) override;
     Result stopInputRecording() override;
-    int runCommand(const std::string& commandLine) override;
+    std::unique_ptr<RunningCommand> startCommand(const std::string& commandLine) override;
     Result startShutdown(const std::string& arguments) override;
     bool pathExists(const std::string& pathPattern) override;
     std::string executablePath() override;

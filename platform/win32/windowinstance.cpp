@@ -1,5 +1,7 @@
 #include "windowinstance.h"
 
+#include "processes.h"
+
 #include <windows.h>
 
 #include <string>
@@ -18,14 +20,21 @@ std::wstring imagePath(HANDLE process) {
     return QueryFullProcessImageNameW(process, 0, path, &length) ? std::wstring(path, length) : std::wstring();
 }
 
-// Ends the process when it runs the same executable file as this one: an id in the block could name any process.
+std::wstring fileName(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Ends the process when it is this program, run by this user: an id in the block could name any process. The
+// program is known by its file name, so that another copy of it (an installed one and a build) is ended as well.
 bool endIfSameProgram(DWORD id) {
     if (id == 0 || id == GetCurrentProcessId()) return false;
     HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
     if (!process) return false;
-    const std::wstring other = imagePath(process);
-    const std::wstring self = imagePath(GetCurrentProcess());
-    const bool same = !other.empty() && CompareStringOrdinal(other.c_str(), -1, self.c_str(), -1, TRUE) == CSTR_EQUAL;
+    const std::wstring other = fileName(imagePath(process));
+    const std::wstring self = fileName(imagePath(GetCurrentProcess()));
+    const bool same = !other.empty() && CompareStringOrdinal(other.c_str(), -1, self.c_str(), -1, TRUE) == CSTR_EQUAL &&
+                      runsAsCallersUser(process);
     const bool ended = same && TerminateProcess(process, 0);
     if (ended) WaitForSingleObject(process, kEndTimeoutMs);
     CloseHandle(process);

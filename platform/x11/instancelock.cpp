@@ -1,5 +1,7 @@
 #include "instancelock.h"
 
+#include "processlist.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,12 +25,13 @@ pid_t holderOf(int fd) {
     return pid > 1 && pid != getpid() ? static_cast<pid_t>(pid) : 0;
 }
 
-// The holder's executable must be this one: a number left in the file could name any process.
-bool isSameProgram(pid_t pid) {
-    char self[4096] = {}, other[4096] = {};
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    return readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
-           readlink(link.c_str(), other, sizeof other - 1) > 0 && std::string(self) == std::string(other);
+// The holder must be this program, started by this user: a number left in the file could name any process. The
+// program is known by its name, so that another copy of it (an installed one and a build, or one replaced by an
+// update since it started) is the instance to end as well.
+bool isThisProgramOfUser(pid_t pid) {
+    const std::string name = executableNameOf(getpid());
+    uid_t user = 0;
+    return !name.empty() && executableNameOf(pid) == name && realUserOf(pid, user) && user == getuid();
 }
 
 } // namespace
@@ -45,7 +48,7 @@ int InstanceLock::claim(const std::string& folder) {
     int ended = 0;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const pid_t holder = holderOf(fd);
-        if (holder && isSameProgram(holder)) {
+        if (holder && isThisProgramOfUser(holder)) {
             kill(holder, SIGKILL);
             ended = 1;
         }

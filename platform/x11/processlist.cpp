@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <limits.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace platform::x11 {
@@ -40,7 +41,29 @@ std::string executableBaseName(const std::string& procDir) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The real user id of the process (who started it); false when its status cannot be read.
+bool realUserIn(const std::string& procDir, uid_t& user) {
+    std::ifstream in(procDir + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 4, "Uid:") != 0) continue;
+        std::istringstream ids(line.substr(4));
+        unsigned long real = 0;
+        if (!(ids >> real)) return false;
+        user = static_cast<uid_t>(real);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::string executableNameOf(pid_t pid) {
+    return executableBaseName("/proc/" + std::to_string(pid));
+}
+
+bool realUserOf(pid_t pid, uid_t& user) {
+    return realUserIn("/proc/" + std::to_string(pid), user);
+}
 
 std::vector<pid_t> processesNamed(const std::string& exeName) {
     std::vector<pid_t> found;
@@ -70,10 +93,15 @@ int countProcessesByName(const std::string& exeName) {
 
 int terminateProcessByName(const std::string& exeName, bool skipSelf) {
     const pid_t self = getpid();
+    const uid_t ownUser = getuid();
     for (pid_t pid : processesNamed(exeName)) {
         if (skipSelf && pid == self) continue;
-        ::kill(pid, SIGKILL);
-        return 1;
+        // Only the user's own: another user's process of the same name neither shields them nor is ended, even
+        // by a user who may end it.
+        uid_t user = 0;
+        if (!realUserOf(pid, user) || user != ownUser) continue;
+        if (::kill(pid, SIGKILL) == 0) return 1;
+        // Refused, or ended meanwhile: the next one.
     }
     return 0;
 }

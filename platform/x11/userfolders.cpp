@@ -14,10 +14,27 @@ namespace platform::x11 {
 
 namespace {
 
+// The folder itself, not what a symbolic link of that name points to (another user may own the link and turn it
+// elsewhere later): a folder of the user's that no one else may enter.
 bool isPrivateFolderOfUser(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 07777) == 0700;
+}
+
+// Makes the folder when nothing is at its name, then checks what is there.
+bool havePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) == 0) chmod(path.c_str(), 0700); // whatever the umask took away
+    return isPrivateFolderOfUser(path);
+}
+
+std::string sharedFallback() {
+    return "/tmp/runtime-" + std::to_string(getuid());
+}
+
+// In the user's own cache folder, where no other user can put anything at its name.
+std::string cacheFallback() {
+    return cacheHome() + "/Rendavoxil/runtime";
 }
 
 } // namespace
@@ -29,10 +46,16 @@ std::string executablePath() {
 }
 
 std::string runtimeFolder() {
-    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return set;
-    const std::string fallback = "/tmp/runtime-" + std::to_string(getuid());
-    mkdir(fallback.c_str(), 0700);
-    return isPrivateFolderOfUser(fallback) ? fallback : std::string();
+    // The session's folder is the session's to keep safe. A fallback (which the program hands on to its children
+    // in XDG_RUNTIME_DIR) is checked again at every use: the shared one may be gone and taken meanwhile.
+    const std::string shared = sharedFallback();
+    const std::string cache = cacheFallback();
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    if (set && *set && set != shared && set != cache) return set;
+    if (havePrivateFolder(shared)) return shared;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(cache).parent_path(), ignored);
+    return havePrivateFolder(cache) ? cache : std::string();
 }
 
 std::string dataFolder() {

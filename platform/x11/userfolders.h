@@ -8,8 +8,9 @@ namespace platform::x11 {
 
 // /proc/self/exe resolved; empty when it cannot be read.
 std::string executablePath();
-// $XDG_RUNTIME_DIR, or /tmp/runtime-<uid> made private to the user when the session has none; empty when
-// neither can be had safely.
+// $XDG_RUNTIME_DIR, or when the session has none /tmp/runtime-<uid>, made by the user and private to them (not a
+// symbolic link, the user's, mode 0700), else $XDG_CACHE_HOME/Rendavoxil/runtime under the same rule; empty when
+// none can be had safely. A fallback is checked at every call: call it at each use.
 std::string runtimeFolder();
 // $XDG_DATA_HOME/Rendavoxil (default ~/.local/share/Rendavoxil), made when missing.
 std::string dataFolder();

@@ -104,12 +104,27 @@ std::string configHome() {
 std::string dataHome() {
     return environmentOr("XDG_DATA_HOME", "/.local/share");
 }
+std::string cacheHome() {
+    return environmentOr("XDG_CACHE_HOME", "/.cache");
+}
+
+bool desktopEntryCanHold(const std::string& path) {
+    // A value holds no control character; tab, line feed and carriage return have escapes, the others none.
+    return std::none_of(path.begin(), path.end(),
+                        [](unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f; });
+}
 
 std::string desktopExecQuoted(const std::string& path) {
     // Inside the quotes '"', '`', '$' and '\' take a backslash; the value's own escaping then doubles every
-    // backslash, and '%' is written twice so that it is not taken for a field code.
+    // backslash, '%' is written twice so that it is not taken for a field code, and tab, line feed and carriage
+    // return are written as the value's escapes: written as they are, a line feed would end the Exec line and
+    // let the rest of the path stand as a line of its own.
     std::string quoted = "\"";
     for (char c : path) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            quoted += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+            continue;
+        }
         if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
         if (c == '\\') quoted += "\\\\\\";
         if (c == '%') quoted += '%';

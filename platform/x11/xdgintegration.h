@@ -6,10 +6,15 @@
 
 namespace platform::x11 {
 
-// $XDG_CONFIG_HOME (default ~/.config) and $XDG_DATA_HOME (default ~/.local/share).
+// $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default ~/.local/share) and $XDG_CACHE_HOME (default
+// ~/.cache).
 std::string configHome();
 std::string dataHome();
+std::string cacheHome();
 
+// Whether a desktop entry can name the program path in its Exec key: not when it holds a control character
+// other than tab, line feed and carriage return, which the format cannot carry.
+bool desktopEntryCanHold(const std::string& path);
 // Quotes a program path for the Exec key of a desktop entry, with the escapes the format asks for.
 std::string desktopExecQuoted(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "platform/x11/x11platform.h"
 #include "runtime/shippedfiles.h"
 #include "runtime/startupvalues.h"
+#include "support/processes.h"
 #include "support/programrun.h"
 #include "support/scriptharness.h"
 #include "support/windowsearch.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+#include <csignal>
 
 class Startup : public QObject {
     Q_OBJECT
@@ -37,6 +39,8 @@ private slots:
     void codePagesThatCannotServe();
     void fileNamesUseTheSystemEncoding();
     void windowLoadsNoGlDriver();
+    void signalEndsAConsoleRunDuringACommand_data();
+    void signalEndsAConsoleRunDuringACommand();
 };
 
 void Startup::commandLine_data() {
@@ -111,6 +115,11 @@ void Startup::shippedFiles() {
     WriteFile(dir.path() + "/bin/Learn", "user-guide.md", "beside");
     QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
     QVERIFY(!IsInstalledProgram(program));
+    // The Windows installer's uninstaller beside the program: an installation that keeps its Learn folder there.
+    WriteFile(dir.path() + "/bin", "uninstall.exe", "");
+    QVERIFY(IsInstalledProgram(program));
+    QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
+    QFile::remove(dir.path() + "/bin/uninstall.exe");
     QDir(dir.path()).mkpath("share/rendavoxil/examples"); // without the guide it is no installation
     QCOMPARE(ShippedFilesFolder(program), dir.path() + "/bin/Learn/");
     WriteFile(dir.path() + "/share/rendavoxil", "user-guide.md", "installed");
@@ -329,6 +338,40 @@ void Startup::windowLoadsNoGlDriver() {
     fileRun.waitForFinished(15000);
     QVERIFY(ReadFile(envFile).contains("XDG_RUNTIME_DIR="));
     QVERIFY(!ReadFile(envFile).contains("QT_XCB_GL_INTEGRATION"));
+}
+
+void Startup::signalEndsAConsoleRunDuringACommand_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT, as Ctrl+C in the terminal") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// A terminal's Ctrl+C reaches the whole foreground group; here it goes to the program alone, so that the command
+// shows that it is left running.
+void Startup::signalEndsAConsoleRunDuringACommand() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const SleepCommand command = UniqueSleepCommand();
+    ProgramOptions options;
+    options.arguments = QStringList{
+        "--console", WriteFile(dir.path(), "s.rvx",
+                               QStringLiteral("cmd(\"%1\")\nprintf(\"after\")\n").arg(command.line()).toUtf8())};
+    // The program starts with the signal's default action, even where this test runs in the background with
+    // SIGINT ignored, which the program would inherit.
+    struct sigaction given {
+    }, plain{};
+    plain.sa_handler = SIG_DFL;
+    sigaction(signal, &plain, &given);
+    ProgramRun run(options);
+    sigaction(signal, &given, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 20000);
+    ::kill(static_cast<pid_t>(run.process().processId()), signal);
+    const ConsoleResult result = run.finish(3000);
+    const QList<qint64> left = ProcessesMentioning(command.duration);
+    SignalAll(left, SIGKILL);
+    QVERIFY2(!result.timedOut, "the run waited for the command");
+    QCOMPARE(result.out, QString());
+    QVERIFY2(!left.isEmpty(), "the command was ended with the run");
 }
 
 QTEST_GUILESS_MAIN(Startup)

@@ -254,7 +254,7 @@ void DesktopStatements::processesAndCommands() {
     // The program never ends itself; no arguments would power the machine off on Linux.
     QCOMPARE(CallsOf(harness.desktop),
              (QStringList{"terminateProcessByName Jotter.exe skipSelf", "terminateProcessByName jotter.exe skipSelf",
-                          "startShutdown -r now", "runCommand echo 中文"}));
+                          "startShutdown -r now", "startCommand echo 中文"}));
     QVERIFY(harness.desktop.processes.empty());
 }
 

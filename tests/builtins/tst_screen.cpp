@@ -126,6 +126,7 @@ private slots:
     void recognise_data();
     void recognise();
     void recogniseAsStatementAndDouble();
+    void recogniseReadsAChangedFileAgain();
     void recogniseErrors_data();
     void recogniseErrors();
     void recogniseChangeKeepsItsBaselineAcrossRuns();
@@ -312,6 +313,23 @@ void ScreenBuiltins::recognise() {
     QCOMPARE(lastErrorText(result), QString());
     QCOMPARE(result.printed, QStringList{QString::number(found)});
     QCOMPARE(moves(harness.desktop), found ? QStringList{"movePointer 125 94"} : QStringList{});
+}
+
+void ScreenBuiltins::recogniseReadsAChangedFileAgain() {
+    // A run keeps what it worked out from a picture file; replaced by another picture, the file is read anew.
+    QImage other(12, 6, QImage::Format_RGB32);
+    other.fill(qRgb(250, 0, 250)); // nowhere on the screen
+    QVERIFY(other.save(path("other.png")));
+    QFile::remove(path("kept.png"));
+    QVERIFY(QFile::copy(path("picture.png"), path("kept.png")));
+    ScriptHarness harness;
+    const ScriptResult result = run(harness, "string p = \"DIR/kept.png\"\n"
+                                             "int a = recognise(p)\nint b = recognise(p)\n"
+                                             "filecopy(\"DIR/other.png\", p)\nint c = recognise(p)\n"
+                                             "filecopy(\"DIR/picture.png\", p)\nint d = recognise(p)\n"
+                                             "printf(a + \",\" + b + \",\" + c + \",\" + d)");
+    QCOMPARE(lastErrorText(result), QString());
+    QCOMPARE(result.printed, QStringList{"1,1,0,1"});
 }
 
 void ScreenBuiltins::recogniseAsStatementAndDouble() {

@@ -48,6 +48,7 @@ private slots:
     void initTestCase();
     void officeLivesAsLongAsItsRun();
     void killedProgramTakesItsOfficeAlong();
+    void staleProfilesAreSweptLiveOnesKept();
     void officeThatNeverAnswersFailsInItsTimeLimit();
     void officeThatEndsAtOnceFails();
     void officeThatCrashesEndsTheRunWithALineError();
@@ -85,8 +86,42 @@ msleep(1000)
     const ConsoleResult result = run.finish();
     QCOMPARE(result.exitCode, 0);
     QVERIFY(ProcessesMentioning(run.marker()).isEmpty()); // the end of the run ended the second one
-    QVERIFY2(QDir(folder("lives") + "/tmp").entryList({"rendavoxil-office-*"}, QDir::Dirs).isEmpty(),
-             "a profile folder was left behind");
+    // Neither the profile folders nor the office's own temporary folders are left behind.
+    const QStringList left =
+        QDir(folder("lives") + "/tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+}
+
+// The profile of a program that was killed is swept by the next program's office; the profile of an office that
+// still works is not.
+void OfficeProcess::staleProfilesAreSweptLiveOnesKept() {
+    const QString tmp = folder("sweep") + "/tmp";
+    const auto profiles = [&tmp] { return QDir(tmp).entryList({"rendavoxil-office-*"}, QDir::Dirs); };
+    ScriptProcess killed(folder("sweep"), "excelcall(\"invisible\")\nprintf(\"up\")\nmsleep(60000)\n");
+    QVERIFY(killed.waitForLine("up"));
+    killed.process().kill();
+    QVERIFY(killed.process().waitForFinished(5000));
+    QVERIFY(noneLeftWithin(killed.marker(), 5000));
+    const QStringList stale = profiles();
+    QCOMPARE(stale.size(), 1);
+
+    ScriptProcess working(folder("sweep"), R"(excelcall("invisible")
+printf("up")
+msleep(1500)
+wb1("add")
+int set = wb1cellset(1,1,1,"Value","kept")
+printf(wb1cellget(1,1,1,"Value"))
+)");
+    QVERIFY(working.waitForLine("up"));
+    ScriptProcess next(folder("sweep"), "excelcall(\"invisible\")\nprintf(\"done\")\n");
+    const ConsoleResult swept = next.finish();
+    QCOMPARE(swept.exitCode, 0);
+    QVERIFY2(!profiles().contains(stale.first()), "the killed program's profile was not swept");
+    QCOMPARE(profiles().size(), 1); // the working office's
+    const ConsoleResult worked = working.finish();
+    QCOMPARE(worked.out, QString("up\nkept\n"));
+    QCOMPARE(worked.exitCode, 0);
+    QVERIFY(profiles().isEmpty());
 }
 
 void OfficeProcess::killedProgramTakesItsOfficeAlong() {

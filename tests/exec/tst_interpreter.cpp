@@ -243,14 +243,33 @@ void Interpreter::unrecognisedStatements() {
 }
 
 void Interpreter::stepSignals() {
+    // A loop of about half a second: the count comes at the start, then at most every 50 ms, each time the
+    // number of statements completed when it is sent.
     ScriptHarness harness;
-    QString script;
-    for (int i = 0; i < 33; ++i)
-        script += QStringLiteral("printf(%1)\n").arg(i);
-    const ScriptResult r = harness.run(script);
-    QCOMPARE(r.printed.size(), 33);
-    QCOMPARE(r.stepSignals, (QList<int>{0, 11, 22, 33}));
+    QElapsedTimer clock;
+    QList<qint64> times;
+    QList<int> counted;
+    QObject guard;
+    QObject::connect(
+        harness.thread.get(), &QInstructionThread::Signal_StepNum, &guard,
+        [&](int steps) {
+            times.append(clock.elapsed());
+            counted.append(harness.thread->context().state.stepCount);
+        },
+        Qt::DirectConnection);
+    clock.start();
+    const ScriptResult r = harness.run("int i = 0\nwhile(i < 250)\n{\ni++\nmsleep(2)\n}");
+    const qint64 lasted = clock.elapsed();
     QVERIFY(r.errors.isEmpty());
+    QCOMPARE(r.stepSignals.first(), 0);
+    QVERIFY2(r.stepSignals.size() >= 3, qPrintable(QString::number(r.stepSignals.size())));
+    QVERIFY(r.stepSignals.size() <= lasted / QInstructionThread::kStepSignalMs + 1);
+    for (int k = 1; k < r.stepSignals.size(); ++k) {
+        QCOMPARE(r.stepSignals[k], counted[k]); // the count as it stood
+        QVERIFY(r.stepSignals[k] > r.stepSignals[k - 1]);
+        QVERIFY2(times[k] - times[k - 1] >= QInstructionThread::kStepSignalMs - 1,
+                 qPrintable(QString::number(times[k] - times[k - 1])));
+    }
 }
 
 void Interpreter::errorEndsTheRun() {

@@ -1,6 +1,9 @@
-// Integer and floating-point expressions and their two helpers.
+// Integer and floating-point expressions and their two helpers (the plans' scans and the reference's plain
+// ones).
 #include "evalcontext.h"
 #include "expr/arithmetic.h"
+#include "expr/textscan.h"
+#include "support/referenceevaluators.h"
 
 #include <QtTest>
 #include <climits>
@@ -183,7 +186,9 @@ void Arithmetic::firstParenGroup_data() {
 void Arithmetic::firstParenGroup() {
     QFETCH(QString, text);
     QFETCH(QString, group);
-    QCOMPARE(FirstParenGroup(text), group);
+    const Span found = FirstParenGroupSpan(TextCodes{text});
+    QCOMPARE(text.mid(found.begin, found.size()), group);
+    QCOMPARE(reference::FirstParenGroup(text), group);
 }
 
 void Arithmetic::firstProductTerm_data() {
@@ -208,7 +213,9 @@ void Arithmetic::firstProductTerm_data() {
 void Arithmetic::firstProductTerm() {
     QFETCH(QString, text);
     QFETCH(QString, term);
-    QCOMPARE(FirstProductTerm(text), term);
+    const Span found = FirstProductTermSpan(TextCodes{text});
+    QCOMPARE(text.mid(found.begin, found.size()), term);
+    QCOMPARE(reference::FirstProductTerm(text), term);
 }
 
 QTEST_APPLESS_MAIN(Arithmetic)

@@ -25,9 +25,11 @@ void Conditions::init() {
     harness_ = std::make_unique<ScriptHarness>();
     context_ = &harness_->thread->context();
     context_->running = true;
-    context_->intVars = {{"x", 5}, {"z", 0}, {"m", -1}, {"k", 0}};
-    context_->doubleVars = {{"d", 2.5}};
-    context_->stringVars = {{"s", "hello"}, {"n", "42"}};
+    for (const auto& [name, value] : {std::pair<const char*, int>{"x", 5}, {"z", 0}, {"m", -1}, {"k", 0}})
+        context_->intVars.insert(name, value);
+    context_->doubleVars.insert("d", 2.5);
+    context_->stringVars.insert("s", "hello");
+    context_->stringVars.insert("n", "42");
 }
 
 void Conditions::decides_data() {

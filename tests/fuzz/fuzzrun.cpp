@@ -14,6 +14,7 @@
 #include "runtime/localcodec.h"
 #include "runtime/startupvalues.h"
 #include "sandbox.h"
+#include "support/referenceevaluators.h"
 #include "support/silentemitter.h"
 
 #include <QCoreApplication>
@@ -161,13 +162,8 @@ public:
     ScriptRunner() : thread_(desktop_) {
         thread_.setStartDelay(0);
         thread_.context().instantWaits = true;
+        thread_.context().stepLimit = kMaxSteps;
         setUpDesktop(desktop_);
-        QObject::connect(
-            &thread_, &QInstructionThread::Signal_StepNum, &thread_,
-            [this](int steps, int) {
-                if (steps > kMaxSteps) thread_.requestStop();
-            },
-            Qt::DirectConnection);
         // refresh rebuilds the list from the input, as the window does from its editor. The input does not
         // change during its run, so it is prepared once: a loop of refreshes would otherwise spend its steps
         // preparing the same text again (a few milliseconds each for long inputs in this build).
@@ -274,59 +270,67 @@ public:
 // What an evaluation leaves to compare: its value as text, its line errors and the variables after it.
 QString outcomeOf(RunContext& context, const QString& value, const QStringList& errors) {
     QString outcome = value + QLatin1Char('\n') + errors.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    for (auto it = context.intVars.cbegin(); it != context.intVars.cend(); ++it)
+    const auto ints = context.intVars.toMap();
+    const auto doubles = context.doubleVars.toMap();
+    const auto strings = context.stringVars.toMap();
+    const auto lists = context.listVars.toMap();
+    for (auto it = ints.cbegin(); it != ints.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + QString::number(it.value()) + QLatin1Char(';');
-    for (auto it = context.doubleVars.cbegin(); it != context.doubleVars.cend(); ++it)
+    for (auto it = doubles.cbegin(); it != doubles.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + QString::number(it.value(), 'g', 17) + QLatin1Char(';');
-    for (auto it = context.stringVars.cbegin(); it != context.stringVars.cend(); ++it)
+    for (auto it = strings.cbegin(); it != strings.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + it.value() + QLatin1Char(';');
-    for (auto it = context.listVars.cbegin(); it != context.listVars.cend(); ++it)
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
         outcome += it.key() + QLatin1Char('=') + it.value().join(QLatin1Char('|')) + QLatin1Char(';');
     return outcome;
 }
 
-class CacheComparer {
+class ReferenceComparer {
 public:
-    CacheComparer()
-        : keyCodes_(BuildKeyCodes()), kept_(desktop_, keptErrors_, keyCodes_, TheLanguage()),
-          anew_(desktop_, anewErrors_, keyCodes_, TheLanguage()) {
-        kept_.textCaches = true;
-        anew_.textCaches = false;
-        kept_.instantWaits = anew_.instantWaits = true;
+    ReferenceComparer()
+        : keyCodes_(BuildKeyCodes()), planned_(desktop_, plannedErrors_, keyCodes_, TheLanguage()),
+          reference_(desktop_, referenceErrors_, keyCodes_, TheLanguage()) {
+        planned_.instantWaits = reference_.instantWaits = true;
         setUpDesktop(desktop_);
     }
 
     void compare(Watchdog& watchdog, const QString& text) {
         using Evaluation = std::function<QString(RunContext&)>;
-        const Evaluation evaluations[] = {
-            [&](RunContext& c) { return QString::number(EvalIntExpression(c, text)); },
-            [&](RunContext& c) {
-                const double value = EvalDoubleExpression(c, text);
-                return std::isnan(value) ? QStringLiteral("nan") : QString::number(value, 'g', 17);
-            },
-            [&](RunContext& c) { return EvalStringExpression(c, text); },
-            [&](RunContext& c) { return QString::number(EvalCondition(c, text)); },
-            [&](RunContext& c) { return EvalListExpression(c, text).join(QLatin1Char('|')); },
+        const auto number = [](double value) {
+            return std::isnan(value) ? QStringLiteral("nan") : QString::number(value, 'g', 17);
+        };
+        // The interpreter's evaluator and the reference's, in pairs.
+        const Evaluation evaluations[][2] = {
+            {[&](RunContext& c) { return QString::number(EvalIntExpression(c, text)); },
+             [&](RunContext& c) { return QString::number(reference::EvalIntExpression(c, text)); }},
+            {[&](RunContext& c) { return number(EvalDoubleExpression(c, text)); },
+             [&](RunContext& c) { return number(reference::EvalDoubleExpression(c, text)); }},
+            {[&](RunContext& c) { return EvalStringExpression(c, text); },
+             [&](RunContext& c) { return reference::EvalStringExpression(c, text); }},
+            {[&](RunContext& c) { return QString::number(EvalCondition(c, text)); },
+             [&](RunContext& c) { return QString::number(reference::EvalCondition(c, text)); }},
+            {[&](RunContext& c) { return EvalListExpression(c, text).join(QLatin1Char('|')); },
+             [&](RunContext& c) { return reference::EvalListExpression(c, text).join(QLatin1Char('|')); }},
         };
         const char* const names[] = {"integer", "floating point", "string", "condition", "list"};
         static_assert(std::size(names) == std::size(evaluations));
         for (size_t which = 0; which < std::size(evaluations); ++which)
             for (int set = 0; set < 2; ++set) {
                 bool cut = false;
-                const QString kept = run(watchdog, kept_, keptErrors_, evaluations[which], set, cut);
-                const QString anew = run(watchdog, anew_, anewErrors_, evaluations[which], set, cut);
-                if (!cut && kept != anew) {
+                const QString planned = run(watchdog, planned_, plannedErrors_, evaluations[which][0], set, cut);
+                const QString expected = run(watchdog, reference_, referenceErrors_, evaluations[which][1], set, cut);
+                if (!cut && planned != expected) {
                     std::fprintf(stderr,
-                                 "The %s evaluator, variables %d, differs with the caches:\n%s\nand without:\n%s\n",
-                                 names[which], set, kept.toUtf8().constData(), anew.toUtf8().constData());
+                                 "The %s evaluator, variables %d, differs from the reference:\n%s\nreference:\n%s\n",
+                                 names[which], set, planned.toUtf8().constData(), expected.toUtf8().constData());
                     std::abort();
                 }
             }
-        // The cache ends with the input, as it ends with a run.
-        kept_.endExtensions();
-        anew_.endExtensions();
-        kept_.clearVariables();
-        anew_.clearVariables();
+        // The plans end with the input, as they end with a run.
+        planned_.endExtensions();
+        reference_.endExtensions();
+        planned_.clearVariables();
+        reference_.clearVariables();
         cleanUp(desktop_);
     }
 
@@ -347,9 +351,9 @@ private:
     }
 
     platform::fake::FakePlatform desktop_;
-    ErrorRecorder keptErrors_, anewErrors_;
+    ErrorRecorder plannedErrors_, referenceErrors_;
     QMap<QString, int> keyCodes_;
-    RunContext kept_, anew_;
+    RunContext planned_, reference_;
 };
 
 // Names whose value may change from one evaluation to the next, or that act outside the run.
@@ -363,9 +367,9 @@ bool changesBetweenEvaluations(const QString& text) {
 
 } // namespace
 
-void EvaluateBothWays(const QString& text) {
+void EvaluateWithReference(const QString& text) {
     static Watchdog& watchdog = environment();
-    static CacheComparer comparer;
+    static ReferenceComparer comparer;
     if (changesBetweenEvaluations(text)) return;
     comparer.compare(watchdog, text);
 }

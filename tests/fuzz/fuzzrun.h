@@ -27,12 +27,12 @@ void RunScript(const QString& text);
 // the three term chains) in one run context, with a few variables of each kind set, under the same limits.
 void EvaluateEverywhere(const QString& text);
 
-// Evaluates text with the integer, floating point, string, condition and list evaluators, each from two sets
-// of variables, with the run's text caches (what was decided for the first set is reused for the second) and
-// deciding it anew; aborts when values, line errors or variables differ. Texts that name a function with effects
-// outside the run or a changing value (files, tables, requests, dialogs, dates, special variables) are left
-// out.
-void EvaluateBothWays(const QString& text);
+// Evaluates text with the integer, floating point, string, condition and list evaluators, each from two sets of
+// variables, through the interpreter's plans (what was planned for the first set is reused for the second) and
+// through the reference evaluators; aborts when values, line errors or variables differ. Texts that name a
+// function with effects outside the run or a changing value (files, tables, requests, dialogs, dates, special
+// variables) are left out.
+void EvaluateWithReference(const QString& text);
 
 // Enough for a loop to take each of its branches many times; few enough that an input that loops for ever
 // (most scripts that loop, once mutated) costs milliseconds, not a good part of a second.

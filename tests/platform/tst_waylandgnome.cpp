@@ -8,6 +8,7 @@
 #include "support/gnomesession.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
+#include "support/xclipboard.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -288,6 +289,12 @@ void WaylandOnGnome::clipboardBothWaysAndPastTheRun() {
     // The run has ended; the text stays for whoever pastes it (wl-paste needs a keyboard of its own).
     QVERIFY(holdKeyboard());
     QTRY_COMPARE(tool("wl-paste", {"-n"}), QStringLiteral("片段 text"));
+    const auto holdsHere = [this] {
+        for (const QString& file : ClipboardHolderFiles())
+            if (file.startsWith(session_.runtimeFolder())) return true;
+        return false;
+    };
+    QVERIFY(holdsHere());
     TestProcess copier;
     copier.process().setProcessEnvironment(session_.environment());
     copier.process().start("wl-copy", {"--foreground", "from another program"});
@@ -295,7 +302,7 @@ void WaylandOnGnome::clipboardBothWaysAndPastTheRun() {
     // wl-copy's window has to get the focus once: a paste every moment would keep taking it away.
     QTRY_COMPARE_WITH_TIMEOUT((QTest::qWait(500), tool("wl-paste", {"-n"})), QStringLiteral("from another program"),
                               10000);
-    QTRY_VERIFY(!ClipboardHolderRuns()); // the program's holder let go
+    QTRY_VERIFY(!holdsHere()); // the program's holder let go
     QCOMPARE(runScript("printf(var_clipboard)\n").out, QStringLiteral("from another program\n"));
     QCOMPARE(runScript("clipboard(\"\")\nprintf(\"[\"+var_clipboard+\"]\")\n").out, QStringLiteral("[]\n"));
     int pasted = 0;

@@ -6,6 +6,7 @@
 #include "support/compositoruser.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
+#include "support/xclipboard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +53,10 @@ QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) con
     environment.insert("WAYLAND_DISPLAY", "wayland-1");
     environment.insert("SWAYSOCK", swaySocket_);
     environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
+    // Under the sanitizers the leaks of Qt's Wayland platform are told by the library they come from, which only
+    // the slow unwinder reaches through libwayland-client (tools/lsan.supp).
+    const QString sanitizer = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
+    if (!sanitizer.isEmpty()) environment.insert("ASAN_OPTIONS", sanitizer + ":fast_unwind_on_malloc=0");
     environment.insert(extra);
     return user_.environment(environment);
 }
@@ -181,9 +186,22 @@ void WaylandOnSway::grabsMatchGrim() {
 }
 
 void WaylandOnSway::clipboardBothWaysAndPastTheRun() {
-    QCOMPARE(runScript("clipboard(\"片段 text\")\n").exitCode, 0);
-    // The run has ended; the text stays for whoever pastes it.
+    // Through a pipe, which ends with the run: the holder that keeps the text does not keep the pipe open.
+    const QString script = user_.writeFile("clipboard.rvx", "clipboard(\"片段 text\")\nprintf(\"set\")\n");
+    const ConsoleResult piped = RunProgram(
+        user_.options("sh", {"-c", QStringLiteral("'%1' --console '%2' | cat").arg(RENDAVOXIL_BINARY, script)},
+                      session()),
+        20000);
+    QCOMPARE(piped.out, QStringLiteral("set\n"));
+    QVERIFY(!piped.timedOut);
+    // The run has ended; the text stays for whoever pastes it, with a holder the run left.
     QCOMPARE(tool("wl-paste", {"-n"}), QStringLiteral("片段 text"));
+    const auto holdsHere = [this] {
+        for (const QString& file : ClipboardHolderFiles())
+            if (file.startsWith(user_.runtimeFolder())) return true;
+        return false;
+    };
+    QVERIFY(holdsHere());
 
     TestProcess copier;
     user_.start(copier.process(), "wl-copy", {"--foreground", "from another program"}, session());
@@ -191,7 +209,7 @@ void WaylandOnSway::clipboardBothWaysAndPastTheRun() {
     QTRY_COMPARE(tool("wl-paste", {"-n"}), QStringLiteral("from another program"));
     QCOMPARE(runScript("printf(var_clipboard)\n").out, QStringLiteral("from another program\n"));
     // The program's holder let go when another program took the clipboard.
-    QTRY_VERIFY(!ClipboardHolderRuns());
+    QTRY_VERIFY(!holdsHere());
 
     QCOMPARE(runScript("clipboard(\"\")\nprintf(\"[\"+var_clipboard+\"]\")\n").out, QStringLiteral("[]\n"));
     int pasted = 0;

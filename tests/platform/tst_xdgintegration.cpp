@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -36,6 +37,9 @@ private slots:
     void removedAssociationEdit();
     void execQuoting_data();
     void execQuoting();
+    void desktopStartsTheProgramAtItsPath_data();
+    void desktopStartsTheProgramAtItsPath();
+    void pathsNoEntryCanHoldAreRefused();
     void openingWithTheDesktop_data();
     void openingWithTheDesktop();
 
@@ -180,18 +184,72 @@ void XdgIntegration::execQuoting() {
     QTEST(QString::fromStdString(platform::x11::desktopExecQuoted(path.toStdString())), "quoted");
 }
 
+void XdgIntegration::desktopStartsTheProgramAtItsPath_data() {
+    QTest::addColumn<QString>("folder"); // of the program, in the temporary folder
+    QTest::newRow("line feed before a forged Exec line") << "x\nExec=touch forged #";
+    QTest::newRow("carriage return before a forged Exec line") << "x\rExec=touch forged #";
+    QTest::newRow("tab") << "a\tb";
+}
+
+// What the desktop's own launcher (GLib's, through gio) starts from the two entries: the program at its path with
+// its arguments, and nothing else.
+void XdgIntegration::desktopStartsTheProgramAtItsPath() {
+    QFETCH(QString, folder);
+    QDir(home_->path()).mkpath(folder);
+    const QString program = home_->filePath(folder + "/rendavoxil");
+    const QString started = home_->filePath("started");
+    writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + started + "'\n");
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QCOMPARE(desktop_->integration().setAutostart(true, QFile::encodeName(program).toStdString()).status(),
+             platform::Status::Ok);
+    QCOMPARE(desktop_->integration().setFileAssociation(true, QFile::encodeName(program).toStdString()).status(),
+             platform::Status::Ok);
+    const QString script = home_->filePath("a.rvx");
+    const struct {
+        QString entry;
+        QStringList given; // to gio launch after the entry
+        QStringList expected;
+    } launches[] = {{config_ + "/autostart/rendavoxil.desktop", {}, {"-autorun"}},
+                    {data_ + "/applications/rendavoxil-open-rvx.desktop", {script}, {script}}};
+    for (const auto& launch : launches) {
+        QFile::remove(started);
+        QProcess gio;
+        gio.setWorkingDirectory(home_->path()); // where a forged "touch forged" would leave its file
+        gio.start("gio", QStringList{"launch", launch.entry} + launch.given);
+        QVERIFY(gio.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started) || QFile::exists(home_->filePath("forged")), 10000);
+        QTest::qWait(100); // the whole record
+        QVERIFY2(!QFile::exists(home_->filePath("forged")), "the desktop ran a forged command");
+        QCOMPARE(readAll(started), (QStringList{program} + launch.expected).join('\n') + '\n');
+    }
+}
+
+// A control character that the format has no escape for cannot be written: the options are refused, and no
+// entry is written.
+void XdgIntegration::pathsNoEntryCanHoldAreRefused() {
+    for (const char* path : {"/opt/rvx\x01/rendavoxil", "/opt/rvx\x7f/rendavoxil", "/opt/\x1b[31m/rendavoxil"}) {
+        QVERIFY(QString::fromStdString(desktop_->integration().setAutostart(true, path).reason()).contains("控制字符"));
+        QCOMPARE(desktop_->integration().setAutostart(true, path).status(), platform::Status::NotAvailable);
+        QCOMPARE(desktop_->integration().setFileAssociation(true, path).status(), platform::Status::NotAvailable);
+    }
+    QVERIFY(!QFile::exists(config_ + "/autostart/rendavoxil.desktop"));
+    QVERIFY(!QFile::exists(data_ + "/applications/rendavoxil-open-rvx.desktop"));
+    // Switching off needs no path.
+    QCOMPARE(desktop_->integration().setAutostart(false, "/opt/rvx\x01/rendavoxil").status(), platform::Status::Ok);
+}
+
 void XdgIntegration::openingWithTheDesktop_data() {
     QTest::addColumn<QString>("opener"); // the stand-in xdg-open's script, empty for none at all
-    QTest::addColumn<bool>("opened");
-    QTest::newRow("opened") << "echo \"$1\" > \"$0.args\"; exit 0" << true;
-    QTest::newRow("no application for it") << "exit 3" << false;
-    QTest::newRow("runs the application itself") << "exec /bin/sleep 3" << true;
-    QTest::newRow("no opener installed") << "" << false;
+    QTest::addColumn<int>("status");     // a platform::Status
+    QTest::newRow("opened") << "echo \"$1\" > \"$0.args\"; exit 0" << int(platform::Status::Ok);
+    QTest::newRow("no application for it") << "exit 3" << int(platform::Status::Failed);
+    QTest::newRow("runs the application itself") << "exec /bin/sleep 3" << int(platform::Status::Ok);
+    QTest::newRow("no opener installed") << "" << int(platform::Status::NotAvailable);
 }
 
 void XdgIntegration::openingWithTheDesktop() {
     QFETCH(QString, opener);
-    QFETCH(bool, opened);
+    QFETCH(int, status);
     const QString bin = home_->filePath("bin");
     QDir().mkpath(bin);
     if (!opener.isEmpty()) {
@@ -201,9 +259,9 @@ void XdgIntegration::openingWithTheDesktop() {
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8()); // nothing else: a system opener must not answer instead
-    const platform::Result status = desktop_->opener().openExternally("file:///tmp/a%20b");
+    const platform::Result answer = desktop_->opener().openExternally("file:///tmp/a%20b");
     qputenv("PATH", path);
-    QCOMPARE(status == platform::Status::Ok, opened);
+    QCOMPARE(int(answer.status()), status);
     if (QTest::currentDataTag() == QByteArray("opened"))
         QCOMPARE(readAll(bin + "/xdg-open.args"), QString("file:///tmp/a%20b\n"));
 }

@@ -5,7 +5,12 @@
 // dialogs), and why it does not run here ("// skip: reason"). A script with an expected error must exit
 // with 1, others with 0; each has a short time limit. Every ```rvx example of the user guide runs the same
 // way, so that the guide cannot promise what does not work; the guide writes "// 输出：" for expect and
-// "// 出错：" for expect error.
+// "// 出错：" for expect error. A system's name in brackets after the word ("// expect (windows): a\b.txt",
+// "// 输出（Linux）：a/b.txt") keeps the line for that system only.
+//
+// With RENDAVOXIL_TEST_WINE (wine's loader) and RENDAVOXIL_TEST_WINDOWS_PROGRAM (Rendavoxil.exe) set, the
+// scripts run against the Windows program under wine, and the lines for Windows apply; its line ends (CR LF)
+// count as LF.
 #include "support/programrun.h"
 
 #include <QDir>
@@ -22,6 +27,17 @@ constexpr int kTimeLimitMs = 30000;
 
 const QString kGuide = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md");
 
+// The Windows program under wine, when the environment names both.
+struct WindowsProgram {
+    QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
+    QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
+    bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
+};
+
+QString systemName() {
+    return WindowsProgram().used() ? QStringLiteral("windows") : QStringLiteral("linux");
+}
+
 struct Directives {
     QStringList out;
     QStringList err;
@@ -32,11 +48,13 @@ struct Directives {
 Directives directivesOf(const QString& script) {
     Directives d;
     static const QRegularExpression line(
-        QStringLiteral(R"(//\s*(expect|expect error|stdin|skip|输出|出错)\s*[:：](.*)$)"));
+        QStringLiteral(R"(//\s*(expect|expect error|stdin|skip|输出|出错)\s*(?:[(（]\s*(\w+)\s*[)）])?\s*[:：](.*)$)"));
+    const QString system = systemName();
     for (const QString& text : script.split('\n')) {
         const QRegularExpressionMatch m = line.match(text);
         if (!m.hasMatch()) continue;
-        QString value = m.captured(2);
+        if (!m.captured(2).isEmpty() && m.captured(2).compare(system, Qt::CaseInsensitive) != 0) continue;
+        QString value = m.captured(3);
         if (value.startsWith(' ')) value.remove(0, 1);
         if (value.endsWith('\r')) value.chop(1);
         const QString kind = m.captured(1);
@@ -73,6 +91,7 @@ std::vector<std::pair<QString, QString>> guideExamples() {
 }
 
 QStringList linesOf(QString text) {
+    if (WindowsProgram().used()) text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
@@ -123,6 +142,11 @@ void GoldenScripts::initTestCase() {
             QDir().mkpath(home);
             ProgramOptions options;
             options.arguments = QStringList{QStringLiteral("--console"), path};
+            const WindowsProgram windows;
+            if (windows.used()) {
+                options.program = windows.wine;
+                options.arguments.prepend(windows.program);
+            }
             options.environment.insert(QStringLiteral("RENDAVOXIL_HOME"), home);
             options.workingDirectory = home;
             options.standardInput = d.input;
@@ -146,6 +170,10 @@ void GoldenScripts::script() {
     if (!expected.skipReason.isEmpty()) QSKIP(qPrintable(expected.skipReason));
     const ConsoleResult& actual = outcomes_.at(name);
     QVERIFY2(!actual.timedOut, "the script ran past its time limit");
+    if (linesOf(actual.out) != expected.out || linesOf(actual.err) != expected.err)
+        qWarning().noquote() << "exit code" << actual.exitCode << "\nstandard output:\n"
+                             << actual.out << "\nstandard error:\n"
+                             << actual.err;
     QCOMPARE(linesOf(actual.out), expected.out);
     QCOMPARE(linesOf(actual.err), expected.err);
     QCOMPARE(actual.exitCode, expected.err.isEmpty() ? 0 : 1);

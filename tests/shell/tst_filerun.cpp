@@ -1,12 +1,15 @@
 // Opening a script file with the program (the real binary on the test display): the file runs without a
 // window; an error is shown once in a box, and the program ends when the run or the box ends.
 #include "support/privatedesktop.h"
+#include "support/processes.h"
 #include "support/windowsearch.h"
+#include "support/xclipboard.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -23,22 +26,36 @@ QStringList windowsNamed(qint64 pid, const QString& title) {
                           QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
 }
 
-QString clipboardText() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
+// The windows of the process that are mapped on the screen.
+QStringList mappedWindows(qint64 pid) {
+    return SearchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
 }
 
-// Processes of the program left holding the clipboard.
-int clipboardHolders() {
-    int holders = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--hold-clipboard")) ++holders;
+// The first window of that title the process maps within 30 s; empty when none appears. A search can miss
+// while other tests create and destroy windows on the same display: it is repeated.
+QString waitForWindow(qint64 pid, const QString& title) {
+    for (int waited = 0; waited < 30000; waited += 100) {
+        const QStringList found = windowsNamed(pid, title);
+        for (const QString& window : found)
+            if (mappedWindows(pid).contains(window)) return window;
+        QTest::qWait(100);
     }
-    return holders;
+    return QString();
+}
+
+QString windowProperty(const QString& window, const QString& property) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-notype"), QStringLiteral("-id"), window, property});
+    xprop.waitForFinished(5000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// Through the X server's input (XTest), as a user types: a key sent to a window that goes away while it is
+// down would stay pressed and answer every box after it.
+void typeInto(const QString& window, const QString& keys) {
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                                                  QStringLiteral("type"), keys});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 } // namespace
@@ -72,8 +89,8 @@ private slots:
                       options << write(home_, QStringLiteral("clip.rvx"), "clipboard(\"kept 文本\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(clipboardText(), QStringLiteral("kept 文本"));
-        QCOMPARE(clipboardHolders(), 1);
+        QCOMPARE(ClipboardText(), QStringLiteral("kept 文本"));
+        QCOMPARE(ClipboardHolderFiles().size(), 1);
 
         // Another program takes the clipboard: nothing is left behind.
         QProcess other;
@@ -81,10 +98,33 @@ private slots:
                     {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
         other.write("other");
         other.closeWriteChannel();
-        QTRY_COMPARE(clipboardText(), QStringLiteral("other"));
-        QTRY_COMPARE(clipboardHolders(), 0);
+        QTRY_COMPARE(ClipboardText(), QStringLiteral("other"));
+        QTRY_COMPARE(ClipboardHolderFiles().size(), 0);
         other.kill();
         other.waitForFinished();
+    }
+
+    void everyStartMakesTheProgramFolders_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("file run") << QStringList();
+        QTest::newRow("console run") << QStringList{QStringLiteral("--console")};
+    }
+
+    void everyStartMakesTheProgramFolders() {
+        // A script run in a program folder of its own finds the folders the window would have made: getbmpchar
+        // has its glyph library.
+        QFETCH(QStringList, options);
+        QTemporaryDir fresh, scripts;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RENDAVOXIL_HOME"), fresh.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(RENDAVOXIL_BINARY),
+                      options << write(scripts, QStringLiteral("a.rvx"), "printf(1)"));
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        for (const char* folder : {"RVXFiles", "BmpLibrary"})
+            QVERIFY2(QFileInfo(fresh.filePath(QLatin1String(folder))).isDir(), folder);
     }
 
     void runsAndEndsQuietly() {
@@ -92,6 +132,50 @@ private slots:
         start(program, write(home_, QStringLiteral("ok.rvx"), "printf(\"done\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    void dialogsStandAlone() {
+        // A script opened from the file manager asks its questions in boxes of their own: no window of the
+        // program is mapped beside them, and they carry the program's icon.
+        QProcess program;
+        start(program, write(home_, QStringLiteral("ask.rvx"),
+                             "int r = message(\"继续吗？\",\"是\",\"否\")\r\nstring s = input(\"名字?\")\r\n"
+                             "filewrite(\"" +
+                                 home_.filePath("answers.txt").toUtf8() + "\",r+\" \"+s,\"utf8\")"));
+        for (const QString& title : {QStringLiteral("Message:"), QStringLiteral("Input:")}) {
+            const QString box = waitForWindow(program.processId(), title);
+            QVERIFY2(!box.isEmpty(), qPrintable(title));
+            QTest::qWait(300); // anything else the run would show has been mapped by now
+            QCOMPARE(mappedWindows(program.processId()), QStringList{box});
+            QVERIFY2(windowProperty(box, QStringLiteral("_NET_WM_ICON")).contains(QStringLiteral("Icon (")),
+                     qPrintable(windowProperty(box, QStringLiteral("_NET_WM_ICON"))));
+            // Once answered the box is unmapped; a key sent after that would reach the next box.
+            for (int attempt = 0; attempt < 20 && mappedWindows(program.processId()).contains(box); ++attempt) {
+                typeInto(box, title == QLatin1String("Input:") ? QStringLiteral("abc") : QString());
+                QTest::qWait(300);
+            }
+        }
+        QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        QFile answers(home_.filePath(QStringLiteral("answers.txt")));
+        QVERIFY(answers.open(QIODevice::ReadOnly));
+        QCOMPARE(answers.readAll(), QByteArray("0 abc"));
+    }
+
+    // Ctrl+T ends the run while a command runs, and leaves the command running.
+    void stopKeyEndsTheRunDuringACommand() {
+        const SleepCommand command = UniqueSleepCommand();
+        QProcess program;
+        start(program, write(home_, QStringLiteral("wait.rvx"),
+                             QStringLiteral("cmd(\"%1\")\nprintf(\"after\")").arg(command.line()).toUtf8()));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 20000);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        const bool ended = program.waitForFinished(3000);
+        const QList<qint64> left = ProcessesMentioning(command.duration);
+        SignalAll(left, SIGKILL);
+        QVERIFY2(ended, "the run waited for the command");
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!left.isEmpty(), "the command was ended with the run");
     }
 
     void errorShowsOneBoxThenEnds() {

@@ -2,6 +2,7 @@
 // frozen screen (saved pixels and inserted line), glyphs trained from it as getbmpchar stores them, and the
 // user guide's pictures of the three helpers.
 #include "builtins/screen/glyphlibrary.h"
+#include "exec/preparation.h"
 #include "platform/fake/fakeplatform.h"
 #include "shell/captureoverlay.h"
 #include "shell/chineseinterface.h"
@@ -13,6 +14,7 @@
 #include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 #include "support/targetwindow.h"
+#include "support/windowsearch.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -196,6 +198,129 @@ private slots:
         QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(panel.geometry()));
     }
 
+    // The copied line names the window exactly when the language can carry its name between quotes (its
+    // literals have no escapes); otherwise nothing is copied, and the reason is given.
+    void showWindowLineCarriesOnlyWhatTheLanguageCan_data() {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("refusedFor"); // empty: copied
+        QTest::newRow("plain class") << "Notepad"
+                                     << "x\"y"
+                                     << "";
+        QTest::newRow("semicolon, comment, brackets and comma inside the quotes") << "a;b//c (1), d"
+                                                                                  << ""
+                                                                                  << "";
+        QTest::newRow("by title when there is no class") << ""
+                                                         << "Untitled - 记事本"
+                                                         << "";
+        QTest::newRow("a quote would end the literal") << "x\");cmd(\"touch pwned\");//"
+                                                       << ""
+                                                       << "双引号";
+        QTest::newRow("a title with a quote") << ""
+                                              << "say \"hi\""
+                                              << "双引号";
+        QTest::newRow("line feed") << "a\nb"
+                                   << ""
+                                   << "换行";
+        QTest::newRow("carriage return") << "a\rb"
+                                         << ""
+                                         << "换行";
+        QTest::newRow("paragraph separator") << QString("a") + QChar(QChar::ParagraphSeparator) + "b"
+                                             << ""
+                                             << "换行";
+        QTest::newRow("block comment") << "a/*b"
+                                       << ""
+                                       << "/*";
+        QTest::newRow("block comment end") << "a*/b"
+                                           << ""
+                                           << "*/";
+        QTest::newRow("comment marker") << "a#:b"
+                                        << ""
+                                        << "#:";
+        QTest::newRow("full-width comment marker") << "a#：b"
+                                                   << ""
+                                                   << "#：";
+        QTest::newRow("alternative block comment") << "#[a"
+                                                   << ""
+                                                   << "#[";
+        QTest::newRow("insertion on refresh") << "a #insert b"
+                                              << ""
+                                              << "#insert";
+    }
+    void showWindowLineCarriesOnlyWhatTheLanguageCan() {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, title);
+        QFETCH(QString, refusedFor);
+        PointerReading reading;
+        reading.hasWindow = true;
+        reading.windowClass = windowClass;
+        reading.title = title;
+        QString refusal;
+        const QString line = ShowWindowStatement(reading, &refusal);
+        const QString name = windowClass.isEmpty() ? title : windowClass;
+        // Pasted into the editor among other lines, the line must stay one statement of its own, whichever way the
+        // script is prepared (a refresh also expands insertions), and inside a block comment it must stay comment.
+        const auto survivesPreparation = [](const QString& line) {
+            const auto pasted = [&line](const QString& before, const QString& after) {
+                QTextEdit editor;
+                editor.setPlainText(before);
+                editor.moveCursor(QTextCursor::End);
+                editor.insertPlainText(line);
+                editor.insertPlainText(after);
+                return editor.toPlainText();
+            };
+            const QString script = pasted("printf(1)\n", "\nprintf(2)");
+            const QStringList statements{"printf(1)", line, "printf(2)"};
+            const auto inserted = [](const QString&, QString& text) {
+                text = "inserted";
+                return true;
+            };
+            return PrepareInstructions(script) == statements &&
+                   PrepareRefreshInstructions(script, inserted) == statements &&
+                   PrepareInstructions(pasted("/* left out:\n", "\n*/\nprintf(2)")) == QStringList{"printf(2)"};
+        };
+        if (!refusedFor.isEmpty()) {
+            QCOMPARE(line, QString());
+            QVERIFY2(refusal.contains(refusedFor), qPrintable(refusal));
+            QVERIFY(refusal.contains(windowClass.isEmpty() ? "标题" : "类名"));
+            // Nothing is refused that the language could carry: a quote ends a literal, which has no escapes, and
+            // everything else breaks the line as it is prepared.
+            if (refusedFor != "双引号") QVERIFY(!survivesPreparation("showwindow(\"" + name + "\")"));
+            return;
+        }
+        QCOMPARE(line, "showwindow(\"" + name + "\")");
+        QCOMPARE(refusal, QString());
+        QVERIFY(survivesPreparation(line));
+    }
+
+    // Over a real window of another program whose class is made to close the quote and run a command.
+    void inspectorCopiesNoCodeFromAnotherWindow() {
+        std::unique_ptr<platform::Platform> desktop = platform::createPlatform();
+        TargetWindow target(QStringLiteral("hostile window"));
+        QVERIFY(target.start());
+        const QString id = SearchWindows({"--name", "^hostile window$"}).value(0);
+        QVERIFY(!id.isEmpty());
+        xdotool({"set_window", "--class", "x\");cmd(\"touch pwned\");//", id});
+        InspectorPanel panel(*desktop);
+        panel.show();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        xdotool({"mousemove", "--window", id, "40", "40"});
+        const auto pointAtTarget = [&] {
+            panel.refresh();
+            return panel.reading().title == QStringLiteral("hostile window") &&
+                   panel.reading().windowClass.startsWith(QStringLiteral("x\")"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pointAtTarget(), 10000);
+        panel.copy(true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        auto* notice = panel.findChild<QLabel*>("lb_InspectorNotice");
+        QVERIFY(notice && !notice->isHidden());
+        QVERIFY2(notice->text().contains("双引号"), qPrintable(notice->text()));
+        panel.copy(false); // the mouse line is still copied, and the notice goes
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith("mouse("));
+        QVERIFY(notice->isHidden());
+    }
+
     void capturedPictureIsTheGrabbedRectangle_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("modifiers");
@@ -285,6 +410,22 @@ private slots:
             QVERIFY(byDialog.open(QIODevice::ReadOnly) && byStatement.open(QIODevice::ReadOnly));
             QCOMPARE(byDialog.readAll(), byStatement.readAll());
         }
+    }
+
+    void trainerLeavesOutWhatItSaysItLeavesOut() {
+        // "-" stands under a glyph that will not be stored; typed for a glyph, it leaves that glyph out.
+        QTemporaryDir library;
+        GlyphTrainingDialog dialog(textScreen().copy(QRect(QPoint(15, 25), QPoint(45, 42))), library.path());
+        dialog.thresholdBox()->setValue(128);
+        QCOMPARE(dialog.glyphs().size(), size_t(3));
+        dialog.charsEdit()->setText(QStringLiteral("-b"));
+        QStringList said;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("切出"))) said << label->text();
+        QCOMPARE(said, QStringList{QStringLiteral("切出3个字,已输入2个字符,将保存1个字(\"-\"的字不保存)")});
+        dialog.accept();
+        QCOMPARE(dialog.stored(), QStringList{QStringLiteral("b")});
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.bmp")});
     }
 
     // The user guide's pictures: written into the folder RVX_GUIDE_SHOTS names (tools/guide-screenshots.sh).

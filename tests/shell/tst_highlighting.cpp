@@ -129,6 +129,11 @@ struct EditorDocument {
         return &d;
     }
     EditorDocument() { QCoreApplication::processEvents(); } // the highlighter takes over the document
+    // Lines whose colours wait for the window to be idle get them.
+    void idle() {
+        while (highlighter.colouringPending())
+            QCoreApplication::processEvents();
+    }
 };
 
 } // namespace
@@ -206,6 +211,7 @@ private slots:
         for (const QChar c : script)
             cursor.insertText(QString(c));
         auto check = [&](const char* step) {
+            editor.idle();
             const QString text = document.toPlainText();
             const QString difference = firstDifference(text, coloursOfRebuild(text), coloursOfEditor(document));
             QVERIFY2(difference.isEmpty(), qPrintable(QString::fromLatin1(step) + QLatin1Char(' ') + difference));
@@ -223,6 +229,25 @@ private slots:
         top.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 2);
         top.removeSelectedText();
         check("both removed");
+    }
+
+    // An edit at the top of a long script that changes every line after it: the edit returns with its own
+    // line coloured and the others still to do, and the idle window colours them as a rebuild would.
+    void longScriptIsColouredWhileIdle() {
+        QString script;
+        for (int i = 0; script.size() < 100000; ++i)
+            script += trickyScript();
+        EditorDocument editor;
+        QTextDocument& document = editor.document;
+        document.setPlainText(script);
+        QVERIFY(!editor.highlighter.colouringPending());
+        QTextCursor top(&document);
+        top.insertText(QStringLiteral("/*"));
+        QVERIFY(editor.highlighter.colouringPending());
+        editor.idle();
+        const QString text = document.toPlainText();
+        const QString difference = firstDifference(text, coloursOfRebuild(text), coloursOfEditor(document));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 };
 

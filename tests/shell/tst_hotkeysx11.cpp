@@ -4,6 +4,7 @@
 #include "runtime/startupvalues.h"
 #include "shell/mainwindow.h"
 #include "support/privatedesktop.h"
+#include "support/processes.h"
 #include "support/targetwindow.h"
 #include "support/windowsearch.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 #include <ui_mainwindow.h>
 
@@ -40,6 +42,7 @@ private slots:
     void init();
     void runFromAnotherProgram();
     void stopFromAnotherProgram();
+    void stopDuringACommand();
     void showWindowFromAnotherProgram();
 
 private:
@@ -119,6 +122,21 @@ void HotkeysOnX11::stopFromAnotherProgram() {
     runTool({"key", "ctrl+q"});
     QTRY_VERIFY(form().pBtn_ExecuteInstruction->isEnabled()); // once the run has ended
     QVERIFY(!window_->instructionThread().isRunning());
+}
+
+// The stop ends the wait for the command, not the command: it may be a program the user works in.
+void HotkeysOnX11::stopDuringACommand() {
+    const SleepCommand command = UniqueSleepCommand();
+    form().tEdt_ExecuteText->setPlainText(QStringLiteral("cmd(\"%1\")\nprintf(\"after\")").arg(command.line()));
+    pressInTarget("ctrl+e");
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 10000);
+    runTool({"key", "ctrl+q"});
+    QTRY_VERIFY_WITH_TIMEOUT(form().pBtn_ExecuteInstruction->isEnabled(), 3000);
+    const QList<qint64> left = ProcessesMentioning(command.duration);
+    SignalAll(left, SIGKILL);
+    QVERIFY(!window_->instructionThread().isRunning());
+    QCOMPARE(printed(), QString());
+    QVERIFY2(!left.isEmpty(), "the command was ended with the run");
 }
 
 void HotkeysOnX11::showWindowFromAnotherProgram() {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +38,17 @@ void answerNextFileDialog(const QString& path) {
     });
 }
 
+// Answers the next message box, keeping its title and text.
+void answerNextMessageBox(QString& title, QString& text) {
+    QTimer::singleShot(0, [&title, &text] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+}
+
 } // namespace
 
 class IntegrationOptions : public QObject {
@@ -46,11 +58,14 @@ private slots:
     void cleanup();
     void autostartAndAssociation_data();
     void autostartAndAssociation();
+    void refusedByTheDesktop_data();
+    void refusedByTheDesktop();
     void executeAtOnce();
     void chosenFiles_data();
     void chosenFiles();
     void windowGeometry();
     void recorderPauseThresholdIsKept();
+    void textsSayWhatIsWritten();
 
 private:
     Ui::MainWindow& form() { return *window_->form(); }
@@ -97,6 +112,38 @@ void IntegrationOptions::autostartAndAssociation() {
     checkBox->click();
     QCOMPARE(CallsOf(desktop_).last(), call + " off " + program);
     QCOMPARE(setting(key), QString("n"));
+}
+
+void IntegrationOptions::refusedByTheDesktop_data() {
+    autostartAndAssociation_data();
+}
+
+// A program path that the desktop's entries cannot hold (the desktop answers NotAvailable, with its reason): the
+// user is told why, and the option stays off.
+void IntegrationOptions::refusedByTheDesktop() {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    struct RefusingDesktop : platform::fake::FakePlatform {
+        platform::Result setAutostart(bool enabled, const std::string& path) override {
+            FakePlatform::setAutostart(enabled, path);
+            return platform::Result::unavailable("程序路径含有控制字符");
+        }
+        platform::Result setFileAssociation(bool enabled, const std::string& path) override {
+            FakePlatform::setFileAssociation(enabled, path);
+            return platform::Result::unavailable("程序路径含有控制字符");
+        }
+    } refusing;
+    UseProgramDirectory(dir_->path(), dir_->path() + "/bi\x01n/rendavoxil");
+    window_ = std::make_unique<MainWindow>(refusing);
+    auto* checkBox = window_->findChild<QCheckBox*>(box);
+    QString title, text;
+    answerNextMessageBox(title, text);
+    checkBox->click();
+    QCOMPARE(title, QString("注意："));
+    QVERIFY2(text.contains("控制字符") && text.contains(startupValues().programPath), qPrintable(text));
+    QVERIFY(!checkBox->isChecked());
+    QCOMPARE(setting(key), QString("n"));
+    window_.reset();
 }
 
 void IntegrationOptions::executeAtOnce() {
@@ -165,13 +212,7 @@ void IntegrationOptions::windowGeometry() {
     QTRY_COMPARE(window_->pos(), QPoint(40, 60));
     QTRY_COMPARE(window_->size(), QSize(1000, 780));
     QString title, text;
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-    });
+    answerNextMessageBox(title, text);
     form().pBtn_FixedSoftPosition->click();
     QCOMPARE(title, QString("Message:"));
     QCOMPARE(text, QString("软件窗口大小和位置数据已保存!"));
@@ -190,6 +231,26 @@ void IntegrationOptions::recorderPauseThresholdIsKept() {
     window_.reset();
     window_ = std::make_unique<MainWindow>(desktop_);
     QCOMPARE(window_->helpers()->pauseThreshold()->value(), 1200);
+}
+
+void IntegrationOptions::textsSayWhatIsWritten() {
+    // Both options write per-user entries, on Linux and on Windows alike: no text sends the user to an
+    // administrator, and each tooltip says what is written on each system.
+    QStringList texts{form().groupBox_5->title(), form().groupBox_5->toolTip()};
+    for (const QCheckBox* box : {form().cBox_AutoRun, form().cBox_RbFileRun})
+        texts << box->text() << box->toolTip();
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("需以管理员")) && !text.contains(QStringLiteral("需管理员")),
+                 qPrintable(text));
+    const QString autostart = form().cBox_AutoRun->toolTip();
+    QVERIFY2(
+        autostart.contains(QStringLiteral("~/.config/autostart/rendavoxil.desktop")) &&
+            autostart.contains(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run")),
+        qPrintable(autostart));
+    const QString association = form().cBox_RbFileRun->toolTip();
+    QVERIFY2(association.contains(QStringLiteral("rendavoxil-open-rvx.desktop")) &&
+                 association.contains(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes")),
+             qPrintable(association));
 }
 
 QTEST_MAIN(IntegrationOptions)

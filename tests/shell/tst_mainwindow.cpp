@@ -2,12 +2,14 @@
 // running from the editor and by name, the thread's dialogs, the editor's change handling and keys,
 // and the script library.
 #include "shell/chineseinterface.h"
+#include "shell/editorrecovery.h"
 #include "shell/hotkeyids.h"
 #include "shell/outputpane.h"
 #include "shell/systemtray.h"
 #include "support/privatedesktop.h"
 #include "windowfixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,11 +28,14 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QtTest>
 #include <ui_mainwindow.h>
+
+Q_DECLARE_METATYPE(platform::Status)
 
 namespace {
 
@@ -142,6 +147,45 @@ private slots:
         }
     }
 
+    void listEditorAndScriptAgreeAtStart() {
+        // Other scripts but no default one: nothing is loaded, so the list names none.
+        ProgramHome home;
+        home.write(QStringLiteral("RVXFiles/atonce.rvx"), "printf(1)");
+        home.write(QStringLiteral("RVXFiles/b.rvx"), "printf(2)");
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QComboBox* list = window->form()->cmBox_LoadInstruction;
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentText(), QString());
+        QCOMPARE(window->editor()->toPlainText(), QString());
+        QCOMPARE(window->currentScriptFile(), QString());
+        QTest::keyClicks(window->editor(), QStringLiteral("typed"));
+        window->SaveRbFile();
+        const QString said = window->form()->lb_ShowDisposingFile->text();
+        QVERIFY2(said.contains(QStringLiteral("还没有脚本文件")) && said.contains(QStringLiteral("另存为rvx文件")),
+                 qPrintable(said));
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/atonce.rvx")), QByteArray("printf(1)"));
+
+        list->setCurrentText(QStringLiteral("b"));
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("b"));
+        QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(2)"));
+        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/b.rvx")));
+    }
+
+    void argumentThatNamesNoFile() {
+        // Not "-autorun" and no file: the window opens as for a plain start and says what it could not find.
+        ProgramHome home;
+        FilesDesktop desktop;
+        const QString missing = home.path(QStringLiteral("no such script.rvx"));
+        auto window = OpenWindow(home, desktop, missing);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->tray()->isVisible());
+        const QString said = window->form()->lb_ShowDisposingFile->text();
+        QVERIFY2(said.contains(QStringLiteral("找不到要执行的文件")) &&
+                     said.contains(QStringLiteral("no such script.rvx")),
+                 qPrintable(said));
+    }
+
     void settingsWithLinuxLineEnds() {
         ProgramHome home;
         const QByteArray settings = "autoRun=y\nCtrl_3=y\nCtrlPath_3=/tmp/three.rvx\nOEMVersion=My Tool\n";
@@ -194,6 +238,27 @@ private slots:
         QVERIFY(window->form()->lEdt_KeyToPerform_1->text().size() <= 4096);
         QTest::qWait(200);                                               // the title has reached the X server
         QCOMPARE(home.read(QStringLiteral("Rendavoxil.rvs")), settings); // stored as it is
+    }
+
+    void keyHintIsReadWhole() {
+        // At the start size, which every return from the tray, Ctrl+K or a script's box restores.
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
+        window->resize(1400, 720);
+        window->ShowSoftWindow();
+        QCOMPARE(window->size(), QSize(960, 720));
+        QLabel* status = window->form()->lb_ShowDisposingFile;
+        QCOMPARE(status->text(), MainWindow::KeyHintText());
+        QTRY_VERIFY(status->geometry().right() < window->width());
+        if (status->wordWrap())
+            QTRY_VERIFY(status->heightForWidth(status->width()) <= status->height());
+        else
+            QVERIFY2(
+                status->sizeHint().width() <= status->width(),
+                qPrintable(QStringLiteral("%1 of %2 px shown").arg(status->width()).arg(status->sizeHint().width())));
+        if (qEnvironmentVariableIsSet("RVX_SCREENSHOT")) window->grab().save(qEnvironmentVariable("RVX_SCREENSHOT"));
     }
 
     void longLineErrorIsElided() {
@@ -571,6 +636,157 @@ private slots:
                  qPrintable(editor->toPlainText()));
     }
 
+    void editorMenuWalksTheHistory() {
+        // The right button's menu undoes and redoes what Ctrl+Z and Ctrl+Y do, and says so.
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
+        QTextEdit* editor = window->editor();
+        const auto openMenu = [&] {
+            QWidget* viewport = editor->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+            // A menu that waits for its answer before the event returns is closed again: not one to test.
+            QTimer waiting;
+            connect(&waiting, &QTimer::timeout, [] { QApplication::activePopupWidget()->close(); });
+            waiting.start(2000);
+            QCoreApplication::sendEvent(viewport, &event);
+            waiting.stop();
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto entry = [](QMenu* menu, const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QVERIFY(entry(menu, "edit-undo") && entry(menu, "edit-redo"));
+        QVERIFY(entry(menu, "edit-undo")->text().endsWith(QStringLiteral("\tCtrl+Z")));
+        QVERIFY(entry(menu, "edit-redo")->text().endsWith(QStringLiteral("\tCtrl+Y")));
+        QVERIFY(!entry(menu, "edit-undo")->isEnabled()); // nothing to undo yet
+        QVERIFY(!entry(menu, "edit-redo")->isEnabled());
+        menu->close();
+
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("ab"));
+        menu = openMenu();
+        QVERIFY(entry(menu, "edit-undo")->isEnabled());
+        QVERIFY(!entry(menu, "edit-redo")->isEnabled());
+        entry(menu, "edit-undo")->trigger();
+        menu->close();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("a"));
+        menu = openMenu();
+        QVERIFY(entry(menu, "edit-redo")->isEnabled());
+        entry(menu, "edit-redo")->trigger();
+        menu->close();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(window->editHistory().count(), 3); // walking adds nothing
+    }
+
+    void unsavedTextIsKeptAndOffered() {
+        // A copy of what is typed and not saved stands beside the settings until it is saved; a window that
+        // ends with it (killed, replaced, quit) leaves it for the next start, which offers it back.
+        ProgramHome home;
+        home.write(QStringLiteral("RVXFiles/default.rvx"), "printf(1)");
+        const QString copy = home.path(QStringLiteral("Rendavoxil.unsaved.rvx"));
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextCursor end(window->editor()->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("\nprintf(\"未保存\")")); // typed (or pasted) at the end
+        window->editor()->setTextCursor(end);
+        QTRY_VERIFY(QFileInfo::exists(copy));
+        QVERIFY(
+            QString::fromUtf8(home.read(QStringLiteral("Rendavoxil.unsaved.rvx"))).contains(QStringLiteral("未保存")));
+        window->SaveRbFile();
+        QVERIFY(!QFileInfo::exists(copy)); // saved: nothing to recover
+        QTest::keyClicks(window->editor(), QStringLiteral("2"));
+        window.reset(); // ends at once, before the copy's time: it is written all the same
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), QByteArray("printf(1)\r\nprintf(\"未保存\")"));
+
+        struct Case {
+            const char* answer; // the button pressed
+            QString editor;     // what the editor shows afterwards
+            bool copyLeft;
+        };
+        const QString unsaved = QStringLiteral("printf(1)\nprintf(\"未保存\")2");
+        for (const Case& c :
+             {Case{"恢复", unsaved, true}, Case{"丢弃", QStringLiteral("printf(1)\nprintf(\"未保存\")"), false}}) {
+            QString offered;
+            DialogAnswers answers({[&](QWidget* box) {
+                offered = static_cast<QMessageBox*>(box)->text();
+                for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                    if (button->text() == QString::fromUtf8(c.answer)) button->click();
+            }});
+            window = OpenWindow(home, desktop);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("提示:")});
+            QVERIFY2(offered.contains(QStringLiteral("default.rvx")), qPrintable(offered));
+            QCOMPARE(window->editor()->toPlainText(), c.editor);
+            QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
+            QTest::qWait(EditorRecovery::kWriteDelayMs * 2);
+            QCOMPARE(QFileInfo::exists(copy), c.copyLeft);
+            if (c.copyLeft) {
+                // Restored as an edit not saved yet: marked so, and Ctrl+Z shows the file as it is.
+                QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("default.rvx编辑中")));
+                QCOMPARE(window->form()->cmBox_LoadInstruction->currentText(), QStringLiteral("default"));
+                QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(1)\nprintf(\"未保存\")"));
+                QTest::keyClick(window->editor(), Qt::Key_Y, Qt::ControlModifier);
+            }
+            window.reset();
+        }
+
+        {
+            // Nothing left to offer: the next start asks nothing.
+            DialogAnswers none({[](QWidget* box) { box->close(); }});
+            window = OpenWindow(home, desktop);
+            QTest::qWait(300);
+            QCOMPARE(none.seen, QStringList());
+        }
+
+        // Text typed with no script file at all is kept too, and comes back with none.
+        QFile::remove(home.path(QStringLiteral("RVXFiles/default.rvx")));
+        window = OpenWindow(home, desktop);
+        QTest::keyClicks(window->editor(), QStringLiteral("printf(3)"));
+        window.reset();
+        DialogAnswers restored({[](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }}); // closing restores
+        window = OpenWindow(home, desktop);
+        QTRY_COMPARE(restored.seen.size(), 1);
+        QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(3)"));
+        QCOMPARE(window->currentScriptFile(), QString());
+        QCOMPARE(window->form()->cmBox_LoadInstruction->currentText(), QString());
+    }
+
+    void lineSpacingStaysTheSame() {
+        // Typed, re-indented or loaded, the editor's lines stand the same distance apart.
+        ProgramHome home;
+        home.write(QStringLiteral("RVXFiles/two.rvx"), "printf(1)\r\nprintf(2)");
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextEdit* editor = window->editor();
+        const auto lineDistance = [editor](int line = 1) {
+            QTextDocument* document = editor->document();
+            QAbstractTextDocumentLayout* layout = document->documentLayout();
+            return layout->blockBoundingRect(document->findBlockByNumber(line)).top() -
+                   layout->blockBoundingRect(document->findBlockByNumber(line - 1)).top();
+        };
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("if(a)"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("b"));
+        const qreal typed = lineDistance();
+        QVERIFY(typed > 0);
+        QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("if(a)\n    b\n"));
+        QCOMPARE(lineDistance(), typed);
+        window->on_cmBox_LoadInstruction_activated(QStringLiteral("two"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("printf(1)\nprintf(2)"));
+        QCOMPARE(lineDistance(), typed);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("c"));
+        QCOMPARE(lineDistance(2), typed); // a line typed after the loaded ones
+    }
+
     void scriptLibrary() {
         ProgramHome home;
         home.write(QStringLiteral("RVXFiles/default.rvx"), "d");
@@ -712,7 +928,10 @@ private slots:
             ChooseFile(dialog, file);
         }});
         window->editor()->setPlainText(QStringLiteral("before"));
+        window->SaveRbFile(); // nowhere to save: the status line says so in red
+        QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("未保存")));
         window->on_pBtn_Loadrvx_clicked();
+        QCOMPARE(window->form()->lb_ShowDisposingFile->text(), MainWindow::KeyHintText()); // about the text replaced
         QCOMPARE(startedIn, QDir(home.path(QStringLiteral("RVXFiles"))).absolutePath());
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("loaded"));
         QCOMPARE(window->currentScriptFile(), file);
@@ -722,16 +941,35 @@ private slots:
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("before")); // the text before the load
     }
 
-    void helpFolderThatCannotBeOpened() {
+    void helpFolderWhereverItOpens_data() {
+        QTest::addColumn<platform::Status>("opener");
+        QTest::addColumn<QString>("reason"); // what the status line says went wrong, empty when nothing did
+        QTest::newRow("opened") << platform::Status::Ok << QString();
+        QTest::newRow("no opener") << platform::Status::NotAvailable << QStringLiteral("此桌面没有打开程序"); // its why
+        QTest::newRow("nothing opens folders") << platform::Status::Failed << QStringLiteral("文件管理器");
+    }
+
+    void helpFolderWhereverItOpens() {
+        // Whatever the desktop does with the folder, the status line says where the guide is.
+        QFETCH(platform::Status, opener);
+        QFETCH(QString, reason);
         ProgramHome home;
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
-        desktop.openSucceeds = false;
+        desktop.openAnswer = opener;
         window->form()->pBtn_ExplainTxt->click();
         QVERIFY(CallsOf(desktop).contains(QStringLiteral("openExternally ") +
                                           QUrl::fromLocalFile(home.path(QStringLiteral("Learn/"))).toEncoded()));
-        QVERIFY2(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("无法打开")),
-                 qPrintable(window->form()->lb_ShowDisposingFile->text()));
+        const QString said =
+            QTextDocumentFragment::fromHtml(window->form()->lb_ShowDisposingFile->text()).toPlainText();
+        QVERIFY2(said.contains(QStringLiteral("user-guide.md")), qPrintable(said));
+        if (reason.isEmpty()) {
+            QVERIFY2(!said.contains(QStringLiteral("无法")), qPrintable(said));
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("无法打开文件夹")) && said.contains(reason) &&
+                         said.contains(home.path(QStringLiteral("Learn/user-guide.md"))),
+                     qPrintable(said));
+        }
     }
 
     void desktopWithoutHotkeysSaysSo() {
@@ -755,6 +993,11 @@ private slots:
         QFile shipped(QStringLiteral(RENDAVOXIL_SOURCE_DIR "/examples/hello.rvx"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QCOMPARE(home.read(QStringLiteral("Learn/examples/hello.rvx")), shipped.readAll());
+        // The examples are read where the program put them: they speak of the program, not of the source
+        // checkout's ./run.
+        const QDir examples(home.path(QStringLiteral("Learn/examples")));
+        for (const QString& name : examples.entryList({QStringLiteral("*.rvx")}, QDir::Files))
+            QVERIFY2(!home.read(QStringLiteral("Learn/examples/") + name).contains("./run"), qPrintable(name));
     }
 
     void folderThatCannotBeCreated() {

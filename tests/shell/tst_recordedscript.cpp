@@ -77,8 +77,10 @@ private slots:
             << QStringList{"keyboard(\"5\")", "keyboard(\"-\")", "keyboard(\".\")"};
         QTest::newRow("shared codes take the long name")
             << "K0 0x22; k1 0x22; K2 0x2E; k3 0x2E" << QStringList{"keyboard(\"pagedown\")", "keyboard(\"delete\")"};
-        QTest::newRow("a key without a name is noted")
-            << "K0 0xBC; k1 0xBC" << QStringList{"// 无法录制的按键(虚拟键码0xbc)"};
+        QTest::newRow("a key without a name is noted as it is read")
+            << "K0 0xBC; k1 0xBC; K2 0xDC; k3 0xDC; K4 0x7C; k5 0x7C; K6 0xFE; k7 0xFE"
+            << QStringList{"// 无法录制的按键: 逗号 ,", "// 无法录制的按键: 反斜杠 \\", "// 无法录制的按键: F13",
+                           "// 无法录制的按键: 未知按键(编号254)"};
         QTest::newRow("modifier held over a click")
             << "K0 0x11; D10 L 1 2; U20 L 1 2; k30 0x11"
             << QStringList{"keyboarddown(\"ctrl\")", "mouse(1,2)", "mouse(\"leftclick\")", "keyboardup(\"ctrl\")"};

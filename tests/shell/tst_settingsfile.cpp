@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 class SettingsFileTest : public QObject {
     Q_OBJECT
@@ -108,6 +109,34 @@ private slots:
         QCOMPARE(writeSetting(path, QStringLiteral("autoRun"), QStringLiteral("y")), 0);
         QCOMPARE(contents(path), QByteArray("autoRun=y\r\n"));
         QCOMPARE(readSetting(ReadSettingsText(path), QStringLiteral("autoRun")), QStringLiteral("y"));
+    }
+
+    // The settings may hold the cipher key: a file the program makes is its owner's alone, whatever the umask;
+    // one the user made keeps the mode the user gave it.
+    void fileModes_data() {
+        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << 0600;
+        QTest::newRow("existing, readable by all") << 0644 << 0644;
+        QTest::newRow("existing, shared with the group") << 0660 << 0660;
+    }
+    void fileModes() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QString path = dir_.filePath(QStringLiteral("modes.rvs"));
+        QFile::remove(path);
+        if (before >= 0) {
+            write("autoRun=n\r\n");
+            QFile::rename(dir_.filePath(QStringLiteral("Rendavoxil.rvs")), path);
+            QCOMPARE(chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(before)), 0);
+        }
+        const mode_t given = umask(022);
+        const int written = writeSetting(path, QStringLiteral("cipherKey"), QStringLiteral("secret"));
+        umask(given);
+        QCOMPARE(written, 0);
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), after);
     }
 
     void largeFileKeepsEverything() {

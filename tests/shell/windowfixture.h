@@ -28,11 +28,11 @@ public:
         globfree(&found);
         return any;
     }
-    // Commands run for real: a statement that cannot be interrupted takes its real time.
-    int runCommand(const std::string& commandLine) override {
-        FakePlatform::runCommand(commandLine);
+    // Commands run for real, to their end before the call returns: a statement that a stop cannot cut short.
+    std::unique_ptr<platform::RunningCommand> startCommand(const std::string& commandLine) override {
         const int status = std::system(commandLine.c_str());
-        return status == -1 ? -1 : WEXITSTATUS(status);
+        commandExitCode = status == -1 ? -1 : WEXITSTATUS(status);
+        return FakePlatform::startCommand(commandLine);
     }
     std::vector<std::string> hotkeys() const {
         std::vector<std::string> list;

@@ -24,3 +24,8 @@ void SignalAll(const QList<qint64>& pids, int signal) {
     for (qint64 pid : pids)
         ::kill(static_cast<pid_t>(pid), signal);
 }
+
+SleepCommand UniqueSleepCommand() {
+    static int made = 0;
+    return {QStringLiteral("30.%1%2").arg(QCoreApplication::applicationPid()).arg(++made, 3, 10, QLatin1Char('0'))};
+}

@@ -1,8 +1,6 @@
 #include "testprocess.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <signal.h>
 
 void TestProcess::stop() {
@@ -38,12 +36,4 @@ QStringList TestProcess::takeInput() {
             input.append(all[i]);
     taken_ = all.size();
     return input;
-}
-
-bool ClipboardHolderRuns() {
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--hold-clipboard")) return true;
-    }
-    return false;
 }

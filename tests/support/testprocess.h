@@ -23,6 +23,3 @@ private:
     QByteArray output_;
     int taken_ = 0;
 };
-
-// Whether a holder the program left behind for its clipboard still runs.
-bool ClipboardHolderRuns();

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace wintest {
 
@@ -26,6 +27,13 @@ DWORD firstListed(DWORD one, DWORD other) {
 
 bool hasEnded(HANDLE process) {
     return WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+}
+
+// The exit code of a started command once it has ended; -2 when it did not start or end within 10 s.
+int exitCodeOf(std::unique_ptr<platform::RunningCommand> command) {
+    int exitCode = -2;
+    if (command) pumpUntil([&] { return command->finished(exitCode); }, 10000);
+    return exitCode;
 }
 
 } // namespace
@@ -83,10 +91,27 @@ void testCommands(TestRun& run) {
     const std::string folderText = utf8(folder);
     CHECK(run, CreateDirectoryW(folder.c_str(), nullptr));
 
-    CHECK_EQ(run, desktop.runCommand("exit 3"), 3);
-    CHECK(run, desktop.runCommand("rvx-no-such-command") != 0);
-    // The statement waits for the command: its file is there when the call returns.
-    CHECK_EQ(run, desktop.runCommand("echo hello> \"" + folderText + "\\out.txt\""), 0);
+    CHECK_EQ(run, exitCodeOf(desktop.startCommand("exit 3")), 3);
+    const int missing = exitCodeOf(desktop.startCommand("rvx-no-such-command"));
+    CHECK(run, missing != 0 && missing != -2);
+    // The command has done its work when it is seen to have ended.
+    CHECK_EQ(run, exitCodeOf(desktop.startCommand("echo hello> \"" + folderText + "\\out.txt\"")), 0);
+
+    // The start does not wait for the command, and a command given up on goes on running.
+    const std::wstring sleeperPath = folder + L"\\rvxcmdsleeper.exe";
+    CHECK(run, CopyFileW(ownExecutablePath().c_str(), sleeperPath.c_str(), FALSE));
+    std::unique_ptr<platform::RunningCommand> sleeper =
+        desktop.startCommand("\"" + utf8(sleeperPath) + "\" " + kSleepArgument);
+    int exitCode = 0;
+    if (CHECK(run, sleeper != nullptr)) {
+        CHECK(run, !sleeper->finished(exitCode));
+        CHECK(run, pumpUntil([&] { return desktop.countProcessesByName("rvxcmdsleeper.exe") == 1; }));
+        sleeper.reset();
+        pumpFor(300);
+        CHECK_EQ(run, desktop.countProcessesByName("rvxcmdsleeper.exe"), 1);
+        desktop.terminateProcessByName("rvxcmdsleeper.exe", false);
+        CHECK(run, pumpUntil([&] { return desktop.countProcessesByName("rvxcmdsleeper.exe") == 0; }));
+    }
 
     struct Pattern {
         std::string path;
@@ -105,6 +130,7 @@ void testCommands(TestRun& run) {
         run.check(desktop.pathExists(pattern.path) == pattern.exists, "pathExists " + pattern.path, __LINE__);
 
     DeleteFileW((folder + L"\\out.txt").c_str());
+    DeleteFileW(sleeperPath.c_str());
     RemoveDirectoryW(folder.c_str());
 }
 

@@ -198,6 +198,8 @@ void testInstance(TestRun& run) {
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring other = folder + L"\\otherprogram.exe";
     CHECK(run, CopyFileW(self.c_str(), other.c_str(), FALSE));
+    const std::wstring copy = folder + self.substr(self.find_last_of(L'\\'));
+    CHECK(run, CopyFileW(self.c_str(), copy.c_str(), FALSE));
 
     HANDLE earlier = startClaimer(self, claimMade);
     CHECK_EQ(run, readFile(record), std::string("0"));
@@ -217,14 +219,19 @@ void testInstance(TestRun& run) {
     // Let go of, the claim passes on without anyone being ended.
     HANDLE later = startClaimer(self, claimMade);
     CHECK_EQ(run, readFile(record), std::string("0"));
+    // Another copy of this program (the same file name in another folder) is the same program: it ends the holder.
+    HANDLE copied = startClaimer(copy, claimMade);
+    CHECK_EQ(run, readFile(record), std::string("1"));
+    if (later) CHECK_EQ(run, exitCodeAfterEnd(later), 0ul);
 
-    for (HANDLE process : {earlier, later})
+    for (HANDLE process : {earlier, later, copied})
         if (process) {
             TerminateProcess(process, 1);
             CloseHandle(process);
         }
     DeleteFileW(record.c_str());
     DeleteFileW(other.c_str());
+    DeleteFileW(copy.c_str());
     RemoveDirectoryW(folder.c_str());
     CloseHandle(claimMade);
 }

@@ -134,7 +134,7 @@ struct OfficeLink::Core {
 
     std::mutex processMutex;
     OfficeProcess process;
-    std::unique_ptr<QTemporaryDir> profile;
+    std::unique_ptr<OfficeProfile> profile;
     QString pipeName;
 
     OfficeDesk desk; // the link's thread only
@@ -211,6 +211,8 @@ struct OfficeLink::Core {
         return arguments;
     }
 
+    QStringList officeEnvironment() const { return {QStringLiteral("TMPDIR=") + profile->officeTemporaryFolder()}; }
+
     // Link thread: starts the office and connects, until connected, cancelled or the office gave up.
     void connect() {
         const uno::Reference<uno::XComponentContext> local = localContext();
@@ -228,7 +230,7 @@ struct OfficeLink::Core {
         }
         {
             std::lock_guard<std::mutex> lock(processMutex);
-            if (cancelStart || !process.start(options.program, officeArguments())) {
+            if (cancelStart || !process.start(options.program, officeArguments(), officeEnvironment())) {
                 failure = QStringLiteral("%1 could not be started").arg(options.program);
                 return;
             }
@@ -254,7 +256,7 @@ struct OfficeLink::Core {
                     // 81: the office set up a new profile and asks to be started again.
                     constexpr int kRestartRequest = 81;
                     const bool restart = process.exitCode() == kRestartRequest && ++restarts <= 3 && !cancelStart;
-                    if (!restart || !process.start(options.program, officeArguments())) {
+                    if (!restart || !process.start(options.program, officeArguments(), officeEnvironment())) {
                         failure = QStringLiteral("%1 ended with code %2").arg(options.program).arg(process.exitCode());
                         return;
                     }
@@ -311,7 +313,9 @@ OfficeLink::~OfficeLink() {
 bool OfficeLink::start(const AutomationWait& wait) {
     if (wait({}, 0) == WaitResult::Stopped) return false; // a run on its way out starts no office
     const std::shared_ptr<Core> core = core_;
-    core->profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/rendavoxil-office-XXXXXX"));
+    // What offices of killed programs left behind goes first; the office's own temporary files stay in its profile.
+    SweepStaleOfficeProfiles(QDir::tempPath());
+    core->profile = std::make_unique<OfficeProfile>(QDir::tempPath());
     if (!core->profile->isValid()) {
         core->noteFault(LinkFault::NotStarted);
         qWarning("office: no profile folder could be made in %s", qPrintable(QDir::tempPath()));

@@ -1,7 +1,9 @@
 #include "officeprocess.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -10,10 +12,13 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 // Between fork and exec only async-signal-safe calls are allowed: everything is prepared before the fork.
-[[noreturn]] void becomeOffice(pid_t parent, const char* program, char* const* argv, int maxDescriptor) {
+[[noreturn]] void becomeOffice(pid_t parent, const char* program, char* const* argv, char* const* envp,
+                               int maxDescriptor) {
     // The parent thread's end (or the whole program's) kills the office; a parent already gone counts too.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -29,7 +34,7 @@ namespace {
 #endif
         for (int fd = 3; fd < maxDescriptor; ++fd)
             close(fd);
-    execv(program, argv);
+    execve(program, argv, envp);
     _exit(127);
 }
 
@@ -39,7 +44,7 @@ OfficeProcess::~OfficeProcess() {
     kill();
 }
 
-bool OfficeProcess::start(const QString& program, const QStringList& arguments) {
+bool OfficeProcess::start(const QString& program, const QStringList& arguments, const QStringList& environment) {
     kill();
     const QByteArray programBytes = program.toLocal8Bit();
     std::vector<QByteArray> argumentBytes;
@@ -50,6 +55,22 @@ bool OfficeProcess::start(const QString& program, const QStringList& arguments) 
     for (QByteArray& bytes : argumentBytes)
         argv.push_back(bytes.data());
     argv.push_back(nullptr);
+    // The environment, made before the fork: the child may only call what is safe between fork and exec.
+    std::vector<QByteArray> environmentBytes;
+    for (const QString& entry : environment)
+        environmentBytes.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable) {
+        const char* equals = std::strchr(*variable, '=');
+        const size_t nameLength = equals ? static_cast<size_t>(equals - *variable) + 1 : std::strlen(*variable);
+        const bool replaced = std::any_of(environmentBytes.begin(), environmentBytes.end(), [&](const QByteArray& e) {
+            return e.size() >= static_cast<int>(nameLength) && std::strncmp(e.constData(), *variable, nameLength) == 0;
+        });
+        if (!replaced) envp.push_back(*variable);
+    }
+    for (QByteArray& bytes : environmentBytes)
+        envp.push_back(bytes.data());
+    envp.push_back(nullptr);
     rlimit limit{};
     const int maxDescriptor =
         getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur) : 65536;
@@ -58,7 +79,7 @@ bool OfficeProcess::start(const QString& program, const QStringList& arguments) 
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) return false;
-    if (child == 0) becomeOffice(parent, programBytes.constData(), argv.data(), maxDescriptor);
+    if (child == 0) becomeOffice(parent, programBytes.constData(), argv.data(), envp.data(), maxDescriptor);
     setpgid(child, child); // also from this side, so that a kill of the group cannot come too early
     pid_ = child;
     collected_ = false;

@@ -13,9 +13,10 @@ public:
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    // Starts program with arguments, its standard streams on /dev/null. The calling thread is the parent:
-    // when it ends, the office is killed. False when the program could not be started.
-    bool start(const QString& program, const QStringList& arguments);
+    // Starts program with arguments, its standard streams on /dev/null, and with the program's environment where
+    // environment ("NAME=value" entries) adds or replaces variables. The calling thread is the parent: when it
+    // ends, the office is killed. False when the program could not be started.
+    bool start(const QString& program, const QStringList& arguments, const QStringList& environment = {});
 
     // True while the process runs; once it has ended, exitCode() tells how (-1: killed by a signal).
     bool running();

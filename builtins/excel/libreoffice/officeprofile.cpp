@@ -7,11 +7,45 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUuid>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Only the extension state: the part whose first setup makes the office restart itself.
 const char* const kKeptPart = "user/extensions";
+
+const char* const kProfilePrefix = "rendavoxil-office-";
+const char* const kInUseFile = "/.in-use";
+// A profile folder whose lock file is not there yet may be one that another program is making right now.
+constexpr int kUnmarkedGraceSeconds = 60;
+
+int openInUseFile(const QString& profileFolder, int flags) {
+    return open(QFile::encodeName(profileFolder + QLatin1String(kInUseFile)).constData(),
+                flags | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// A folder of the user's itself (not a link to one), modified seconds ago.
+bool isOwnFolder(const QString& path, qint64& ageSeconds) {
+    struct stat info {};
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        return false;
+    ageSeconds = static_cast<qint64>(time(nullptr)) - static_cast<qint64>(info.st_mtime);
+    return true;
+}
+
+// Whether no program holds the profile: its lock is free, or it never got one and is old.
+bool isStale(const QString& profileFolder, qint64 ageSeconds) {
+    const int fd = openInUseFile(profileFolder, O_RDONLY);
+    if (fd < 0) return errno == ENOENT && ageSeconds > kUnmarkedGraceSeconds;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
 
 QString templateFolder() {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -61,8 +95,36 @@ void KeepOfficeProfileTemplate(const QString& profileFolder) {
         QDir(partial).removeRecursively();
 }
 
-void RemoveOfficeProfileLater(std::unique_ptr<QTemporaryDir> profile) {
+OfficeProfile::OfficeProfile(const QString& temporaryFolder)
+    : folder_(temporaryFolder + QLatin1Char('/') + QLatin1String(kProfilePrefix) + QStringLiteral("XXXXXX")) {
+    if (!folder_.isValid() || !QDir().mkpath(officeTemporaryFolder())) return;
+    const int fd = openInUseFile(folder_.path(), O_RDWR | O_CREAT);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return;
+    }
+    lock_ = fd;
+}
+
+OfficeProfile::~OfficeProfile() {
+    folder_.remove();
+    if (lock_ >= 0) close(lock_);
+}
+
+void SweepStaleOfficeProfiles(const QString& temporaryFolder) {
+    const QDir folder(temporaryFolder);
+    const QStringList names = folder.entryList({QLatin1String(kProfilePrefix) + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        qint64 age = 0;
+        if (isOwnFolder(path, age) && isStale(path, age)) QDir(path).removeRecursively();
+    }
+}
+
+void RemoveOfficeProfileLater(std::unique_ptr<OfficeProfile> profile) {
     if (!profile || !profile->isValid()) return;
-    profile->setAutoRemove(false);
-    QThreadPool::globalInstance()->start([folder = profile->path()] { QDir(folder).removeRecursively(); });
+    // Removed on the pool's thread when its last hold goes; until then the folder stays marked as in use.
+    std::shared_ptr<OfficeProfile> held(std::move(profile));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }

@@ -1,15 +1,19 @@
-// The interpreter with its text caches against the interpreter deciding every text anew: random expressions,
-// conditions, statements and scripts from a small grammar of the language (malformed ones included), each
-// run both ways from the same variables, must give the same values, variables, output and line errors. The
-// cached side keeps one cache throughout, so that decisions made for one set of values are reused with
-// others (negative and large intermediate values, errors, nesting near its limit).
+// The interpreter's plans against the reference evaluators, which decide every text anew as the language
+// defines it: random expressions, conditions, statements and scripts from a small grammar of the language
+// (malformed ones included), each run both ways from the same variables, must give the same values,
+// variables, output and line errors. The interpreter keeps its plans throughout, so that what it decided for
+// one set of values is reused with others (negative and large intermediate values, errors, nesting near its
+// limit).
 #include "evalcontext.h"
 #include "exec/dispatch.h"
+#include "exec/preparation.h"
 #include "expr/arithmetic.h"
 #include "expr/conditions.h"
 #include "expr/depthguard.h"
 #include "expr/evaluatorcache.h"
 #include "expr/stringexpression.h"
+#include "support/referenceevaluators.h"
+#include "support/referencescript.h"
 #include "support/scriptharness.h"
 
 #include <QRandomGenerator>
@@ -253,7 +257,7 @@ private:
     QRandomGenerator random_;
 };
 
-// --- the two interpreters --------------------------------------------------------------------------------
+// --- the interpreter and the reference -------------------------------------------------------------------
 
 // The variables a case starts from: the same for both sides.
 void giveVariables(RunContext& context, Grammar& values) {
@@ -284,17 +288,21 @@ bool sameDouble(double a, double b) {
 QString stateOf(const EvalContext& eval) {
     const RunContext& context = eval.context;
     QStringList parts;
-    for (auto it = context.intVars.begin(); it != context.intVars.end(); ++it)
+    const auto ints = context.intVars.toMap();
+    const auto doubles = context.doubleVars.toMap();
+    const auto strings = context.stringVars.toMap();
+    const auto lists = context.listVars.toMap();
+    for (auto it = ints.cbegin(); it != ints.cend(); ++it)
         parts << "int " + it.key() + "=" + QString::number(it.value());
-    for (auto it = context.doubleVars.begin(); it != context.doubleVars.end(); ++it) {
+    for (auto it = doubles.cbegin(); it != doubles.cend(); ++it) {
         double value = it.value();
         quint64 bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         parts << "double " + it.key() + "=" + (std::isnan(value) ? QStringLiteral("nan") : QString::number(bits, 16));
     }
-    for (auto it = context.stringVars.begin(); it != context.stringVars.end(); ++it)
+    for (auto it = strings.cbegin(); it != strings.cend(); ++it)
         parts << "string " + it.key() + "=" + it.value();
-    for (auto it = context.listVars.begin(); it != context.listVars.end(); ++it)
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
         parts << "list " + it.key() + "=" + it.value().join('|');
     parts << "variants " + QString::number(context.variantVars.size());
     parts << "errors " + eval.errors().join(" / ");
@@ -305,24 +313,31 @@ QString stateOf(const EvalContext& eval) {
 
 enum class Kind { Integer, Floating, Text, Condition, Statement };
 
-// One evaluation from the given variables; the value as text.
-QString evaluate(EvalContext& eval, Kind kind, const QString& text) {
+// One evaluation from the given variables, by the interpreter or by the reference; the value as text.
+QString evaluate(EvalContext& eval, Kind kind, const QString& text, bool byReference) {
     RunContext& context = eval.context;
     switch (kind) {
     case Kind::Integer:
-        return QString::number(EvalIntExpression(context, text));
+        return QString::number(byReference ? reference::EvalIntExpression(context, text)
+                                           : EvalIntExpression(context, text));
     case Kind::Floating: {
-        const double value = EvalDoubleExpression(context, text);
+        const double value =
+            byReference ? reference::EvalDoubleExpression(context, text) : EvalDoubleExpression(context, text);
         quint64 bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         return std::isnan(value) ? QStringLiteral("nan") : QString::number(bits, 16);
     }
     case Kind::Text:
-        return EvalStringExpression(context, text);
-    case Kind::Condition:
-        return EvalCondition(context, text) ? QStringLiteral("true") : QStringLiteral("false");
+        return byReference ? reference::EvalStringExpression(context, text) : EvalStringExpression(context, text);
+    case Kind::Condition: {
+        const bool holds = byReference ? reference::EvalCondition(context, text) : EvalCondition(context, text);
+        return holds ? QStringLiteral("true") : QStringLiteral("false");
+    }
     case Kind::Statement:
-        DispatchStatement(context, text);
+        if (byReference)
+            reference::DispatchStatement(context, text);
+        else
+            DispatchStatement(context, text);
         return QString();
     }
     return QString();
@@ -346,51 +361,44 @@ const char* kindName(Kind kind) {
 
 } // namespace
 
-class TextCaches : public QObject {
+class Reference : public QObject {
     Q_OBJECT
 private slots:
-    void init();
     void randomEvaluationsAgreeBothWays();
     void randomScriptsAgreeBothWays();
     void chosenCasesAgreeBothWays_data();
     void chosenCasesAgreeBothWays();
-    void refreshedListIsDecidedAnew();
+    void refreshedListIsPlannedAnew();
     void cacheStaysWithinItsBound();
-    void switchedOffKeepsNothing();
 
 private:
     // Runs text of the kind from the same variables both ways (values seeds the variables); false and a
     // message when they differ.
     bool agree(Kind kind, const QString& text, quint32 values, QString* difference);
 
-    EvalContext kept_;
-    EvalContext anew_;
+    EvalContext planned_;
+    EvalContext reference_;
 };
 
-void TextCaches::init() {
-    kept_.context.textCaches = true;
-    anew_.context.textCaches = false;
-}
-
-bool TextCaches::agree(Kind kind, const QString& text, quint32 values, QString* difference) {
+bool Reference::agree(Kind kind, const QString& text, quint32 values, QString* difference) {
     QString results[2], states[2];
-    EvalContext* sides[2] = {&kept_, &anew_};
+    EvalContext* sides[2] = {&planned_, &reference_};
     for (int side = 0; side < 2; ++side) {
         EvalContext& eval = *sides[side];
         eval.reset();
         eval.emitter.printed.clear();
         Grammar variables(values);
         giveVariables(eval.context, variables);
-        results[side] = evaluate(eval, kind, text);
+        results[side] = evaluate(eval, kind, text, side == 1);
         states[side] = stateOf(eval);
     }
     if (results[0] == results[1] && states[0] == states[1]) return true;
-    *difference = QStringLiteral("%1 %2\nkept:   %3\n%4\nanew:   %5\n%6")
+    *difference = QStringLiteral("%1 %2\nplans:     %3\n%4\nreference: %5\n%6")
                       .arg(QLatin1String(kindName(kind)), text, results[0], states[0], results[1], states[1]);
     return false;
 }
 
-void TextCaches::randomEvaluationsAgreeBothWays() {
+void Reference::randomEvaluationsAgreeBothWays() {
     Grammar grammar(20240611);
     for (int i = 0; i < 3000; ++i) {
         const Kind kind = static_cast<Kind>(grammar.below(5));
@@ -417,39 +425,34 @@ void TextCaches::randomEvaluationsAgreeBothWays() {
             QVERIFY2(agree(kind, text, grammar.below(1 << 30), &difference), qPrintable(difference));
         }
     }
-    QVERIFY(EvaluatorCacheEntries(kept_.context) > 1000); // the cached side did keep what it decided
+    QVERIFY(EvaluatorCacheEntries(planned_.context) > 1000); // the interpreter did keep what it decided
 }
 
-void TextCaches::randomScriptsAgreeBothWays() {
+void Reference::randomScriptsAgreeBothWays() {
     Grammar grammar(7741);
-    ScriptHarness kept, anew;
-    anew.thread->context().textCaches = false;
+    ScriptHarness planned;
     // Scripts may loop for ever: both runs stop at the same step.
     constexpr int kStepLimit = 2200;
-    for (ScriptHarness* harness : {&kept, &anew})
-        QObject::connect(
-            harness->thread.get(), &QInstructionThread::Signal_StepNum, harness->thread.get(),
-            [harness](int steps) {
-                if (steps >= kStepLimit) harness->thread->requestStop();
-            },
-            Qt::DirectConnection);
+    planned.thread->context().stepLimit = kStepLimit;
     int statements = 0;
     for (int i = 0; i < 300; ++i) {
         const QString script = grammar.script();
         statements += script.count('\n');
-        const ScriptResult a = kept.run(script);
-        const ScriptResult b = anew.run(script);
+        const ScriptResult a = planned.run(script);
+        reference_.reset();
+        reference_.emitter.printed.clear();
+        reference::RunStatements(reference_.context, PrepareInstructions(script), kStepLimit);
         const QString context = "script:\n" + script;
-        QVERIFY2(a.printed == b.printed,
-                 qPrintable(context + "\nprinted: " + a.printed.join(" / ") + "\nanew: " + b.printed.join(" / ")));
-        QVERIFY2(a.errors == b.errors,
-                 qPrintable(context + "\nerrors: " + a.errors.join(" / ") + "\nanew: " + b.errors.join(" / ")));
-        QCOMPARE(a.stepSignals, b.stepSignals);
+        const QStringList& printed = reference_.emitter.printed;
+        QVERIFY2(a.printed == printed,
+                 qPrintable(context + "\nprinted: " + a.printed.join(" / ") + "\nreference: " + printed.join(" / ")));
+        QVERIFY2(PlainErrors(a) == reference_.errors(), qPrintable(context + "\nerrors: " + PlainErrors(a).join(" / ") +
+                                                                   "\nreference: " + reference_.errors().join(" / ")));
     }
     QVERIFY(statements > 5000);
 }
 
-void TextCaches::chosenCasesAgreeBothWays_data() {
+void Reference::chosenCasesAgreeBothWays_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
     const auto row = [](const char* name, Kind kind, const char* text) {
@@ -484,7 +487,7 @@ void TextCaches::chosenCasesAgreeBothWays_data() {
     row("assignment to a name in two stores", Kind::Statement, "x = x + 1");
 }
 
-void TextCaches::chosenCasesAgreeBothWays() {
+void Reference::chosenCasesAgreeBothWays() {
     QFETCH(int, kind);
     QFETCH(QString, text);
     // Each case from many sets of variables, so that both signs of every value reach the kept decisions.
@@ -494,42 +497,30 @@ void TextCaches::chosenCasesAgreeBothWays() {
     }
 }
 
-void TextCaches::refreshedListIsDecidedAnew() {
-    // refresh replaces the list while it runs; the statements of the new list are decided anew even where
+void Reference::refreshedListIsPlannedAnew() {
+    // refresh replaces the list while it runs; the statements of the new list are planned anew even where
     // the same index held another statement.
-    for (const bool caches : {true, false}) {
-        ScriptHarness harness;
-        harness.thread->context().textCaches = caches;
-        harness.refreshSource = [] { return QStringLiteral("printf(\"other\")\nprintf(\"new\")\nprintf(\"end\")\n"); };
-        const ScriptResult result = harness.run("printf(\"old\")\nrefresh(2)\nprintf(\"not run\")\n");
-        QCOMPARE(result.printed, QStringList({"old", "new", "end"}));
-    }
+    ScriptHarness harness;
+    harness.refreshSource = [] { return QStringLiteral("printf(\"other\")\nprintf(\"new\")\nprintf(\"end\")\n"); };
+    const ScriptResult result = harness.run("printf(\"old\")\nrefresh(2)\nprintf(\"not run\")\n");
+    QCOMPARE(result.printed, QStringList({"old", "new", "end"}));
 }
 
-void TextCaches::cacheStaysWithinItsBound() {
+void Reference::cacheStaysWithinItsBound() {
     // Values of a million and more are written back with an exponent, a text of its own each time: the
     // cache grows with them until the next statement finds it past its bound and empties it.
-    kept_.reset();
-    kept_.context.doubleVars.insert("x", 0);
+    planned_.reset();
+    planned_.context.doubleVars.insert("x", 0);
     size_t most = 0;
     for (int i = 0; i < 60000; ++i) {
-        kept_.context.intVars.insert("i", i * 7 + 1000000);
-        DispatchStatement(kept_.context, QStringLiteral("x = (i*1000000.0)*1+1"));
-        most = std::max(most, EvaluatorCacheBytes(kept_.context));
+        planned_.context.intVars.insert("i", i * 7 + 1000000);
+        DispatchStatement(planned_.context, QStringLiteral("x = (i*1000000.0)*1+1"));
+        most = std::max(most, EvaluatorCacheBytes(planned_.context));
     }
-    QVERIFY(kept_.errors().isEmpty());
+    QVERIFY(planned_.errors().isEmpty());
     QVERIFY2(most > kEvaluatorCacheBound / 2, "the loop did not fill the cache");
     QVERIFY2(most < kEvaluatorCacheBound + (size_t(1) << 20), qPrintable(QString::number(most)));
 }
 
-void TextCaches::switchedOffKeepsNothing() {
-    anew_.reset();
-    anew_.context.intVars.insert("a", 2);
-    QCOMPARE(EvalIntExpression(anew_.context, "(a+1)*3"), 9);
-    QCOMPARE(EvalStringExpression(anew_.context, "\"x\"+a"), QStringLiteral("x2"));
-    QVERIFY(EvalCondition(anew_.context, "a>1&&(a<3)"));
-    QCOMPARE(EvaluatorCacheEntries(anew_.context), size_t(0));
-}
-
-QTEST_GUILESS_MAIN(TextCaches)
-#include "tst_textcaches.moc"
+QTEST_GUILESS_MAIN(Reference)
+#include "tst_reference.moc"

@@ -1,5 +1,5 @@
-// Any text through the evaluators with the run's text caches and without them: both give the same values,
-// line errors and variables.
+// Any text through the interpreter's evaluators and through the reference evaluators: both give the same
+// values, line errors and variables.
 #include "fuzzrun.h"
 
 namespace {
@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxExpressionBytes) return 0;
-    fuzz::EvaluateBothWays(fuzz::ScriptText(data, size));
+    fuzz::EvaluateWithReference(fuzz::ScriptText(data, size));
     return 0;
 }
