@@ -41,8 +41,6 @@ public:
     bool ownsClipboard() override { return owned_; }
     // The compositor keeps nothing of a program that ends: a holder takes the text over.
     bool clipboardOutlivesProgram() override { return false; }
-    // Whether the seat has a keyboard now (any thread).
-    bool seatHasKeyboard();
 
     // For the protocol's listeners, on the connection's thread.
     void capabilities(std::uint32_t capabilities);
@@ -60,6 +58,7 @@ private:
     // With a focused window of the program's own, on the connection's thread: task gets the focus's serial.
     // NotAvailable when the seat has no keyboard, Failed when the focus did not come.
     Result withFocus(const std::function<void(std::uint32_t serial)>& task);
+    bool seatHasKeyboard();
     Result unavailable(const std::string& why) const;
 
     Connection& connection_;

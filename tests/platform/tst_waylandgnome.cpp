@@ -22,6 +22,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QtTest>
+#include <algorithm>
+#include <memory>
 #include <signal.h>
 
 namespace {
@@ -29,6 +31,16 @@ namespace {
 const char* const kBusName = "rvx-gnome-test";
 
 // The painted window's colour at one of its own points (tests/wayland/paintedclient.cpp).
+// The keys and buttons a window received since the last look, but for the key without a symbol that a new
+// remote-desktop session of the program taps to make its keyboard (a window ignores it).
+QStringList inputOf(TestProcess& window) {
+    QStringList input = window.takeInput();
+    input.erase(std::remove_if(input.begin(), input.end(),
+                               [](const QString& line) { return line.startsWith("key NoSymbol "); }),
+                input.end());
+    return input;
+}
+
 QRgb painted(int x, int y, int width, int height) {
     if (y >= height - 20) return qRgb(0, 255, 0);
     return x < width / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
@@ -45,6 +57,7 @@ private slots:
     void extensionInstalledByTheProgram();
     void pointerKeysAndChords();
     void grabsMatchThePainting();
+    void portalAsksTheUserOncePerRun();
     void clipboardBothWaysAndPastTheRun();
     void windowsByClassAndTitle();
     void hotkeyStartsARunAndOutlivesTheExtension();
@@ -225,7 +238,8 @@ void WaylandOnGnome::pointerKeysAndChords() {
                                "key B released ctrl=0 shift=1",
                                "key Shift_L released ctrl=0 shift=1"};
     QStringList received;
-    QTRY_COMPARE_WITH_TIMEOUT((received += windowA_.takeInput(), received), expected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((received += inputOf(windowA_), received.size() >= expected.size()), 5000);
+    QCOMPARE(received.join('\n'), expected.join('\n'));
 }
 
 void WaylandOnGnome::grabsMatchThePainting() {
@@ -273,6 +287,54 @@ void WaylandOnGnome::grabsMatchThePainting() {
     // GNOME Shell's own screenshot, every pixel.
     QCOMPARE(QImage(work + "/portal.png").convertToFormat(QImage::Format_RGB32), cast);
     QVERIFY(!QDir(session_.homeFolder()).entryList({"*.png"}, QDir::Files).size()); // its file is gone again
+}
+
+// On a user's desktop the portal asks the user at the first statement that needs it, in a dialog of GNOME's,
+// answered here with clicks of the test's own (through mutter): the run says what is being asked, stops with
+// the user's "no", and goes on with a "yes" without asking again.
+void WaylandOnGnome::portalAsksTheUserOncePerRun() {
+    QProcessEnvironment portal;
+    portal.insert("RENDAVOXIL_GNOME_INPUT", "portal");
+    // The dialog raised and clicked at a point of its own, as a script of the test's does it.
+    const auto clickInDialog = [&](int x, int y) {
+        QTRY_VERIFY_WITH_TIMEOUT(windows().contains("Remote desktop"), 15000);
+        QTest::qWait(700); // listed before it takes clicks
+        runScript(
+            QStringLiteral("showwindow(\"Remote desktop\", %1, %2)\nmouse(\"leftclick\")\n").arg(x).arg(y).toUtf8());
+    };
+    const QString asking = "rendavoxil: 正在请求 GNOME 允许本程序控制键盘和鼠标";
+    const auto start = [&](const QByteArray& script) {
+        const QString path = session_.workFolder() + QStringLiteral("/portal%1.rvx").arg(++scripts_);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(script);
+        file.close();
+        return std::make_unique<ProgramRun>(session_.options(RENDAVOXIL_BINARY, {"--console", path}, portal));
+    };
+
+    auto refused = start("mouse(10,10)\n");
+    clickInDialog(50, 23); // Cancel
+    const ConsoleResult no = refused->finish(30000);
+    QCOMPARE(no.exitCode, 1);
+    QVERIFY2(no.err.startsWith(asking), qPrintable(no.err));
+    QVERIFY2(no.err.contains("模拟键鼠在此桌面(Wayland: GNOME)上不可用：用户没有允许本程序控制键盘和鼠标"),
+             qPrintable(no.err));
+
+    const QJsonArray client = windows().value("Painted A").value("client").toArray();
+    const QString click =
+        QStringLiteral("mouse(%1,%2)\nmouse(\"leftclick\")\n").arg(client[0].toInt() + 40).arg(client[1].toInt() + 30);
+    windowA_.takeInput();
+    auto allowed = start((click + click + "printf(\"done\")\n").toUtf8());
+    clickInDialog(450, 222); // "Allow remote interaction"
+    QTest::qWait(500);       // the switch takes its new state at the end of its move
+    clickInDialog(472, 23);  // Share
+    const ConsoleResult yes = allowed->finish(30000);
+    QCOMPARE(yes.out, QStringLiteral("done\n"));
+    QCOMPARE(yes.err.count(asking), 1);
+    QStringList clicks;
+    QTRY_COMPARE((clicks += inputOf(windowA_), clicks),
+                 (QStringList{"button 272 pressed 40 30", "button 272 released 40 30", "button 272 pressed 40 30",
+                              "button 272 released 40 30"}));
 }
 
 void WaylandOnGnome::clipboardBothWaysAndPastTheRun() {
@@ -329,7 +391,7 @@ void WaylandOnGnome::windowsByClassAndTitle() {
     QCOMPARE(byTitle.err, QString());
     QCOMPARE(byTitle.out, QStringLiteral("%1,%2\n").arg(client[0].toInt() + 10).arg(client[1].toInt() + 20));
     QStringList clicks;
-    QTRY_COMPARE((clicks += windowB.takeInput(), clicks),
+    QTRY_COMPARE((clicks += inputOf(windowB), clicks),
                  (QStringList{"button 272 pressed 10 20", "button 272 released 10 20"}));
     QTRY_VERIFY(windows().value("Painted B").value("focused").toBool());
     windowB.stop();
@@ -360,7 +422,7 @@ void WaylandOnGnome::hotkeyStartsARunAndOutlivesTheExtension() {
         return QFile::exists(marker);
     };
     QVERIFY(pressCtrlE());
-    QVERIFY(!windowA_.takeInput().contains("key e pressed ctrl=1 shift=0")); // GNOME Shell keeps it from the window
+    QVERIFY(!inputOf(windowA_).contains("key e pressed ctrl=1 shift=0")); // GNOME Shell keeps it from the window
 
     QVERIFY(switchExtension(false));
     const ConsoleResult without = runScript("printf(var_mouse)\n");

@@ -101,9 +101,7 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
     const InputWay way = chosenInputWay();
     auto session = std::make_unique<ChosenSession>(*bus_, consent, desktop, way);
     ShellServices* shell = shell_.get();
-    input_ = std::make_unique<RemoteInput>(
-        std::move(session), [shell] { return shell->numLock(); },
-        [this] { return clipboard_ && clipboard_->seatHasKeyboard(); });
+    input_ = std::make_unique<RemoteInput>(std::move(session), [shell] { return shell->numLock(); });
     switch (way) {
     case InputWay::Portal:
         inputImplementation_ = "gnome: RemoteDesktop portal (asks the user once per run)";

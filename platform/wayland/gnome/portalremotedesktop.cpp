@@ -78,6 +78,11 @@ Result PortalRemoteDesktop::open() {
     case PortalAnswer::Outcome::Failed:
         return failed("Start", answer);
     }
+    // Shared without "remote interaction" the session has the monitors but neither keyboard nor pointer.
+    if ((answer.results.value("devices").toUInt() & kKeyboardAndPointer) != kKeyboardAndPointer) {
+        close();
+        return refused("用户共享了屏幕，但没有打开“允许远程交互”，本程序不能控制键盘和鼠标");
+    }
     const QDBusArgument streams = answer.results.value("streams").value<QDBusArgument>();
     streams.beginArray();
     while (!streams.atEnd()) {

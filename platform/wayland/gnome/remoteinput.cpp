@@ -9,9 +9,8 @@
 
 namespace platform::wayland::gnome {
 
-RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock,
-                         std::function<bool()> seatHasKeyboard)
-    : session_(std::move(session)), numLock_(std::move(numLock)), seatHasKeyboard_(std::move(seatHasKeyboard)) {}
+RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock)
+    : session_(std::move(session)), numLock_(std::move(numLock)) {}
 
 RemoteInput::~RemoteInput() = default;
 
@@ -30,15 +29,12 @@ Result RemoteInput::ready() {
     if (session_->isOpen()) return Result::success();
     const Result opened = session_->open();
     if (!opened.ok()) return opened;
-    // A seat without a pointer or keyboard gets them with their first events, which no window receives yet:
-    // a motion of nothing, and where the seat had no keyboard a Shift tap, that nobody would have seen; then a
-    // moment for the windows to take the new devices.
-    const bool keyboard = seatHasKeyboard_ && seatHasKeyboard_();
+    // A seat without a pointer or keyboard gets them with their first events, which no window receives: a
+    // motion of nothing, and a tap of the key that no keyboard layout gives a symbol (a window that sees it
+    // ignores it); then a moment for the windows to take the new devices.
     session_->nudge();
-    if (!keyboard) {
-        session_->key(KEY_LEFTSHIFT, true);
-        session_->key(KEY_LEFTSHIFT, false);
-    }
+    session_->key(KEY_UNKNOWN, true);
+    session_->key(KEY_UNKNOWN, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return Result::success();
 }

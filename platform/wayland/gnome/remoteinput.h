@@ -34,8 +34,7 @@ using NumLockState = std::function<int()>;
 
 class RemoteInput final : public Input {
 public:
-    // seatHasKeyboard says whether the seat has a keyboard already (then a new session's first key arrives).
-    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, std::function<bool()> seatHasKeyboard);
+    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock);
     ~RemoteInput() override;
 
     Result movePointer(int x, int y) override;
@@ -55,7 +54,6 @@ private:
     std::mutex mutex_;
     std::unique_ptr<RemoteSession> session_;
     NumLockState numLock_;
-    std::function<bool()> seatHasKeyboard_;
 };
 
 } // namespace platform::wayland::gnome

@@ -67,21 +67,27 @@ class ShellServices {
         return this._version;
     }
 
-    // Ordinary windows from the bottom of the stack to its top, with the frame (what the user sees as the window)
-    // and the client area in stage coordinates.
+    // The windows a user can raise (ordinary ones and dialogs) from the bottom of the stack to its top, with the
+    // frame (what the user sees as the window) and the client area in stage coordinates.
     ListWindows() {
+        const kinds = [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG,
+            Meta.WindowType.UTILITY];
         const windows = global.display.list_all_windows().filter(w => !w.is_override_redirect() &&
-            w.get_window_type() === Meta.WindowType.NORMAL);
+            kinds.includes(w.get_window_type()));
         const workspace = global.workspace_manager.get_active_workspace();
         return JSON.stringify(global.display.sort_windows_by_stacking(windows).map(w => {
             const frame = w.get_frame_rect();
+            // A window that draws its own title bar and shadows (every Wayland one) is its frame; the client
+            // area of one the shell decorates lies inside the decoration.
+            const decorated = w.get_client_type() === Meta.WindowClientType.X11 && w.decorated;
+            const client = decorated ? w.frame_rect_to_client_rect(frame) : frame;
             return {
                 id: w.get_id(),
                 title: w.get_title() || '',
                 wmClass: w.get_wm_class() || '',
                 pid: w.get_pid(),
                 frame: rectOf(frame),
-                client: rectOf(w.frame_rect_to_client_rect(frame)),
+                client: rectOf(client),
                 minimized: w.minimized,
                 visible: w.located_on_workspace(workspace) && w.showing_on_its_workspace(),
                 focused: w.has_focus(),
