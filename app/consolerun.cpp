@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     // Every line reaches the terminal: a reader that does not keep up holds the run, not the memory.
     thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
     // One run only: the run id needs no check here.
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &ConsoleRun::onLineError);
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
@@ -60,7 +62,13 @@ ConsoleRun::~ConsoleRun() {
 void ConsoleRun::start() {
     QString text;
     ReadScriptFile(scriptPath_, text);
-    BeginRun(thread_, text);
+    BeginRun(thread_, text, {scriptPath_, 1});
+}
+
+void ConsoleRun::onLineError(int, const QString& sourceFile, int sourceLine) {
+    errorPlace_.clear();
+    if (!sourceFile.isEmpty() && sourceLine > 0)
+        errorPlace_ = sourceFile + QLatin1Char(':') + QString::number(sourceLine) + QStringLiteral(": ");
 }
 
 void ConsoleRun::onShowDisposingFile(const QString& text) {
@@ -71,7 +79,7 @@ void ConsoleRun::onShowDisposingFile(const QString& text) {
     }
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
-    writeLine(stderr, LineErrorPlainText(text));
+    writeLine(stderr, std::exchange(errorPlace_, QString()) + LineErrorPlainText(text));
 }
 
 void ConsoleRun::onNotice(const QString& text) {
@@ -128,7 +136,7 @@ void ConsoleRun::onRefresh(int runId) {
     // There is no editor in a console run: the file the run came from is read again.
     QString text;
     ReadScriptFile(scriptPath_, text);
-    RefreshRun(thread_, runId, text);
+    RefreshRun(thread_, runId, text, {scriptPath_, 1});
 }
 
 void ConsoleRun::onFinished() {

@@ -16,6 +16,7 @@ public:
     void start();
 
 private:
+    void onLineError(int statementNumber, const QString& sourceFile, int sourceLine);
     void onShowDisposingFile(const QString& text);
     // What the desktop asks its user while the run waits: said on the terminal, where no status line is.
     void onNotice(const QString& text);
@@ -29,6 +30,7 @@ private:
     platform::Platform& desktop_;
     QInstructionThread thread_;
     QString scriptPath_;
+    QString errorPlace_; // "FILE:LINE: " of the line error on its way, as compilers write it for editors
     bool errorShown_ = false;
     bool exited_ = false;
 };

@@ -328,7 +328,7 @@ int scannedBlockEnd(const QStringList& statements, int headerIndex) {
 }
 
 void jumpTablesAgainstScan() {
-    const QStringList statements = PrepareInstructions(passScript(10000));
+    const QStringList statements = StatementTexts(PrepareInstructions(passScript(10000)));
     const BlockMap map(statements);
     std::vector<int> headers;
     for (int k = 0; k + 1 < statements.size(); ++k)

@@ -29,6 +29,73 @@ QRegularExpression compile(const char* pattern) {
     return re;
 }
 
+// The text being prepared, with the place every character was written: statements cut from it name the file
+// and line of their first character, through comments, macros, joined lines and insertions.
+struct Origin {
+    qint32 file; // index into the preparation's files
+    qint32 line; // 1-based
+};
+
+struct TrackedText {
+    QString text;
+    std::vector<Origin> origins; // one for each character of text
+    QStringList files;           // 0: the text itself, then the inserted files in the order they were first read
+
+    void appendPart(const TrackedText& from, qsizetype start, qsizetype length) {
+        text.append(QStringView(from.text).mid(start, length));
+        origins.insert(origins.end(), from.origins.begin() + start, from.origins.begin() + start + length);
+    }
+};
+
+// Lines counted from startLine; a line feed belongs to the line it ends.
+std::vector<Origin> originsOf(const QString& text, qint32 file, qint32 startLine = 1) {
+    std::vector<Origin> origins(size_t(text.size()));
+    qint32 line = startLine;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        origins[size_t(i)] = {file, line};
+        if (text.at(i) == QLatin1Char('\n')) ++line;
+    }
+    return origins;
+}
+
+// Every occurrence of needle, left to right and not overlapping, as QString::replace finds them, becomes with.
+// The characters put in come from withOrigins when it is given (an inserted file's own lines); otherwise they are
+// all written where the needle stood (a macro's value, at the place it is used).
+void replaceAll(TrackedText& tracked, const QString& needle, const QString& with,
+                const std::vector<Origin>* withOrigins = nullptr) {
+    if (needle.isEmpty()) return;
+    qsizetype at = tracked.text.indexOf(needle);
+    if (at < 0) return;
+    TrackedText out;
+    out.files = std::move(tracked.files);
+    out.text.reserve(tracked.text.size());
+    out.origins.reserve(tracked.origins.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = tracked.text.indexOf(needle, from)) {
+        out.appendPart(tracked, from, at - from);
+        out.text.append(with);
+        if (withOrigins)
+            out.origins.insert(out.origins.end(), withOrigins->begin(), withOrigins->end());
+        else
+            out.origins.insert(out.origins.end(), size_t(with.size()), tracked.origins[size_t(at)]);
+        from = at + needle.size();
+    }
+    out.appendPart(tracked, from, tracked.text.size() - from);
+    tracked = std::move(out);
+}
+
+void trim(TrackedText& tracked) {
+    const QStringView all(tracked.text);
+    const QStringView kept = all.trimmed();
+    if (kept.size() == all.size()) return;
+    TrackedText out;
+    out.files = std::move(tracked.files);
+    out.appendPart(tracked, kept.isEmpty() ? 0 : kept.data() - all.data(), kept.size());
+    tracked = std::move(out);
+}
+
+// The markers are as long as the comments they stand for ("：" is one character), so every character keeps its
+// place.
 void replaceCommentMarkers(QString& text) {
     static const QRegularExpression lineMarker = compile("#[:：]");
     text.replace(lineMarker, QStringLiteral("//"));
@@ -40,44 +107,48 @@ void replaceCommentMarkers(QString& text) {
 // The text on both sides of a comment joins, so a "/" before it and a "*" after it start the next comment, as
 // when the comment is cut out of the text. (Cutting out every copy of a comment's text at once, as the text was
 // once prepared, took quadratic time.)
-void removeBlockComments(QString& text) {
+void removeBlockComments(TrackedText& tracked) {
+    const QString& text = tracked.text;
     const QLatin1String opening("/*"), closing("*/");
     qsizetype open = text.indexOf(opening);
     if (open < 0) return;
-    QString kept;
-    kept.reserve(text.size());
+    TrackedText kept;
+    kept.files = tracked.files;
+    kept.text.reserve(text.size());
+    kept.origins.reserve(tracked.origins.size());
     qsizetype from = 0;             // the text not yet kept or removed starts here
     qsizetype closeFrom = open + 2; // where the comment at open looks for its end
     for (;;) {
-        kept.append(QStringView(text).mid(from, open - from));
+        kept.appendPart(tracked, from, open - from);
         const qsizetype close = text.indexOf(closing, closeFrom);
         if (close < 0) break; // an unterminated comment runs to the end of the text
         from = close + 2;
-        if (kept.endsWith(QLatin1Char('/')) && from < text.size() && text.at(from) == QLatin1Char('*')) {
-            kept.chop(1);
+        if (kept.text.endsWith(QLatin1Char('/')) && from < text.size() && text.at(from) == QLatin1Char('*')) {
+            kept.text.chop(1);
+            kept.origins.pop_back();
             open = from;
             closeFrom = from + 1;
             continue;
         }
         open = text.indexOf(opening, from);
         if (open < 0) {
-            kept.append(QStringView(text).mid(from));
+            kept.appendPart(tracked, from, text.size() - from);
             break;
         }
         closeFrom = open + 2;
     }
-    text = kept;
+    tracked = std::move(kept);
 }
 
 // Directives at the very top of the text; the value is trimmed and cut at "//" before the run, and
 // taken as written with ";" as line breaks by refresh.
 enum class MacroValues { BeforeRun, Refresh };
 
-void substituteMacros(QString& text, MacroValues mode) {
+void substituteMacros(TrackedText& tracked, MacroValues mode) {
     static const QRegularExpression directive = compile(R"(\A([\s\n]?#define\s+(\S+)\s+([^\n]+)\n))");
     static const QRegularExpression valueComment = compile("//.*");
     for (;;) {
-        const QRegularExpressionMatch m = directive.match(text);
+        const QRegularExpressionMatch m = directive.match(tracked.text);
         if (!m.hasMatch()) return;
         const QString line = m.captured(1);
         QString value = m.captured(3);
@@ -89,25 +160,61 @@ void substituteMacros(QString& text, MacroValues mode) {
         } else {
             value.replace(';', '\n');
         }
-        text.replace(line, QString());
+        replaceAll(tracked, line, QString());
         if (!name.isEmpty() && name != value) {
             // Macros that grow the text without end are stopped; what is left stays as statements.
-            const qsizetype hits = text.count(name);
-            if (text.size() + hits * (value.size() - name.size()) > kMaxExpandedChars) return;
-            text.replace(name, value);
+            const qsizetype hits = tracked.text.count(name);
+            if (tracked.text.size() + hits * (value.size() - name.size()) > kMaxExpandedChars) return;
+            replaceAll(tracked, name, value);
         }
     }
 }
 
-// Views, not copies: only the statements themselves are allocated.
-void splitLines(const QString& text, QStringList& list) {
-    const QStringView all(text);
+// Cuts one trimmed line into statements, handing each on as a view into the line.
+template <class Take> void splitStatements(QStringView line, Take take) {
+    qsizetype start = 0;
+    int depth = 0;
+    bool inQuotes = false;
+    const qsizetype n = line.size();
+    auto cut = [&](qsizetype end) {
+        const QStringView statement = line.mid(start, end - start).trimmed();
+        if (!statement.isEmpty()) take(statement);
+    };
+    for (qsizetype p = 0; p < n; ++p) {
+        const QChar c = line.at(p);
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && c == '(') {
+            ++depth;
+        } else if (!inQuotes && c == ')') {
+            --depth;
+        } else if (!inQuotes && depth == 0 && c == ';') {
+            cut(p);
+            start = p + 1;
+            inQuotes = false;
+        } else if (!inQuotes && c == '/' && p + 1 < n && line.at(p + 1) == '/') {
+            cut(p);
+            return; // the rest of the line is a comment
+        }
+        if (p == n - 1) cut(n);
+    }
+}
+
+// Views, not copies: only the statements themselves are allocated. A statement is written where its first
+// character was.
+PreparedScript splitLines(const TrackedText& tracked) {
+    PreparedScript script;
+    const QStringView all(tracked.text);
     for (qsizetype from = 0; from < all.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        qsizetype end = tracked.text.indexOf(QLatin1Char('\n'), from);
         if (end < 0) end = all.size();
-        SplitStatements(all.mid(from, end - from).trimmed(), list);
+        splitStatements(all.mid(from, end - from).trimmed(), [&](QStringView statement) {
+            const Origin origin = tracked.origins[size_t(statement.data() - all.data())];
+            script.push_back({statement.toString(), {tracked.files.at(origin.file), origin.line}});
+        });
         from = end + 1;
     }
+    return script;
 }
 
 // Expands #insert directives, last first; a directive whose file cannot be read, or that would go on
@@ -115,12 +222,13 @@ void splitLines(const QString& text, QStringList& list) {
 // The text before the first place an insertion changed holds the same directives as before, so only the rest
 // is scanned again; and a directive that fails leaves the text as it was, so the next one back is taken from
 // the same scan.
-void expandInsertions(QString& text, const InsertReader& readInsert) {
+void expandInsertions(TrackedText& tracked, const InsertReader& readInsert) {
     static const QRegularExpression directive = compile(R"(#insert\s+([^\n]+))");
     struct Directive {
         qsizetype end;
         QString whole, path;
     };
+    const QString& text = tracked.text;
     std::vector<Directive> directives;
     QSet<QString> failed;
     int insertions = 0;
@@ -134,8 +242,8 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
         for (auto d = directives.rbegin(); d != directives.rend(); ++d) {
             if (failed.contains(d->whole)) continue;
             QString content;
-            if (insertions >= kMaxInsertions || work > kMaxInsertionWork ||
-                !readInsert(ToPlatformPath(d->path.trimmed()), content)) {
+            const QString path = ToPlatformPath(d->path.trimmed());
+            if (insertions >= kMaxInsertions || work > kMaxInsertionWork || !readInsert(path, content)) {
                 failed.insert(d->whole);
                 continue;
             }
@@ -148,7 +256,13 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
             ++insertions;
             const QString whole = d->whole;
             const qsizetype firstChange = text.indexOf(whole);
-            text.replace(whole, content);
+            qsizetype file = tracked.files.indexOf(path);
+            if (file < 0) {
+                file = tracked.files.size();
+                tracked.files.append(path);
+            }
+            const std::vector<Origin> contentOrigins = originsOf(content, qint32(file));
+            replaceAll(tracked, whole, content, &contentOrigins);
             work += text.size();
             // Directives that end before the first change stay; the scan goes on from the last of them.
             const auto changed = std::find_if(directives.begin(), directives.end(),
@@ -160,6 +274,14 @@ void expandInsertions(QString& text, const InsertReader& readInsert) {
     }
 }
 
+TrackedText trackedSource(const QString& source, const SourceLine& start) {
+    TrackedText tracked;
+    tracked.text = source;
+    tracked.origins = originsOf(source, 0, std::max(start.line, 1));
+    tracked.files.append(start.file);
+    return tracked;
+}
+
 } // namespace
 
 bool ReadInsertedFile(const QString& path, QString& text) {
@@ -169,52 +291,25 @@ bool ReadInsertedFile(const QString& path, QString& text) {
 }
 
 void SplitStatements(QStringView line, QStringList& list) {
-    qsizetype start = 0;
-    int depth = 0;
-    bool inQuotes = false;
-    const qsizetype n = line.size();
-    auto take = [&](qsizetype end) {
-        const QStringView statement = line.mid(start, end - start).trimmed();
-        if (!statement.isEmpty()) list.append(statement.toString());
-    };
-    for (qsizetype p = 0; p < n; ++p) {
-        const QChar c = line.at(p);
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (!inQuotes && c == '(') {
-            ++depth;
-        } else if (!inQuotes && c == ')') {
-            --depth;
-        } else if (!inQuotes && depth == 0 && c == ';') {
-            take(p);
-            start = p + 1;
-            inQuotes = false;
-        } else if (!inQuotes && c == '/' && p + 1 < n && line.at(p + 1) == '/') {
-            take(p);
-            return; // the rest of the line is a comment
-        }
-        if (p == n - 1) take(n);
-    }
+    splitStatements(line, [&list](QStringView statement) { list.append(statement.toString()); });
 }
 
-QStringList PrepareInstructions(const QString& source) {
-    QString text = source;
-    replaceCommentMarkers(text);
-    removeBlockComments(text);
-    substituteMacros(text, MacroValues::BeforeRun);
-    QStringList list;
-    splitLines(text, list);
-    return list;
+PreparedScript PrepareInstructions(const QString& source, const SourceLine& start) {
+    TrackedText tracked = trackedSource(source, start);
+    replaceCommentMarkers(tracked.text);
+    removeBlockComments(tracked);
+    substituteMacros(tracked, MacroValues::BeforeRun);
+    return splitLines(tracked);
 }
 
-QStringList PrepareRefreshInstructions(const QString& source, const InsertReader& readInsert) {
-    QString text = source.trimmed();
+PreparedScript PrepareRefreshInstructions(const QString& source, const InsertReader& readInsert,
+                                          const SourceLine& start) {
+    TrackedText tracked = trackedSource(source, start);
+    trim(tracked);
     // Comments are removed as before a run, so that statement numbers stay the same after refresh.
-    replaceCommentMarkers(text);
-    removeBlockComments(text);
-    substituteMacros(text, MacroValues::Refresh);
-    expandInsertions(text, readInsert);
-    QStringList list;
-    splitLines(text, list);
-    return list;
+    replaceCommentMarkers(tracked.text);
+    removeBlockComments(tracked);
+    substituteMacros(tracked, MacroValues::Refresh);
+    expandInsertions(tracked, readInsert);
+    return splitLines(tracked);
 }

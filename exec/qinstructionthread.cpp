@@ -31,11 +31,11 @@ void QInstructionThread::printText(const QString& text) {
     if (output_.append(text)) emit Signal_Printf(runId_);
 }
 
-int QInstructionThread::prepareRun(QStringList statements) {
+int QInstructionThread::prepareRun(const PreparedScript& script) {
     ++runId_;
     output_.reset();
     context_.running = true;
-    context_.instructions.beginRun(runId_, std::move(statements));
+    context_.instructions.beginRun(runId_, script);
     return runId_;
 }
 

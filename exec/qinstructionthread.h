@@ -34,7 +34,7 @@ public:
 
     // Readies a new run of these statements: a new id, the list handed over with that id, no output left
     // from an earlier run. The thread must not be running; start() (or runHere()) follows. Returns the id.
-    int prepareRun(QStringList statements);
+    int prepareRun(const PreparedScript& script);
     // The id of the latest prepared run (0 before the first).
     int runId() const { return runId_; }
 
@@ -64,6 +64,9 @@ public:
 
 signals:
     void ShowDisposingFile(QString filePath, int runId);
+    // Sent just before the ShowDisposingFile of a line error: the statement's 1-based number, and the file and
+    // line it was written in (an empty file: the text that was run had none; line 0: not known).
+    void Signal_LineError(int statementNumber, QString sourceFile, int sourceLine, int runId);
     // New printf lines wait in the output batch; sent once until they are taken.
     void Signal_Printf(int runId);
     void Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
@@ -88,6 +91,10 @@ private:
 
     // RunEmitter: every call becomes a signal.
     void showDisposingFile(const QString& text) override { emit ShowDisposingFile(text, runId_); }
+    void lineError(int statementIndex, const SourceLine& source, const QString& html) override {
+        emit Signal_LineError(statementIndex + 1, source.file, source.line, runId_);
+        emit ShowDisposingFile(html, runId_);
+    }
     void printText(const QString& text) override;
     void message(const QString& text, const QString& button0, const QString& button1) override {
         emit Signal_Message(text, button0, button1, runId_);

@@ -1,9 +1,26 @@
 #include "instructionlist.h"
 
+namespace {
+QVector<SourceLine> sourcesOf(const PreparedScript& script) {
+    QVector<SourceLine> sources;
+    sources.reserve(int(script.size()));
+    for (const PreparedStatement& statement : script)
+        sources.append(statement.source);
+    return sources;
+}
+} // namespace
+
 void InstructionList::replace(QStringList statements) {
+    QVector<SourceLine> sources(statements.size());
     std::lock_guard<std::mutex> lock(mutex_);
-    statements_.swap(statements);
-    generation_.fetch_add(1, std::memory_order_release);
+    swapIn(statements, sources);
+}
+
+void InstructionList::replace(const PreparedScript& script) {
+    QStringList statements = StatementTexts(script);
+    QVector<SourceLine> sources = sourcesOf(script);
+    std::lock_guard<std::mutex> lock(mutex_);
+    swapIn(statements, sources);
 }
 
 QStringList InstructionList::snapshot() const {
@@ -29,23 +46,39 @@ bool InstructionList::at(int index, QString& statement) const {
     return true;
 }
 
+SourceLine InstructionList::sourceAt(int index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < 0 || index >= sources_.size()) return {};
+    return sources_.at(index);
+}
+
 int InstructionList::generation() const {
     return generation_.load(std::memory_order_acquire);
 }
 
-void InstructionList::beginRun(int runId, QStringList statements) {
+void InstructionList::beginRun(int runId, const PreparedScript& script) {
+    // Built before the lock is taken: the worker reads statements under it.
+    QStringList statements = StatementTexts(script);
+    QVector<SourceLine> sources = sourcesOf(script);
     std::lock_guard<std::mutex> lock(mutex_);
-    statements_.swap(statements);
-    generation_.fetch_add(1, std::memory_order_release);
+    swapIn(statements, sources);
     owner_ = runId;
 }
 
-bool InstructionList::replaceForRun(int runId, QStringList statements) {
+bool InstructionList::replaceForRun(int runId, const PreparedScript& script) {
+    QStringList statements = StatementTexts(script);
+    QVector<SourceLine> sources = sourcesOf(script);
     std::lock_guard<std::mutex> lock(mutex_);
     if (runId == 0 || runId != owner_) return false;
-    statements_.swap(statements);
-    generation_.fetch_add(1, std::memory_order_release);
+    swapIn(statements, sources);
     return true;
+}
+
+void InstructionList::swapIn(QStringList& statements, QVector<SourceLine>& sources) {
+    // The old list goes with the caller's locals, after the lock is released.
+    statements_.swap(statements);
+    sources_.swap(sources);
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 void InstructionList::endRun() {

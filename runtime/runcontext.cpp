@@ -25,7 +25,7 @@ void RunContext::setInputAnswer(const QString& text) {
 }
 
 void RunContext::ReportLineError(int statementIndex, const QString& text) {
-    emitter.showDisposingFile(LineErrorHtml(statementIndex, text));
+    emitter.lineError(statementIndex, instructions.sourceAt(statementIndex), LineErrorHtml(statementIndex, text));
     ++lineErrorCount;
     running = false;
 }

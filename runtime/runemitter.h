@@ -1,6 +1,8 @@
 // What a run tells the outside world: the thread turns these into its queued signals, tests record them.
 #pragma once
 
+#include "runtime/preparedscript.h"
+
 #include <QString>
 #include <functional>
 
@@ -8,6 +10,12 @@ class RunEmitter {
 public:
     virtual ~RunEmitter() = default;
     virtual void showDisposingFile(const QString& text) = 0;
+    // A line error: the statement's 0-based index, where it was written and the red text of the status line.
+    virtual void lineError(int statementIndex, const SourceLine& source, const QString& html) {
+        (void)statementIndex;
+        (void)source;
+        showDisposingFile(html);
+    }
     virtual void printText(const QString& text) = 0;
     virtual void message(const QString& text, const QString& button0, const QString& button1) = 0;
     virtual void input(const QString& tips, const QString& passwordMode) = 0;

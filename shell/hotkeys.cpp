@@ -120,7 +120,7 @@ void MainWindow::runDigitHotkeyFile(int index) {
     }
     ReadScriptFile(path, text); // a folder reads as an empty text
     // During a run: that run stops, and this file runs from its top once it has ended.
-    StartInstructionRun(text);
+    StartInstructionRun(text, {{path, 1}, false});
 }
 
 void MainWindow::switchDigitHotkey(int index) {

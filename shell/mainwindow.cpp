@@ -163,7 +163,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     if (readSetting(settingsText_, QStringLiteral("executeAtOnce")).startsWith(QLatin1Char('y'))) {
         ui_->cBox_ExecuteAtOnce->setChecked(true);
         QString text;
-        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text)) StartInstructionRun(text);
+        if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text))
+            StartInstructionRun(text, {{atOncePath, 1}, false});
     }
 
     // A launch argument that names no file starts the window as usual, and says so.
@@ -338,5 +339,5 @@ void MainWindow::startFileRun() {
     runSourcePath_ = startupValues().launchArgument;
     QString text;
     ReadScriptFile(runSourcePath_, text); // a folder or unreadable file runs as an empty script
-    StartInstructionRun(text);
+    StartInstructionRun(text, {{runSourcePath_, 1}, false});
 }

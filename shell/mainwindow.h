@@ -4,6 +4,7 @@
 
 #include "exec/qinstructionthread.h"
 #include "shell/edithistory.h"
+#include "shell/errorline.h"
 #include "shell/hotkeys.h"
 
 #include <QDialog>
@@ -42,8 +43,9 @@ public:
     ~MainWindow() override;
 
     // The only way runs start and stop. A start while a run goes on stops that run and runs text from its
-    // first statement once the thread has ended; a stop shows "stopping" until then.
-    void StartInstructionRun(const QString& text);
+    // first statement once the thread has ended; a stop shows "stopping" until then. source says where the
+    // text comes from, for the places its errors name.
+    void StartInstructionRun(const QString& text, const RunSource& source = {});
     void StopInstructionRun();
 
     enum class RunPhase { Idle, Running, Stopping };
@@ -81,6 +83,7 @@ public:
     // form's connection by name does not look for objects of these names). Each drops what a run other
     // than the current one sent.
     void on_ShowDisposingFile(QString text, int runId);
+    void on_Signal_LineError(int statementNumber, QString sourceFile, int sourceLine, int runId);
     void on_Signal_Printf(int runId);
     void on_Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
     void on_Signal_Input(QString tipsStr, QString passwordModel, int runId);
@@ -159,6 +162,8 @@ private:
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
+    RunSource pendingSource_;
+    RunSource runSource_; // where the current run's list comes from
     QString noticeShown_;  // the status line while it shows the desktop's question
     QString beforeNotice_; // and what it showed before
     // Output reaches the pane a chunk at a time, at most every kOutputIntervalMs.

@@ -6,6 +6,7 @@
 #include "runtime/startupvalues.h"
 #include "shell/clipboardtext.h"
 #include "shell/displaytexts.h"
+#include "shell/errorline.h"
 #include "shell/mainwindow.h"
 #include "shell/outputpane.h"
 #include "shell/scriptlibrary.h"
@@ -24,17 +25,19 @@ QString MainWindow::StoppingText() {
     return QStringLiteral("<span style=\" color:#ff5500;\">正在停止：等待当前指令结束……</span>");
 }
 
-void MainWindow::StartInstructionRun(const QString& text) {
+void MainWindow::StartInstructionRun(const QString& text, const RunSource& source) {
     if (runPhase_ != RunPhase::Idle) {
         // The run going on stops; the new text runs from its first statement once the thread has ended.
         startPending_ = true;
         pendingText_ = text;
+        pendingSource_ = source;
         if (runPhase_ == RunPhase::Running) StopInstructionRun();
         return;
     }
     if (!fileRunMode_) {
         outputPane_->clear();
         showStatus(KeyHintText());
+        ClearErrorLine(*ui_->tEdt_ExecuteText);
         // Disabled for the whole run: Ctrl+Q stops it.
         ui_->pBtn_ExecuteInstruction->setText(QStringLiteral("停止执行(Ctrl+Q)"));
         ui_->pBtn_ExecuteInstruction->setEnabled(false);
@@ -42,6 +45,8 @@ void MainWindow::StartInstructionRun(const QString& text) {
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &MainWindow::on_ClipboardSetText,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile,
+            Qt::UniqueConnection);
+    connect(&thread_, &QInstructionThread::Signal_LineError, this, &MainWindow::on_Signal_LineError,
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &MainWindow::on_Signal_Printf, Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &MainWindow::on_Signal_Message, Qt::UniqueConnection);
@@ -52,12 +57,13 @@ void MainWindow::StartInstructionRun(const QString& text) {
             Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_StepNum, this, &MainWindow::on_Signal_StepNum, Qt::UniqueConnection);
     connect(&thread_, &QInstructionThread::Signal_Notice, this, &MainWindow::on_Signal_Notice, Qt::UniqueConnection);
-    const int id = BeginRun(thread_, text);
+    const int id = BeginRun(thread_, text, source.start);
     if (id == 0) { // the last run's thread is still finishing: try again shortly
-        QTimer::singleShot(50, this, [this, text] { StartInstructionRun(text); });
+        QTimer::singleShot(50, this, [this, text, source] { StartInstructionRun(text, source); });
         return;
     }
     runId_ = id;
+    runSource_ = source;
     runPhase_ = RunPhase::Running;
 }
 
@@ -85,11 +91,12 @@ void MainWindow::showIdleControls() {
 }
 
 void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
-    const QString text = ui_->tEdt_ExecuteText->toPlainText().trimmed();
+    const QString untrimmed = ui_->tEdt_ExecuteText->toPlainText();
+    const QString text = untrimmed.trimmed();
     applyOemTitleCommand(text);
     // Saved only when changed, so that a file the editor cannot show byte for byte is not rewritten.
     const bool saveFailed = !currentScriptFile_.isEmpty() && scriptChanged() && !saveCurrentScript();
-    StartInstructionRun(text);
+    StartInstructionRun(text, EditorRunSource(untrimmed, currentScriptFile_));
     if (saveFailed) showSaveFailure(currentScriptFile_); // the run starts anyway; the status line says so
 }
 
@@ -100,7 +107,7 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
     if (FileExists(desktop_, path)) {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
         if (ReadScriptFile(path, text)) {
-            StartInstructionRun(text);
+            StartInstructionRun(text, {{path, 1}, false});
             hideToTray(); // the script runs with the window out of the way
         }
     } else {
@@ -126,6 +133,12 @@ void MainWindow::on_ShowDisposingFile(QString text, int runId) {
     disconnect(&thread_, &QInstructionThread::ShowDisposingFile, this, &MainWindow::on_ShowDisposingFile);
     QMessageBox::information(dialogParent(), QStringLiteral("注意："), text, QMessageBox::Ok);
     QCoreApplication::quit();
+}
+
+void MainWindow::on_Signal_LineError(int, QString sourceFile, int sourceLine, int runId) {
+    // Only the editor's own lines are marked: not those of an inserted file, nor a run of another text.
+    if (runId != runId_ || fileRunMode_ || !runSource_.editor || sourceFile != runSource_.start.file) return;
+    MarkErrorLine(*ui_->tEdt_ExecuteText, sourceLine);
 }
 
 void MainWindow::on_Signal_Printf(int runId) {
@@ -187,11 +200,14 @@ void MainWindow::on_ClipboardSetText(QString clipboardText) {
 void MainWindow::on_Signal_RefreshInstructions(int runId) {
     if (runId != runId_) return;
     QString text;
-    if (fileRunMode_)
+    if (fileRunMode_) {
         ReadScriptFile(runSourcePath_, text);
-    else
+    } else {
+        // The list is the editor's text from now on, whatever the run began with.
         text = ui_->tEdt_ExecuteText->toPlainText();
-    RefreshRun(thread_, runId, text);
+        runSource_ = {{currentScriptFile_, 1}, true};
+    }
+    RefreshRun(thread_, runId, text, runSource_.start);
 }
 
 void MainWindow::on_Signal_Notice(QString text, int runId) {
@@ -234,6 +250,6 @@ void MainWindow::on_signal_ExecuteInstructionFinish(int runId) {
     showIdleControls();
     if (startPending_) {
         startPending_ = false;
-        StartInstructionRun(std::exchange(pendingText_, QString()));
+        StartInstructionRun(std::exchange(pendingText_, QString()), std::exchange(pendingSource_, RunSource()));
     }
 }

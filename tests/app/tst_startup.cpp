@@ -31,6 +31,7 @@ private slots:
     void shippedFiles();
     void consoleRuns_data();
     void consoleRuns();
+    void consoleErrorInInsertedFile();
     void helpAndVersion();
     void platformReportAndChoice();
     void unreadOutputHoldsTheRun();
@@ -131,25 +132,25 @@ void Startup::consoleRuns_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("err"); // after the "PATH:" of the script
     QTest::newRow("hello") << QByteArray("printf(\"hi\")\n") << 0 << "hi\n"
                            << "";
     QTest::newRow("empty file") << QByteArray() << 0 << ""
                                 << "";
     QTest::newRow("unknown statement") << QByteArray("foo\n") << 1 << ""
-                                       << "第1行有误：foo 不存在该指令模式\n";
+                                       << "1: 第1行有误：foo 不存在该指令模式\n";
     QTest::newRow("only the first error") << QByteArray("}\n{\n") << 1 << ""
-                                          << "第2行有误：{ 没有对应的 }\n";
+                                          << "2: 第2行有误：{ 没有对应的 }\n";
     QTest::newRow("nul byte ends the text") << QByteArray("printf(\"a\")\0garbage\n", 20) << 0 << "a\n"
                                             << "";
     QTest::newRow("binary") << QByteArray("\x7f"
                                           "ELF\x02\x01\x01\x00\xff\xfe",
                                           10)
                             << 1 << ""
-                            << QString::fromUtf8("第1行有误：\x7f"
+                            << QString::fromUtf8("1: 第1行有误：\x7f"
                                                  "ELF\x02\x01\x01 不存在该指令模式\n");
     QTest::newRow("unterminated quote") << QByteArray("printf(\"a;b\n") << 1 << ""
-                                        << "第1行有误：printf(\"a;b 不存在该指令模式\n";
+                                        << "1: 第1行有误：printf(\"a;b 不存在该指令模式\n";
     QTest::newRow("unterminated block comment") << QByteArray("printf(\"a\")\n/* rest") << 0 << "a\n"
                                                 << "";
 }
@@ -160,10 +161,23 @@ void Startup::consoleRuns() {
     QFETCH(QString, out);
     QFETCH(QString, err);
     QTemporaryDir dir;
-    const ConsoleResult r = RunConsole(WriteFile(dir.path(), "s.rvx", bytes));
+    const QString script = WriteFile(dir.path(), "s.rvx", bytes);
+    const ConsoleResult r = RunConsole(script);
     QCOMPARE(r.out, out);
-    QCOMPARE(r.err, err);
+    QCOMPARE(r.err, err.isEmpty() ? err : script + ':' + err);
     QCOMPARE(r.exitCode, exitCode);
+}
+
+// refresh expands #insert: an error in the inserted text names the inserted file and its line.
+void Startup::consoleErrorInInsertedFile() {
+    QTemporaryDir dir;
+    const QString inserted = WriteFile(dir.path(), "sub.rvx", "printf(\"in\")\n\nfoo\n");
+    const QString script = WriteFile(dir.path(), "s.rvx",
+                                     ("// first\nrefresh(2)\n#insert " + inserted + "\nprintf(\"never\")\n").toUtf8());
+    const ConsoleResult r = RunConsole(script);
+    QCOMPARE(r.out, QStringLiteral("in\n"));
+    QCOMPARE(r.err, inserted + QStringLiteral(":3: 第3行有误：foo 不存在该指令模式\n"));
+    QCOMPARE(r.exitCode, 1);
 }
 
 void Startup::helpAndVersion() {
@@ -205,9 +219,12 @@ void Startup::platformReportAndChoice() {
     options.arguments = QStringList{"--console", WriteFile(dir.path(), "m.rvx", "printf(\"a\")\nmouse(1,1)\n")};
     result = RunProgram(options, 30000);
     QCOMPARE(result.out, QStringLiteral("a\n"));
-    QCOMPARE(result.err,
-             QStringLiteral(
-                 "第2行有误：mouse(1,1) 模拟键鼠在此桌面(Wayland)上不可用：连不上 Wayland 合成器(WAYLAND_DISPLAY)\n"));
+    QCOMPARE(
+        result.err,
+        options.arguments.last() +
+            QStringLiteral(
+                ":2: "
+                "第2行有误：mouse(1,1) 模拟键鼠在此桌面(Wayland)上不可用：连不上 Wayland 合成器(WAYLAND_DISPLAY)\n"));
     QCOMPARE(result.exitCode, 1);
 
     options.environment.insert("RENDAVOXIL_PLATFORM", "gnome");

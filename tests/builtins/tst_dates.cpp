@@ -134,7 +134,7 @@ void Dates::pointerWithoutDesktop() {
     options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
     const ConsoleResult result = RunProgram(options, 30000);
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err, QStringLiteral("第2行有误：var_mouse 无法连接到图形桌面(X 服务器)\n"));
+    QCOMPARE(result.err, script + QStringLiteral(":2: 第2行有误：var_mouse 无法连接到图形桌面(X 服务器)\n"));
 }
 
 void Dates::csvResultAfterASearch() {

@@ -240,7 +240,8 @@ void DesktopStatementsOnX11::withoutDesktop() {
     const Outcome outcome = run(script + "\nprintf(\"not reached\")", environment);
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out, QString());
-    QTEST(outcome.err.trimmed(), "error");
+    QFETCH(QString, error);
+    QCOMPARE(outcome.err.trimmed(), dir_.filePath("script.rvx") + ":1: " + error);
 }
 
 void DesktopStatementsOnX11::windowWithoutDesktop() {

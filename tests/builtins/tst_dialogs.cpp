@@ -262,7 +262,7 @@ void Dialogs::endlessInputEndsTheQuestion() {
     const ConsoleResult result = RunProgram(options, 120000);
     QVERIFY2(!result.timedOut, "the question read on without end");
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err.trimmed(), QStringLiteral("第1行有误：") + question + QStringLiteral(" 内存不足"));
+    QCOMPARE(result.err.trimmed(), script + QStringLiteral(":1: 第1行有误：") + question + QStringLiteral(" 内存不足"));
     QVERIFY(!result.out.contains(QStringLiteral("went on")));
 }
 

@@ -118,8 +118,9 @@ void FileWrites::fullDiskKeepsTheOldFile() {
                   disk.path("home"));
     QVERIFY2(!result.timedOut, qPrintable(result.err));
     QCOMPARE(result.out.trimmed(), printed);
-    QCOMPARE(result.err.trimmed(),
-             error.isEmpty() ? QString() : QStringLiteral("第1行有误：") + QString(error).replace("DISK", disk.path()));
+    QCOMPARE(result.err.trimmed(), error.isEmpty() ? QString()
+                                                   : elsewhere.path() + QStringLiteral("/script.rvx:1: 第1行有误：") +
+                                                         QString(error).replace("DISK", disk.path()));
     QCOMPARE(result.exitCode, error.isEmpty() ? 0 : 1);
     QCOMPARE(ReadFile(disk.path(file)), old);
     QCOMPARE(QDir(QFileInfo(disk.path(file)).path()).entryList(QDir::Files), before); // no temporary file left

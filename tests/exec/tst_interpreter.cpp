@@ -4,6 +4,7 @@
 #include "exec/dispatch.h"
 #include "exec/labels.h"
 #include "exec/language.h"
+#include "exec/preparation.h"
 #include "exec/threadruns.h"
 #include "runtime/runcontext.h"
 #include "support/plainbracecheck.h"
@@ -288,7 +289,7 @@ void Interpreter::stopRequestEndsStartDelay() {
     QStringList printed;
     QObject::connect(harness.thread.get(), &QInstructionThread::Signal_Printf,
                      [&] { printed << harness.thread->takeOutput().lines; });
-    harness.thread->prepareRun({"printf(1)"});
+    harness.thread->prepareRun(PrepareInstructions("printf(1)"));
     harness.thread->start();
     QTest::qWait(50);
     harness.thread->requestStop();

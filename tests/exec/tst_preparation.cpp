@@ -17,6 +17,8 @@ private slots:
     void splitStatements();
     void prepare_data();
     void prepare();
+    void sourceLines_data();
+    void sourceLines();
     void selfGrowingMacrosStop();
     void refreshExpandsInsertions();
     void refreshLeavesUnreadableInsertions();
@@ -83,7 +85,57 @@ void Preparation::prepare_data() {
 void Preparation::prepare() {
     QFETCH(QString, text);
     QFETCH(QStringList, statements);
-    QCOMPARE(PrepareInstructions(text), statements);
+    QCOMPARE(StatementTexts(PrepareInstructions(text)), statements);
+}
+
+namespace {
+// Each statement as "text @file:line".
+QStringList placed(const PreparedScript& script) {
+    QStringList out;
+    for (const PreparedStatement& statement : script)
+        out << QStringLiteral("%1 @%2:%3").arg(statement.text, statement.source.file).arg(statement.source.line);
+    return out;
+}
+} // namespace
+
+void Preparation::sourceLines_data() {
+    QTest::addColumn<bool>("refresh");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("blank and comment lines") << false << "a\n\n// c\n  #: d\nb" << 1 << QStringList{"a @s:1", "b @s:5"};
+    QTest::newRow("semicolons share the line")
+        << false << "a; b\r\nc" << 1 << QStringList{"a @s:1", "b @s:1", "c @s:2"};
+    QTest::newRow("block comment over lines")
+        << false << "/* x\ny */ a\n#[\n#] b" << 1 << QStringList{"a @s:2", "b @s:4"};
+    // The text on both sides of a comment joins: the statement is where it begins.
+    QTest::newRow("joined by a comment") << false << "a /* x\n */ b\nc" << 1 << QStringList{"a  b @s:1", "c @s:3"};
+    QTest::newRow("macros go, their uses stay")
+        << false << "#define N 5\n#define M N\n\nint x = M" << 1 << QStringList{"int x = 5 @s:4"};
+    QTest::newRow("a text trimmed of blank lines") << false << "a\nb" << 3 << QStringList{"a @s:3", "b @s:4"};
+    QTest::newRow("refresh trims and counts") << true << "\n\n  a\nb" << 1 << QStringList{"a @s:3", "b @s:4"};
+    QTest::newRow("refresh macro lines") << true << "#define TWO x=1;y=2\n\nTWO" << 1
+                                         << QStringList{"x=1 @s:3", "y=2 @s:3"};
+    QTest::newRow("inserted files name themselves")
+        << true << "x\n#insert sub.rvx\ny" << 1
+        << QStringList{"x @s:1", "p @sub.rvx:1", "q @sub.rvx:3", "d @deep.rvx:2", "y @s:3"};
+    QTest::newRow("an insertion that fails stays where it was")
+        << true << "x\n\n#insert none.rvx" << 1 << QStringList{"x @s:1", "#insert none.rvx @s:3"};
+}
+
+void Preparation::sourceLines() {
+    QFETCH(bool, refresh);
+    QFETCH(QString, text);
+    QFETCH(int, firstLine);
+    QFETCH(QStringList, statements);
+    const QMap<QString, QString> files{{"sub.rvx", "p\n\nq\n#insert deep.rvx"}, {"deep.rvx", "\nd\n"}};
+    const InsertReader reader = [&](const QString& path, QString& content) {
+        content = files.value(path);
+        return files.contains(path);
+    };
+    const SourceLine start{QStringLiteral("s"), firstLine};
+    QCOMPARE(placed(refresh ? PrepareRefreshInstructions(text, reader, start) : PrepareInstructions(text, start)),
+             statements);
 }
 
 void Preparation::selfGrowingMacrosStop() {
@@ -92,7 +144,7 @@ void Preparation::selfGrowingMacrosStop() {
     for (int i = 0; i < 40; ++i)
         text += "#define a aa\n";
     text += "a\n";
-    const QStringList list = PrepareInstructions(text);
+    const QStringList list = StatementTexts(PrepareInstructions(text));
     QVERIFY(!list.isEmpty());
     int total = 0;
     for (const QString& s : list)
@@ -108,12 +160,13 @@ void Preparation::refreshExpandsInsertions() {
         text = files.value(path);
         return true;
     };
-    QCOMPARE(PrepareRefreshInstructions("#insert a.rvx\nprintf(3)", reader),
+    QCOMPARE(StatementTexts(PrepareRefreshInstructions("#insert a.rvx\nprintf(3)", reader)),
              (QStringList{"printf(1)", "printf(2)", "printf(3)"}));
     // Refresh macros keep their value as written and turn ";" into line breaks.
-    QCOMPARE(PrepareRefreshInstructions("#define TWO x=1;y=2\nTWO", reader), (QStringList{"x=1", "y=2"}));
+    QCOMPARE(StatementTexts(PrepareRefreshInstructions("#define TWO x=1;y=2\nTWO", reader)),
+             (QStringList{"x=1", "y=2"}));
     // Comments go before refresh too, so statement numbers match those of the first preparation.
-    QCOMPARE(PrepareRefreshInstructions("/* c */a\n#: note\nb", reader), (QStringList{"a", "b"}));
+    QCOMPARE(StatementTexts(PrepareRefreshInstructions("/* c */a\n#: note\nb", reader)), (QStringList{"a", "b"}));
 }
 
 void Preparation::refreshLeavesUnreadableInsertions() {
@@ -124,9 +177,9 @@ void Preparation::refreshLeavesUnreadableInsertions() {
         text = "printf(1)\n#insert self.rvx";
         return true;
     };
-    const QStringList missing = PrepareRefreshInstructions("#insert missing.rvx\nx", selfInserting);
+    const QStringList missing = StatementTexts(PrepareRefreshInstructions("#insert missing.rvx\nx", selfInserting));
     QCOMPARE(missing, (QStringList{"#insert missing.rvx", "x"}));
-    const QStringList self = PrepareRefreshInstructions("#insert self.rvx", selfInserting);
+    const QStringList self = StatementTexts(PrepareRefreshInstructions("#insert self.rvx", selfInserting));
     QVERIFY(reads < 1000);
     QVERIFY(self.size() > 1);
     QCOMPARE(self.last(), QStringLiteral("#insert self.rvx"));
@@ -202,8 +255,8 @@ void Preparation::insertionsMatchThePlainExpansion() {
             return true;
         };
         const QString script = make(6).trimmed();
-        const QStringList expected = PrepareInstructions(plainInsertions(script, reader));
-        QCOMPARE(PrepareRefreshInstructions(script, reader), expected);
+        const QStringList expected = StatementTexts(PrepareInstructions(plainInsertions(script, reader)));
+        QCOMPARE(StatementTexts(PrepareRefreshInstructions(script, reader)), expected);
     }
 }
 
@@ -232,7 +285,8 @@ void Preparation::refusedInsertionsAreCheap() {
     QString script;
     for (int i = 0; i < 300; ++i)
         script += QStringLiteral("#insert big%1.rvx\n").arg(i);
-    QCOMPARE(PrepareRefreshInstructions(script, tooLarge).size(), 300); // every directive stays, to fail
+    QCOMPARE(StatementTexts(PrepareRefreshInstructions(script, tooLarge)).size(),
+             300); // every directive stays, to fail
     QVERIFY2(reads <= 17, qPrintable(QString::number(reads)));
 }
 

@@ -441,7 +441,7 @@ void Reference::randomScriptsAgreeBothWays() {
         const ScriptResult a = planned.run(script);
         reference_.reset();
         reference_.emitter.printed.clear();
-        reference::RunStatements(reference_.context, PrepareInstructions(script), kStepLimit);
+        reference::RunStatements(reference_.context, StatementTexts(PrepareInstructions(script)), kStepLimit);
         const QString context = "script:\n" + script;
         const QStringList& printed = reference_.emitter.printed;
         QVERIFY2(a.printed == printed,

@@ -40,11 +40,22 @@ constexpr int kPlainCheckLimit = 3000;
 // for ever take near a second each in this build and are the unit tests' to reach.
 constexpr int kMaxReads = 16;
 
-void check(const QStringList& list) {
-    for (const QString& statement : list) {
-        if (statement.isEmpty() || statement != statement.trimmed()) std::abort();
-        StripLabel(statement);
+// No file of the input can have this name: names end at a line feed.
+const QString kScriptName = QStringLiteral("script\n");
+
+// Every statement is trimmed and not empty, and names a line of the text or file it was written in.
+void check(const PreparedScript& script, const Parts& parts) {
+    for (const PreparedStatement& statement : script) {
+        if (statement.text.isEmpty() || statement.text != statement.text.trimmed()) std::abort();
+        StripLabel(statement.text);
+        const auto file = parts.files.find(statement.source.file);
+        const QString& source = statement.source.file == kScriptName ? parts.script
+                                : file != parts.files.end()          ? file->second
+                                                                     : QString();
+        if (source.isNull() || statement.source.line < 1 || statement.source.line > source.count('\n') + 1)
+            std::abort();
     }
+    const QStringList list = StatementTexts(script);
     const QList<BraceError> errors = CheckBraces(list);
     if (list.size() > kPlainCheckLimit) return;
     const QList<BraceError> expected = PlainBraceCheck(list);
@@ -58,7 +69,7 @@ void check(const QStringList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxScriptFileBytes) return 0; // larger than any script file the program reads
     const Parts parts = partsOf(fuzz::ScriptText(data, size));
-    check(PrepareInstructions(parts.script));
+    check(PrepareInstructions(parts.script, {kScriptName, 1}), parts);
     int reads = 0;
     const InsertReader reader = [&parts, &reads](const QString& path, QString& text) {
         if (++reads > kMaxReads) return false;
@@ -67,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = it->second;
         return true;
     };
-    check(PrepareRefreshInstructions(parts.script, reader));
+    check(PrepareRefreshInstructions(parts.script, reader, {kScriptName, 1}), parts);
     return 0;
 }

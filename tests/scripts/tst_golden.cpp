@@ -1,12 +1,13 @@
 // Golden scripts: every tests/scripts/*.rvx runs through "rendavoxil --console" in a program folder of its
 // own (so that scripts that write files never write beside the scripts). Its comments say what it must print
 // ("// expect: text", one per standard-output line, in order), the line error it must end with
-// ("// expect error: text"), the lines its standard input holds ("// stdin: text", one per line, for
-// dialogs), and why it does not run here ("// skip: reason"). A script with an expected error must exit
-// with 1, others with 0; each has a short time limit. Every ```rvx example of the user guide runs the same
-// way, so that the guide cannot promise what does not work; the guide writes "// 输出：" for expect and
-// "// 出错：" for expect error. A system's name in brackets after the word ("// expect (windows): a\b.txt",
-// "// 输出（Linux）：a/b.txt") keeps the line for that system only.
+// ("// expect error: text", after the "FILE:LINE: " that names the script and the source line, which
+// "// expect error line: N" checks where it says more than the statement number), the lines its standard input
+// holds ("// stdin: text", one per line, for dialogs), and why it does not run here ("// skip: reason"). A script
+// with an expected error must exit with 1, others with 0; each has a short time limit. Every ```rvx example of the
+// user guide runs the same way, so that the guide cannot promise what does not work; the guide writes "// 输出："
+// for expect and "// 出错：" for expect error. A system's name in brackets after the word ("// expect (windows):
+// a\b.txt", "// 输出（Linux）：a/b.txt") keeps the line for that system only.
 //
 // With RENDAVOXIL_TEST_WINE (wine's loader) and RENDAVOXIL_TEST_WINDOWS_PROGRAM (Rendavoxil.exe) set, the
 // scripts run against the Windows program under wine, and the lines for Windows apply; its line ends (CR LF)
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,12 +45,13 @@ struct Directives {
     QStringList err;
     QByteArray input;
     QString skipReason;
+    int errorLine = 0; // the source line the error names; 0: not checked
 };
 
 Directives directivesOf(const QString& script) {
     Directives d;
-    static const QRegularExpression line(
-        QStringLiteral(R"(//\s*(expect|expect error|stdin|skip|输出|出错)\s*(?:[(（]\s*(\w+)\s*[)）])?\s*[:：](.*)$)"));
+    static const QRegularExpression line(QStringLiteral(
+        R"(//\s*(expect|expect error line|expect error|stdin|skip|输出|出错)\s*(?:[(（]\s*(\w+)\s*[)）])?\s*[:：](.*)$)"));
     const QString system = systemName();
     for (const QString& text : script.split('\n')) {
         const QRegularExpressionMatch m = line.match(text);
@@ -60,6 +63,8 @@ Directives directivesOf(const QString& script) {
         const QString kind = m.captured(1);
         if (kind == QLatin1String("expect") || kind == QStringLiteral("输出"))
             d.out.append(value);
+        else if (kind == QLatin1String("expect error line"))
+            d.errorLine = value.toInt();
         else if (kind == QLatin1String("expect error") || kind == QStringLiteral("出错"))
             d.err.append(value);
         else if (kind == QLatin1String("stdin"))
@@ -96,6 +101,24 @@ QStringList linesOf(QString text) {
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
+// Error lines without the "PATH:LINE: " before a line error, where PATH ends with the script's file name (the
+// Windows program may write the path its own way); line is the first such line's number, -1 when none had it.
+QStringList errorTexts(const QString& err, const QString& path, int& line) {
+    static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
+    const QString fileName = QFileInfo(path).fileName();
+    line = -1;
+    QStringList texts;
+    for (QString text : linesOf(err)) {
+        const QRegularExpressionMatch m = place.match(text);
+        if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
+            if (line < 0) line = m.captured(2).toInt();
+            text = text.mid(m.capturedLength(0));
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
 } // namespace
 
 class GoldenScripts : public QObject {
@@ -109,6 +132,7 @@ private:
     QString dir_ = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/tests/scripts");
     QTemporaryDir homes_;
     std::map<QString, Directives> directives_;
+    std::map<QString, QString> paths_;
     std::map<QString, ConsoleResult> outcomes_;
 };
 
@@ -137,6 +161,7 @@ void GoldenScripts::initTestCase() {
             const auto& [name, path] = scripts[next++];
             const Directives d = directivesOf(readText(path));
             directives_[name] = d;
+            paths_[name] = path;
             if (!d.skipReason.isEmpty()) continue;
             const QString home = homes_.filePath(QStringLiteral("home-%1").arg(next));
             QDir().mkpath(home);
@@ -175,7 +200,10 @@ void GoldenScripts::script() {
                              << actual.out << "\nstandard error:\n"
                              << actual.err;
     QCOMPARE(linesOf(actual.out), expected.out);
-    QCOMPARE(linesOf(actual.err), expected.err);
+    int line = 0;
+    QCOMPARE(errorTexts(actual.err, paths_.at(name), line), expected.err);
+    if (!expected.err.isEmpty()) QVERIFY2(line > 0, "the error does not begin with the script's FILE:LINE:");
+    if (expected.errorLine > 0) QCOMPARE(line, expected.errorLine);
     QCOMPARE(actual.exitCode, expected.err.isEmpty() ? 0 : 1);
 }
 

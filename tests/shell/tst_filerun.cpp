@@ -81,16 +81,20 @@ private slots:
 
     void clipboardOutlivesTheRun() {
         QFETCH(QStringList, options);
+        // A runtime folder of its own, where the hand-over file goes: holders of other tests lie elsewhere.
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("RENDAVOXIL_HOME"), home_.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(RENDAVOXIL_BINARY),
                       options << write(home_, QStringLiteral("clip.rvx"), "clipboard(\"kept 文本\")"));
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(ClipboardText(), QStringLiteral("kept 文本"));
-        QCOMPARE(ClipboardHolderFiles().size(), 1);
+        QCOMPARE(ClipboardHolderFiles(runtime.path()).size(), 1);
 
         // Another program takes the clipboard: nothing is left behind.
         QProcess other;
@@ -99,7 +103,7 @@ private slots:
         other.write("other");
         other.closeWriteChannel();
         QTRY_COMPARE(ClipboardText(), QStringLiteral("other"));
-        QTRY_COMPARE(ClipboardHolderFiles().size(), 0);
+        QTRY_COMPARE(ClipboardHolderFiles(runtime.path()).size(), 0);
         other.kill();
         other.waitForFinished();
     }

@@ -275,9 +275,10 @@ private slots:
                 text = "inserted";
                 return true;
             };
-            return PrepareInstructions(script) == statements &&
-                   PrepareRefreshInstructions(script, inserted) == statements &&
-                   PrepareInstructions(pasted("/* left out:\n", "\n*/\nprintf(2)")) == QStringList{"printf(2)"};
+            return StatementTexts(PrepareInstructions(script)) == statements &&
+                   StatementTexts(PrepareRefreshInstructions(script, inserted)) == statements &&
+                   StatementTexts(PrepareInstructions(pasted("/* left out:\n", "\n*/\nprintf(2)"))) ==
+                       QStringList{"printf(2)"};
         };
         if (!refusedFor.isEmpty()) {
             QCOMPARE(line, QString());

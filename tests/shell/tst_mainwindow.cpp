@@ -365,6 +365,36 @@ private slots:
         QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), QByteArray());
     }
 
+    // The status line counts statements; the caret goes to the source line of the failed one, which is
+    // marked until the next run. A text that is not the editor's leaves the editor as it was.
+    void errorMarksItsSourceLine() {
+        ProgramHome home;
+        FilesDesktop desktop;
+        auto window = OpenWindow(home, desktop);
+        QTextEdit* editor = window->editor();
+        QPushButton* run = window->runButton();
+        editor->setPlainText(
+            QStringLiteral("\n\n// note\nprintf(\"a\"); printf(\"b\")\n/* x\n */ foo\nprintf(\"never\")"));
+        run->click();
+        QTRY_VERIFY(run->isEnabled());
+        QVERIFY2(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("第3行有误：foo")),
+                 qPrintable(window->form()->lb_ShowDisposingFile->text()));
+        QCOMPARE(editor->textCursor().blockNumber(), 5);
+        QCOMPARE(editor->textCursor().positionInBlock(), 0);
+        QCOMPARE(editor->extraSelections().size(), 1);
+        QCOMPARE(editor->extraSelections().first().cursor.blockNumber(), 5);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("printf(1)\nfoo"));
+        QTextCursor caret = editor->textCursor();
+        caret.setPosition(2);
+        editor->setTextCursor(caret);
+        desktop.pressHotkey(kHotkeyCtrlW);
+        QTRY_VERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("第2行有误")));
+        QTRY_VERIFY(run->isEnabled());
+        QCOMPARE(editor->textCursor().position(), 2);
+        QVERIFY(editor->extraSelections().isEmpty()); // the new run took the old mark away
+    }
+
     void newRunStartsFromTheTop() {
         ProgramHome home;
         FilesDesktop desktop;

@@ -7,5 +7,6 @@
 
 // What xclip reads from the clipboard; empty when nothing holds it.
 QString ClipboardText();
-// The hand-over file each running holder of the program was started with (one entry per holder).
-QStringList ClipboardHolderFiles();
+// The hand-over file each running holder of the program was started with (one entry per holder); with a folder,
+// only the holders whose file lies in it, so that tests running beside each other do not count each other's.
+QStringList ClipboardHolderFiles(const QString& folder = QString());

@@ -2,7 +2,8 @@
 """The window of the Windows program under wine, used as a user would: a script typed into the editor and run
 with the button, and again with the system-wide Ctrl+E while another program has the focus; a message dialog
 answered with Enter and with Escape; the output pane read through the clipboard; a second start that replaces
-the first; the tray icon's menu ending the program. Runs inside tools/wine-session.sh.
+the first, and a start with a script file that runs it without a window and replaces nobody; the tray icon's
+menu ending the program. Runs inside tools/wine-session.sh.
     window.py PROGRAM SCREENSHOT_FOLDER (where screenshots of each step go, to be looked at)"""
 
 import os
@@ -114,6 +115,19 @@ def second_start_replaces_first():
     check(second.poll() is None, "the second instance ended too")
 
 
+def script_file_runs_beside_the_window():
+    """A start with a script's path (as a double-click on a .rvx file does) runs it without a window and ends, and
+    replaces nobody."""
+    script = os.path.join(home, "file run.rvx")
+    done = os.path.join(home, "file-run.txt")
+    with open(script, "w", encoding="utf-8") as file:
+        file.write('filewrite("file-run.txt","ran","utf8")\n')
+    run = start_wine([PROGRAM, script], home, {"RENDAVOXIL_HOME": home})
+    check(ended(run, 30), "the file run did not end by itself")
+    check(os.path.exists(done), "the file run did not run its script")
+    check(state["second"].poll() is None, "the file run ended the running instance")
+
+
 def tray_menu_quits():
     try:
         icon = wait_for("the tray icon", tray_icon)
@@ -149,6 +163,7 @@ try:
         ("a typed script runs with the run button; Enter answers its message", type_and_run_with_button),
         ("Ctrl+E runs it while another program has the focus; Escape answers", ctrl_e_from_another_program),
         ("a second start replaces the first", second_start_replaces_first),
+        ("a script file's run replaces nobody", script_file_runs_beside_the_window),
         ("the tray icon's menu ends the program", tray_menu_quits),
     ])
 finally:
