@@ -163,7 +163,7 @@ private:
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
     RunSource pendingSource_;
-    RunSource runSource_; // where the current run's list comes from
+    RunSource runSource_;  // where the current run's list comes from
     QString noticeShown_;  // the status line while it shows the desktop's question
     QString beforeNotice_; // and what it showed before
     // Output reaches the pane a chunk at a time, at most every kOutputIntervalMs.
