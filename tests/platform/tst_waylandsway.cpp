@@ -53,10 +53,7 @@ QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) con
     environment.insert("WAYLAND_DISPLAY", "wayland-1");
     environment.insert("SWAYSOCK", swaySocket_);
     environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
-    // Under the sanitizers the leaks of Qt's Wayland platform are told by the library they come from, which only
-    // the slow unwinder reaches through libwayland-client (tools/lsan.supp).
-    const QString sanitizer = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
-    if (!sanitizer.isEmpty()) environment.insert("ASAN_OPTIONS", sanitizer + ":fast_unwind_on_malloc=0");
+    UnwindSlowlyUnderSanitizers(environment);
     environment.insert(extra);
     return user_.environment(environment);
 }

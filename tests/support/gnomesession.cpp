@@ -65,6 +65,7 @@ QProcessEnvironment GnomeSession::environment(const QProcessEnvironment& extra) 
     environment.insert("RENDAVOXIL_HOME", homeFolder() + QStringLiteral("/Rendavoxil"));
     // Nobody watches this session to answer the portal's question: input through mutter's own interface.
     environment.insert("RENDAVOXIL_GNOME_INPUT", "mutter");
+    UnwindSlowlyUnderSanitizers(environment);
     environment.insert(extra);
     return environment;
 }

@@ -40,3 +40,9 @@ ConsoleResult ProgramRun::finish(int timeoutMs) {
 ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs) {
     return ProgramRun(options).finish(timeoutMs);
 }
+
+void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment) {
+    const QString sanitizer = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty())
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":fast_unwind_on_malloc=0"));
+}

@@ -41,3 +41,7 @@ private:
 };
 
 ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs = 60000);
+
+// For the programs of a Wayland desktop: under the sanitizers the leaks of Qt's Wayland platform are told by the
+// library they come from, which only the slow unwinder reaches through libwayland-client (tools/lsan.supp).
+void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment);
