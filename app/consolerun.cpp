@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -44,7 +43,6 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     thread_.setOutputWhenFull(OutputBatch::WhenFull::Wait);
     // One run only: the run id needs no check here.
     connect(&thread_, &QInstructionThread::Signal_LineError, this, &ConsoleRun::onLineError);
-    connect(&thread_, &QInstructionThread::ShowDisposingFile, this, &ConsoleRun::onShowDisposingFile);
     connect(&thread_, &QInstructionThread::Signal_Printf, this, &ConsoleRun::writeOutput);
     connect(&thread_, &QInstructionThread::Signal_Message, this, &ConsoleRun::onMessage);
     connect(&thread_, &QInstructionThread::Signal_Input, this, &ConsoleRun::onInput);
@@ -65,21 +63,16 @@ void ConsoleRun::start() {
     BeginRun(thread_, text, {scriptPath_, 1});
 }
 
-void ConsoleRun::onLineError(int, const QString& sourceFile, int sourceLine) {
-    errorPlace_.clear();
-    if (!sourceFile.isEmpty() && sourceLine > 0)
-        errorPlace_ = sourceFile + QLatin1Char(':') + QString::number(sourceLine) + QStringLiteral(": ");
-}
-
-void ConsoleRun::onShowDisposingFile(const QString& text) {
-    writeOutput(); // what was printed before the error or the end
-    if (text == QLatin1String("complete")) {
-        onFinished();
-        return;
-    }
+void ConsoleRun::onLineError(const LineError& error) {
+    writeOutput();           // what was printed before the error
     if (errorShown_) return; // like the message box of a file run, only the first error is shown
     errorShown_ = true;
-    writeLine(stderr, std::exchange(errorPlace_, QString()) + LineErrorPlainText(text));
+    // "FILE:LINE: " first, as compilers write it for editors, when the statement's place is known.
+    const bool placed = !error.source.file.isEmpty() && error.source.line > 0;
+    writeLine(stderr,
+              (placed ? error.source.file + QLatin1Char(':') + QString::number(error.source.line) + QStringLiteral(": ")
+                      : QString()) +
+                  error.text());
 }
 
 void ConsoleRun::onNotice(const QString& text) {

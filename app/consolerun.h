@@ -16,8 +16,7 @@ public:
     void start();
 
 private:
-    void onLineError(int statementNumber, const QString& sourceFile, int sourceLine);
-    void onShowDisposingFile(const QString& text);
+    void onLineError(const LineError& error);
     // What the desktop asks its user while the run waits: said on the terminal, where no status line is.
     void onNotice(const QString& text);
     void writeOutput();
@@ -30,7 +29,6 @@ private:
     platform::Platform& desktop_;
     QInstructionThread thread_;
     QString scriptPath_;
-    QString errorPlace_; // "FILE:LINE: " of the line error on its way, as compilers write it for editors
     bool errorShown_ = false;
     bool exited_ = false;
 };

@@ -49,8 +49,8 @@ int runScriptFile(const QString& path) {
             std::printf("%s\n", line.toUtf8().constData());
     };
     QObject::connect(&thread, &QInstructionThread::Signal_Printf, flush);
-    QObject::connect(&thread, &QInstructionThread::ShowDisposingFile, [&failed](const QString& text) {
-        std::fprintf(stderr, "%s\n", LineErrorPlainText(text).toUtf8().constData());
+    QObject::connect(&thread, &QInstructionThread::Signal_LineError, [&failed](const LineError& error) {
+        std::fprintf(stderr, "%s\n", error.text().toUtf8().constData());
         failed = true;
     });
     thread.prepareRun(PrepareInstructions(script));

@@ -7,6 +7,7 @@
 #include "bench/benchhome.h"
 #include "platform/fake/fakeplatform.h"
 #include "runtime/startupvalues.h"
+#include "shell/editorcontroller.h"
 #include "shell/highlighting.h"
 #include "shell/mainwindow.h"
 
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
 
     const int bytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 40000;
     const QString script = scriptOf(bytes);
-    window.HighlightInstructions(editor, script);
-    window.editHistory().reset(script);
+    window.editorController().HighlightInstructions(editor, script);
+    window.editorController().history().reset(script);
     QCoreApplication::processEvents();
     QTextCursor cursor(editor->document());
     cursor.setPosition(script.size() / 2);
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
                 perKey, percentile(keystrokes, 0.95), percentile(keystrokes, 0.99), percentile(keystrokes, 1.0));
     std::printf("whole-text rebuild reference: median %.1f ms (%.0fx the keystroke)\n", rebuild, rebuild / perKey);
     std::printf("history after %d edits: %d entries, %.2f MB held (target < 30 MB)\n", 1000,
-                window.editHistory().count(), window.editHistory().heldBytes() / (1024.0 * 1024.0));
+                window.editorController().history().count(),
+                window.editorController().history().heldBytes() / (1024.0 * 1024.0));
     return 0;
 }

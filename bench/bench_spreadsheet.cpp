@@ -33,8 +33,8 @@ QMap<QString, double> timedRun(QInstructionThread& thread, const QString& script
         },
         Qt::DirectConnection);
     QObject::connect(
-        &thread, &QInstructionThread::ShowDisposingFile, &guard,
-        [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }, Qt::DirectConnection);
+        &thread, &QInstructionThread::Signal_LineError, &guard,
+        [](const LineError& error) { std::fprintf(stderr, "%s\n", qPrintable(error.text())); }, Qt::DirectConnection);
     thread.running() = true;
     thread.instructions().replace(PrepareInstructions(script));
     timer.start();

@@ -356,7 +356,7 @@ constexpr StatementForm kIfStatement = StatementForm("if").startsWith("if(").pat
 constexpr StatementForm kElseStatement = StatementForm("else").exactly("else").handledBy(HandleElse)
     .colour(HighlightRun::Else, 1, "else");
 constexpr StatementForm kGotoStatement = StatementForm("goto").startsWith("goto").pattern(R"(^goto\s+(.*)$)")
-    .handledBy(HandleGoto).colour(HighlightRun::Jump, 1, "goto&nbsp;");
+    .handledBy(HandleGoto).colour(HighlightRun::Jump, 1, "goto ");
 constexpr StatementForm kMsleepStatement = StatementForm("msleep").startsWith("msleep(")
     .pattern(R"(^msleep\((.*)\)$)").handledBy(HandleMsleep).colour(HighlightRun::Command, 20, "msleep");
 constexpr StatementForm kTimingStatement = StatementForm("timing").startsWith("timing(")

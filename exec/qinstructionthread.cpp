@@ -11,6 +11,9 @@
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
     : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
     // The language's patterns are compiled before the first run, by TheLanguage() above.
+    qRegisterMetaType<LineError>();
+    qRegisterMetaType<RunPause>();
+    qRegisterMetaType<VariablesView>();
 }
 
 void QInstructionThread::stepNum(int steps) {
@@ -22,6 +25,10 @@ void QInstructionThread::offerStepCount(int steps) {
     // A tight loop completes millions of statements a second; the window needs only to see that the run goes
     // on, and a signal for every few of them kept its thread busier than the script's.
     if (sinceStepSignal_.elapsed() >= kStepSignalMs) stepNum(steps);
+}
+
+void QInstructionThread::lineError(const LineError& error) {
+    emit Signal_LineError(error, runId_);
 }
 
 void QInstructionThread::printText(const QString& text) {
@@ -121,7 +128,6 @@ void QInstructionThread::endRun() {
     context_.endExtensions();
     context_.instructions.endRun();
     consent_.end();
-    if (context_.fileRunMode) emit ShowDisposingFile(QStringLiteral("complete"), runId_);
     context_.running = false;
     emit Signal_RunFinished(runId_);
 }

@@ -63,10 +63,8 @@ public:
     static constexpr int kStepSignalMs = 50;
 
 signals:
-    void ShowDisposingFile(QString filePath, int runId);
-    // Sent just before the ShowDisposingFile of a line error: the statement's 1-based number, and the file and
-    // line it was written in (an empty file: the text that was run had none; line 0: not known).
-    void Signal_LineError(int statementNumber, QString sourceFile, int sourceLine, int runId);
+    // The error that ends the run, with its statement's source position.
+    void Signal_LineError(LineError error, int runId);
     // New printf lines wait in the output batch; sent once until they are taken.
     void Signal_Printf(int runId);
     void Signal_Message(QString messageStr, QString btn0Str, QString btn1Str, int runId);
@@ -78,7 +76,7 @@ signals:
     void Signal_StepNum(int sNum, int runId);
     // What the desktop asks its user while the run waits; empty once answered.
     void Signal_Notice(QString text, int runId);
-    // The last thing a run sends: everything it sent before has been posted.
+    // The last thing a run sends: everything it sent before has been posted. A file run ends with it too.
     void Signal_RunFinished(int runId);
 
 protected:
@@ -90,11 +88,7 @@ private:
     void endRun();
 
     // RunEmitter: every call becomes a signal.
-    void showDisposingFile(const QString& text) override { emit ShowDisposingFile(text, runId_); }
-    void lineError(int statementIndex, const SourceLine& source, const QString& html) override {
-        emit Signal_LineError(statementIndex + 1, source.file, source.line, runId_);
-        emit ShowDisposingFile(html, runId_);
-    }
+    void lineError(const LineError& error) override;
     void printText(const QString& text) override;
     void message(const QString& text, const QString& button0, const QString& button1) override {
         emit Signal_Message(text, button0, button1, runId_);

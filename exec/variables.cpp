@@ -243,19 +243,19 @@ bool mayBeIncrement(const QString& text) {
 // clang-format off
 constexpr StatementForm kVarDeclaration = StatementForm("var declaration").startsWith("var")
     .pattern(R"(^var\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)").handledBy(HandleVarDeclaration)
-    .colour(HighlightRun::Declaration, 1, "var&nbsp;");
+    .colour(HighlightRun::Declaration, 1, "var ");
 constexpr StatementForm kStringDeclaration = StatementForm("string declaration").startsWith("string")
     .pattern(R"(^string\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=(.+)$)").handledBy(HandleStringDeclaration)
-    .colour(HighlightRun::Declaration, 4, "string&nbsp;");
+    .colour(HighlightRun::Declaration, 4, "string ");
 constexpr StatementForm kIntDeclaration = StatementForm("int declaration").startsWith("int")
     .pattern(R"(^int\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleIntDeclaration)
-    .colour(HighlightRun::Declaration, 2, "int&nbsp;");
+    .colour(HighlightRun::Declaration, 2, "int ");
 constexpr StatementForm kDoubleDeclaration = StatementForm("double declaration").startsWith("double")
     .pattern(R"(^double\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleDoubleDeclaration)
-    .colour(HighlightRun::Declaration, 3, "double&nbsp;");
+    .colour(HighlightRun::Declaration, 3, "double ");
 constexpr StatementForm kStrListDeclaration = StatementForm("strlist declaration").startsWith("strlist")
     .pattern(R"(^strlist\s+([a-zA-Z_][a-zA-Z_0-9]*)\s*=\s*(.+)$)").handledBy(HandleStrListDeclaration)
-    .colour(HighlightRun::Declaration, 5, "strlist&nbsp;");
+    .colour(HighlightRun::Declaration, 5, "strlist ");
 constexpr StatementForm kStrListAppend = StatementForm("strlistappend").startsWith("strlistappend(")
     .pattern(R"(^strlistappend\((.+)\)$)").handledBy(HandleStrListAppend)
     .colour(HighlightRun::Command, 45, "strlistappend");

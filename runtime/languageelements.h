@@ -103,7 +103,7 @@ enum class HighlightRun {
 struct HighlightEntry {
     HighlightRun run = HighlightRun::None;
     int rank = 0;                  // position within the run
-    const char* keyword = nullptr; // pattern text of the keyword ("wb[1-3]shts", "goto&nbsp;", "break;")
+    const char* keyword = nullptr; // pattern text of the keyword as scripts have it ("wb[1-3]shts", "goto ", "break;")
     bool emptyArguments = false;   // the argument group may be empty (excelquit())
 };
 

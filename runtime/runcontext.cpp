@@ -25,7 +25,11 @@ void RunContext::setInputAnswer(const QString& text) {
 }
 
 void RunContext::ReportLineError(int statementIndex, const QString& text) {
-    emitter.lineError(statementIndex, instructions.sourceAt(statementIndex), LineErrorHtml(statementIndex, text));
+    LineError error;
+    error.statementIndex = statementIndex;
+    error.source = instructions.sourceAt(statementIndex);
+    error.message = text;
+    emitter.lineError(error);
     ++lineErrorCount;
     running = false;
 }
@@ -65,25 +69,4 @@ void RunContext::endExtensions() {
         entry.second->endRun(*this);
     evaluatorCache.reset();
     variables.dropSlots();
-}
-
-namespace {
-const QString kErrorOpen = QStringLiteral("<span style=\"color:red;\">第");
-const QString kErrorMiddle = QStringLiteral("行有误：");
-const QString kErrorClose = QStringLiteral("</span>");
-} // namespace
-
-QString LineErrorHtml(int statementIndex, const QString& text) {
-    QString escaped = text;
-    escaped.replace('<', QStringLiteral("&lt;"));
-    return kErrorOpen + QString::number(statementIndex + 1) + kErrorMiddle + escaped + kErrorClose;
-}
-
-QString LineErrorPlainText(const QString& html) {
-    QString text = html;
-    const QString open = QStringLiteral("<span style=\"color:red;\">");
-    if (text.startsWith(open) && text.endsWith(kErrorClose))
-        text = text.mid(open.size(), text.size() - open.size() - kErrorClose.size());
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    return text;
 }

@@ -98,7 +98,7 @@ public:
     const QMap<QString, int>& keyCodes;
     const Language& language; // the statement forms and value functions, in the language's order
 
-    // The single failure path of a run: shows the red statement error and ends the run.
+    // The single failure path of a run: tells of the statement's error and ends the run.
     void ReportLineError(int statementIndex, const QString& text);
     void ReportLineError(const QString& text) { ReportLineError(state.currentStatement, text); }
 
@@ -161,8 +161,3 @@ private:
     const RunContext& context_;
     int before_;
 };
-
-// The red HTML of a line error for the 0-based statement index.
-QString LineErrorHtml(int statementIndex, const QString& text);
-// The same error as plain text, for terminals: the wrapper removed and "&lt;" turned back into "<".
-QString LineErrorPlainText(const QString& html);

@@ -1,7 +1,7 @@
 // What a run tells the outside world: the thread turns these into its queued signals, tests record them.
 #pragma once
 
-#include "runtime/preparedscript.h"
+#include "runtime/runevents.h"
 
 #include <QString>
 #include <functional>
@@ -9,13 +9,8 @@
 class RunEmitter {
 public:
     virtual ~RunEmitter() = default;
-    virtual void showDisposingFile(const QString& text) = 0;
-    // A line error: the statement's 0-based index, where it was written and the red text of the status line.
-    virtual void lineError(int statementIndex, const SourceLine& source, const QString& html) {
-        (void)statementIndex;
-        (void)source;
-        showDisposingFile(html);
-    }
+    // The error that ends the run, with the place its statement was written.
+    virtual void lineError(const LineError& error) = 0;
     virtual void printText(const QString& text) = 0;
     virtual void message(const QString& text, const QString& button0, const QString& button1) = 0;
     virtual void input(const QString& tips, const QString& passwordMode) = 0;

@@ -54,11 +54,12 @@ void addOneGroup(std::vector<Rule>& rules, const QString& pattern, const char* c
         {QRegularExpression(pattern), oneGroupTemplate(QString::fromLatin1(colour)), QString::fromLatin1(mustContain)});
 }
 
-// One alternation of the run's keywords, each wrapped as "(prefix keyword)", in rank order.
+// One alternation of the run's keywords, each wrapped as "(prefix keyword)", in rank order. A keyword is
+// declared as the script has it ("goto "); the rules see the text escaped ("goto&nbsp;").
 QString alternation(const std::vector<HighlightEntry>& entries, const QString& prefix) {
     QStringList parts;
     for (const HighlightEntry& entry : entries)
-        parts.append(QStringLiteral("(%1%2)").arg(prefix, QString::fromLatin1(entry.keyword)));
+        parts.append(QStringLiteral("(%1%2)").arg(prefix, EscapeScriptText(QString::fromLatin1(entry.keyword))));
     return parts.join(QLatin1Char('|'));
 }
 

@@ -1,33 +1,37 @@
 #include "mainwindow.h"
 
-#include "exec/preparation.h"
 #include "platform/platform.h"
-#include "runtime/localcodec.h"
 #include "runtime/scriptfiles.h"
 #include "runtime/startupvalues.h"
+#include "shell/clipboardtext.h"
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
-#include "shell/editorrecovery.h"
-#include "shell/highlighting.h"
-#include "shell/hotkeyids.h"
-#include "shell/outputpane.h"
+#include "shell/editorcontroller.h"
+#include "shell/hotkeypanel.h"
+#include "shell/hotkeys.h"
 #include "shell/scriptlibrary.h"
 #include "shell/settingsfile.h"
+#include "shell/settingspage.h"
+#include "shell/settingwriter.h"
+#include "shell/statusline.h"
 #include "shell/systemtray.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <ui_mainwindow.h>
 
 namespace {
 
 const QString kDefaultTitle = QStringLiteral("澜岫桌面编程");
+// Long enough for a window manager that grants the toolkit's request to have done so.
+constexpr int kActivationCheckMs = 300;
 
 } // namespace
 
@@ -36,45 +40,16 @@ static void initResources() {
     Q_INIT_RESOURCE(resources);
 }
 
-QString MainWindow::KeyHintText() {
-    struct Hint {
-        const char* key;
-        const char* colour;
-        const char* text;
-    };
-    static const Hint hints[] = {
-        {"Ctrl+E", "#00aa00", "执行下列指令,"},           {"Ctrl+W", "#ff5500", "执行复制的指令,"},
-        {"Ctrl+Q", "#55aaff", "(rvx文件Ctr+T)中途终止,"}, {"Ctrl+M", "#ff0000", "获取鼠标当前坐标,"},
-        {"Ctrl+I", "#000000", "指令行自动缩进,"},         {"Ctrl+K", "#000000", "显示主界面并定位到编辑栏。"},
-    };
-    QString html;
-    for (const Hint& hint : hints)
-        html += QStringLiteral("<span style=\" color:%1;\">%2</span>%3")
-                    .arg(QLatin1String(hint.colour), QLatin1String(hint.key), QString::fromUtf8(hint.text));
-    return html;
-}
-
 MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
-    : QMainWindow(parent), desktop_(desktop), ui_(new Ui::MainWindow), thread_(desktop) {
+    : QMainWindow(parent), desktop_(desktop), ui_(new Ui::MainWindow) {
     initResources();
     // Every window of the program has its icon, also the boxes of a file run, which have no parent.
     QGuiApplication::setWindowIcon(QIcon(IdleIconPath()));
     const StartupValues& start = startupValues();
     fileRunMode_ = start.fileRunFlag == 1;
-    thread_.setFileRunMode(fileRunMode_);
-    desktop_.hotkeys().setHotkeyHandler([this](int id) { onHotkey(id); });
-    stepIconTimer_.setSingleShot(true);
-    connect(&stepIconTimer_, &QTimer::timeout, this, &MainWindow::showStepIcon);
 
-    // 1. The form; slots named after an object and its signal connect here.
+    // 1. The form; the window's own slots named after an object and its signal connect here.
     ui_->setupUi(this);
-    highlighter_ = new ScriptHighlighter(ui_->tEdt_ExecuteText->document());
-    outputPane_ = std::make_unique<OutputPane>(*ui_->tEdt_Printf);
-    outputTimer_.setSingleShot(true);
-    connect(&outputTimer_, &QTimer::timeout, this, &MainWindow::flushOutput);
-    SetUpScriptEditor(*ui_->tEdt_ExecuteText);
-    // The key hint is wider than the window at its start size: it wraps instead of being cut off.
-    ui_->lb_ShowDisposingFile->setWordWrap(true);
 
     // 2. Screen and startup size.
     if (desktop_.screen().screenSize(screenWidth_, screenHeight_) != platform::Status::Ok) {
@@ -91,6 +66,20 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         connect(tray_, &QSystemTrayIcon::activated, this, &MainWindow::SystemTrayActivated);
     }
 
+    // The parts of the window.
+    status_ = std::make_unique<StatusLine>(*ui_->lb_ShowDisposingFile);
+    settings_ = std::make_unique<SettingWriter>(*status_, this, [this] {
+        return ui_->tabWidget->currentIndex() == 0; // the status line stands on the editor's page only
+    });
+    runs_ = std::make_unique<RunController>(desktop_, fileRunMode_, *status_, *ui_->pBtn_ExecuteInstruction,
+                                            *ui_->tEdt_Printf, tray_, this);
+    editor_ = std::make_unique<EditorController>(*ui_->tEdt_ExecuteText);
+    library_ =
+        std::make_unique<ScriptLibrary>(desktop_, *ui_->cmBox_LoadInstruction, *editor_, *status_, *settings_, this);
+    settingsPage_ = std::make_unique<SettingsPage>(desktop_, *ui_, *settings_, *this);
+    hotkeys_ = std::make_unique<HotkeyPanel>(desktop_, *ui_->softSetting, *settings_, this);
+    wireParts();
+
     // 4. The settings, read once. The folders beside the program, for a file run too (glyphs are stored there).
     settingsText_ = ReadSettingsText(start.settingsFilePath);
     const bool folderReady = CreateProgramFolders(start.programDirectory);
@@ -101,10 +90,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
         return;
     }
 
-    // Unsaved editor text an earlier window left: kept as it is until it has been offered, once the window shows.
-    recovery_ = new EditorRecovery(start.programDirectory + QStringLiteral("Rendavoxil.unsaved.rvx"), this);
-    recoveryOfferPending_ = recovery_->read().has_value();
-    recovery_->hold(recoveryOfferPending_);
+    library_->keepRecoveryCopies(start.programDirectory + QStringLiteral("Rendavoxil.unsaved.rvx"));
 
     // 6.-9. Visibility, geometry, title, icon.
     // Without a notification area a hidden window could not be found again: an autorun start then shows
@@ -118,59 +104,34 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     setWindowIcon(QIcon(IdleIconPath()));
 
     // 10.-12. The default script, the edit history, the library list.
-    loadDefaultScript();
-    history_.reset(ui_->tEdt_ExecuteText->toPlainText());
-    rescanScriptFolder(false);
-    // The list names the script in the editor: without "default.rvx" nothing is loaded, and nothing is chosen.
-    if (currentScriptFile_.isEmpty()) ui_->cmBox_LoadInstruction->setCurrentIndex(-1);
+    library_->loadDefaultScript();
 
-    // 13. Desktop-integration check boxes (checking them here does not run their click handlers).
-    if (readSetting(settingsText_, QStringLiteral("autoRun")) == QLatin1String("y"))
-        ui_->cBox_AutoRun->setChecked(true);
-    if (readSetting(settingsText_, QStringLiteral("rvxFileRun")) == QLatin1String("y"))
-        ui_->cBox_RbFileRun->setChecked(true);
+    // 13. Desktop-integration check boxes.
+    settingsPage_->restoreIntegrationOptions(settingsText_);
 
     // 14. The fixed hotkeys.
-    const platform::Result hotkeys = desktop_.hotkeys().registerHotkey(kHotkeyCtrlM, 'M');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlQ, 'Q');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlE, 'E');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlW, 'W');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlK, 'K');
+    const platform::Result hotkeys = hotkeys_->registerWindowHotkeys();
 
     // 15. The key hint; on a desktop without system-wide hotkeys, why they do not work.
     if (hotkeys == platform::Status::NotAvailable)
-        showStatus(ErrorStatusHtml(QString::fromStdString(hotkeys.reason())));
+        status_->showError(QString::fromStdString(hotkeys.reason()));
     else
-        showStatus(KeyHintText());
+        status_->showKeyHint();
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
-    setUpDigitRows();
-    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
-        const QString digit = DigitOfHotkeyIndex(i);
-        if (readSetting(settingsText_, QStringLiteral("Ctrl_") + digit).startsWith(QLatin1Char('y'))) {
-            digitRows_[i].enabled->setChecked(true);
-            desktop_.hotkeys().registerHotkey(DigitHotkeyId(i), digit.at(0).toLatin1());
-        }
-    }
-    for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
-        const QString path = readSetting(settingsText_, QStringLiteral("CtrlPath_") + DigitOfHotkeyIndex(i));
-        if (!path.isEmpty()) digitRows_[i].path->setText(ClippedText(path, kMaxShownPathChars));
-    }
-    const QString atOncePath = readSetting(settingsText_, QStringLiteral("ExcAtOncePath"));
-    if (!atOncePath.isEmpty()) ui_->lEdt_ExecuteAtOnce->setText(ClippedText(atOncePath, kMaxShownPathChars));
+    hotkeys_->restoreDigitHotkeys(settingsText_);
 
     // 18. The script to run at every start.
-    if (readSetting(settingsText_, QStringLiteral("executeAtOnce")).startsWith(QLatin1Char('y'))) {
-        ui_->cBox_ExecuteAtOnce->setChecked(true);
+    const QString atOncePath = settingsPage_->restoreExecuteAtOnce(settingsText_);
+    if (!atOncePath.isEmpty()) {
         QString text;
         if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text))
-            StartInstructionRun(text, {{atOncePath, 1}, false});
+            runs_->StartInstructionRun(text, {{atOncePath, 1}, false});
     }
 
     // A launch argument that names no file starts the window as usual, and says so.
     if (!start.launchArgument.isEmpty() && start.launchArgument != QLatin1String("-autorun"))
-        SetStatusText(
-            *ui_->lb_ShowDisposingFile,
+        status_->showElided(
             QStringLiteral("<span style=\" color:#ff0000;\">找不到要执行的文件 %1，程序已按普通方式启动。</span>")
                 .arg(QDir::toNativeSeparators(start.launchArgument).toHtmlEscaped()));
 
@@ -178,35 +139,86 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     ui_->tabWidget->setCurrentIndex(0);
     EnsureLearnFolder(start.programDirectory + QStringLiteral("Learn"), start.shippedFolder);
     if (!folderReady)
-        showStatus(QStringLiteral("<span style=\" color:#ff0000;\">无法创建脚本文件夹 %1</span>")
-                       .arg(QDir::toNativeSeparators(scriptFolder()).toHtmlEscaped()));
+        status_->showError(QStringLiteral("无法创建脚本文件夹 %1").arg(QDir::toNativeSeparators(ScriptFolder())));
 
-    // 20. The editor's keys and Ctrl+S.
-    ui_->tEdt_ExecuteText->installEventFilter(this);
-    ui_->tEdt_ExecuteText->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui_->tEdt_ExecuteText, &QWidget::customContextMenuRequested, this, &MainWindow::showEditorMenu);
+    // 20. Ctrl+S.
     auto* save = new QAction(this);
     save->setShortcut(QKeySequence(QStringLiteral("ctrl+s")));
     addAction(save);
-    connect(save, &QAction::triggered, this, &MainWindow::SaveRbFile);
+    connect(save, &QAction::triggered, library_.get(), &ScriptLibrary::SaveRbFile);
 
     // The recorder, capture and inspector beside the run button.
     helpers_ = new DesktopHelpers(desktop_, *ui_->tEdt_ExecuteText, *ui_->hLayout_Tools, tray_, this);
-    connect(helpers_, &DesktopHelpers::status, this, &MainWindow::showStatus);
+    connect(helpers_, &DesktopHelpers::status, this, [this](const QString& html) { status_->show(html); });
     helpers_->setScriptFolder([this] {
         // The folder of the script being edited, else the script folder.
-        return currentScriptFile_.isEmpty() ? scriptFolder() : QFileInfo(currentScriptFile_).absolutePath();
+        const QString current = library_->currentScriptFile();
+        return current.isEmpty() ? ScriptFolder() : QFileInfo(current).absolutePath();
     });
 }
 
 MainWindow::~MainWindow() {
-    if (recovery_) recovery_->flush(); // the program ends: what was typed last is kept too
-    if (fileRunMode_) desktop_.hotkeys().unregisterHotkey(kHotkeyCtrlT);
-    desktop_.hotkeys().setHotkeyHandler(nullptr);
-    thread_.requestStop();
-    // A statement that cannot end (a command that never returns) must not keep the program alive.
-    if (!thread_.wait(3000)) std::_Exit(0);
+    // The hotkeys first, so that none arrives while the rest goes; the runs last, once nothing starts one.
+    hotkeys_.reset();
+    library_.reset();
+    settingsPage_.reset();
+    editor_.reset();
+    runs_.reset();
     delete ui_;
+}
+
+void MainWindow::wireParts() {
+    // The library's buttons.
+    connect(ui_->pBtn_InstructionSaveAs, &QPushButton::clicked, library_.get(),
+            &ScriptLibrary::on_pBtn_InstructionSaveAs_clicked);
+    connect(ui_->pBtn_Loadrvx, &QPushButton::clicked, library_.get(), &ScriptLibrary::on_pBtn_Loadrvx_clicked);
+    connect(ui_->pBtn_ExplainTxt, &QPushButton::clicked, library_.get(), &ScriptLibrary::on_pBtn_ExplainTxt_clicked);
+
+    // A run's dialog needs the window on the screen; refresh reads the script again.
+    connect(runs_.get(), &RunController::dialogOpening, this, &MainWindow::ShowSoftWindow);
+    runs_->setRefreshSource([this](RunSource& source) {
+        QString text;
+        if (fileRunMode_) {
+            ReadScriptFile(startupValues().launchArgument, text); // the file a file run came from
+        } else {
+            // The list is the editor's text from now on, whatever the run began with.
+            text = ui_->tEdt_ExecuteText->toPlainText();
+            source = {{library_->currentScriptFile(), 1}, true};
+        }
+        return text;
+    });
+    // The editor's marks of a run.
+    connect(runs_.get(), &RunController::runBeginning, editor_.get(), &EditorController::clearLineMarks);
+    connect(runs_.get(), &RunController::editorLineFailed, editor_.get(), &EditorController::markErrorLine);
+
+    // What the hotkeys ask for.
+    connect(hotkeys_.get(), &HotkeyPanel::pointerPosition, editor_.get(), &EditorController::insertAtCaret);
+    connect(hotkeys_.get(), &HotkeyPanel::status, this, [this](const QString& html) { status_->show(html); });
+    connect(hotkeys_.get(), &HotkeyPanel::runEditorScript, this, [this] {
+        // Disabled while a script runs: nothing happens then. While the last run is stopping, the text runs
+        // from its top once that run has ended.
+        if (runs_->runPhase() == RunController::RunPhase::Stopping)
+            on_pBtn_ExecuteInstruction_clicked();
+        else
+            ui_->pBtn_ExecuteInstruction->click();
+    });
+    connect(hotkeys_.get(), &HotkeyPanel::stopRun, this, [this] {
+        runs_->StopInstructionRun();
+        if (runs_->runPhase() != RunController::RunPhase::Stopping) status_->showKeyHint();
+    });
+    connect(hotkeys_.get(), &HotkeyPanel::stopFileRun, runs_.get(), &RunController::StopInstructionRun);
+    connect(hotkeys_.get(), &HotkeyPanel::showWindow, this, &MainWindow::showOnUsersBehalf);
+    connect(hotkeys_.get(), &HotkeyPanel::runClipboard, this, [this] {
+        if (runs_->runPhase() != RunController::RunPhase::Running)
+            runs_->StartInstructionRun(ClipboardScriptText(ClipboardText(desktop_)));
+    });
+    connect(hotkeys_.get(), &HotkeyPanel::inspectorKey, this, [this](int id) {
+        if (helpers_) helpers_->inspectorHotkey(id);
+    });
+    // During a run: that run stops, and this file runs from its top once it has ended.
+    connect(hotkeys_.get(), &HotkeyPanel::runScriptFile, this, [this](const QString& path, const QString& text) {
+        runs_->StartInstructionRun(text, {{path, 1}, false});
+    });
 }
 
 QPushButton* MainWindow::runButton() const {
@@ -217,13 +229,54 @@ QTextEdit* MainWindow::editor() const {
     return ui_->tEdt_ExecuteText;
 }
 
-QString MainWindow::scriptFolder() const {
-    return startupValues().programDirectory + QStringLiteral("RVXFiles/");
+void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
+    const QString untrimmed = ui_->tEdt_ExecuteText->toPlainText();
+    const QString text = untrimmed.trimmed();
+    applyOemTitleCommand(text);
+    const bool saved = library_->saveBeforeRun();
+    runs_->StartInstructionRun(text, EditorRunSource(untrimmed, library_->currentScriptFile()));
+    if (!saved) library_->showSaveFailure(); // the run starts anyway; the status line says so
 }
 
-void MainWindow::showStatus(const QString& html) {
-    ui_->lb_ShowDisposingFile->setText(html);
-    ui_->lb_ShowDisposingFile->setToolTip(QString());
+void MainWindow::on_lEdt_RunRbFile_returnPressed() {
+    const QString path =
+        QDir::toNativeSeparators(ScriptFolder() + ui_->lEdt_RunRbFile->text() + QStringLiteral(".rvx"));
+    QString text;
+    if (FileExists(desktop_, path)) {
+        // A name with wildcards may pass the existence test without naming one file: run only what opens.
+        if (ReadScriptFile(path, text)) {
+            runs_->StartInstructionRun(text, {{path, 1}, false});
+            hideToTray(); // the script runs with the window out of the way
+        }
+    } else {
+        QMessageBox::about(this, QStringLiteral("注意："), QStringLiteral("文件不存在!"));
+    }
+    ui_->lEdt_RunRbFile->clear();
+}
+
+void MainWindow::showOnUsersBehalf() {
+    ShowSoftWindow();
+    ui_->lEdt_RunRbFile->setFocus(Qt::OtherFocusReason);
+    activateOnUsersBehalf();
+}
+
+// A hotkey reaches the program past its toolkit, whose activation request then carries an older time than the
+// user's last key in the focused window: a window manager that prevents focus stealing may refuse it. The
+// hotkey is the user's own request, so a window still not active a moment later asks again on the user's behalf.
+void MainWindow::activateOnUsersBehalf() {
+    QTimer::singleShot(kActivationCheckMs, this, [this] {
+        if (!isVisible() || isActiveWindow()) return;
+        platform::Windows& windows = desktop_.windows();
+        if (windows.showWindow(static_cast<platform::WindowId>(winId())).ok()) return;
+        // A desktop whose windows the toolkit does not know by its own ids (Wayland): by the window's title.
+        platform::WindowId own = 0;
+        if (windows.findWindow(windowTitle().toStdString(), own).ok() && own) windows.showWindow(own);
+    });
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (library_) library_->windowShown();
 }
 
 void MainWindow::restoreGeometryFromSettings() {
@@ -286,17 +339,7 @@ void MainWindow::applyOemTitleCommand(const QString& trimmedText) {
         if (tray_) tray_->setToolTip(kDefaultTitle);
         ui_->gBox_Explain->show();
     }
-    storeSetting(QStringLiteral("OEMVersion"), name);
-}
-
-void MainWindow::loadDefaultScript() {
-    const QString path = scriptFolder() + QStringLiteral("default.rvx");
-    QString text;
-    QTextCodec* codec = nullptr;
-    if (!FileExists(desktop_, path) || !ReadScriptFile(path, text, -1, &codec)) return;
-    ui_->cmBox_LoadInstruction->addItem(QStringLiteral("default"));
-    HighlightInstructions(ui_->tEdt_ExecuteText, text);
-    takeScriptFile(path, codec);
+    settings_->store(QStringLiteral("OEMVersion"), name);
 }
 
 void MainWindow::ShowSoftWindow() {
@@ -335,9 +378,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::startFileRun() {
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlT, 'T');
-    runSourcePath_ = startupValues().launchArgument;
+    hotkeys_->registerFileRunStop();
     QString text;
-    ReadScriptFile(runSourcePath_, text); // a folder or unreadable file runs as an empty script
-    StartInstructionRun(text, {{runSourcePath_, 1}, false});
+    const QString path = startupValues().launchArgument;
+    ReadScriptFile(path, text); // a folder or unreadable file runs as an empty script
+    runs_->StartInstructionRun(text, {{path, 1}, false});
 }

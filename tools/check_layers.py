@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the include graph of the program's folders: no include from a lower layer to a higher one, and no
-circle between folders (builtins/<area> count as folders of their own). Exits 1 and names every offence."""
+circle between folders (builtins/<area> count as folders of their own); within the folders of FILE_GRAPHS, no
+circle between their units either (a header and its source file are one unit). Exits 1 and names every offence."""
 import os
 import re
 import sys
@@ -11,6 +12,8 @@ LAYERS = [["app"], ["shell"], ["exec"], ["builtins/text", "builtins/desktop", "b
           ["expr"], ["runtime"], ["platform"]]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Folders whose parts talk through narrow calls and signals: no unit includes one that includes it back.
+FILE_GRAPHS = ["shell"]
 
 
 def folder_of(path):
@@ -18,6 +21,63 @@ def folder_of(path):
     if parts[0] == "builtins" and len(parts) > 2:
         return "/".join(parts[:2])
     return parts[0]
+
+
+def includes(root, path):
+    """The includes of path (relative to root) that name a file of the tree, as paths relative to root."""
+    found = []
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
+        for line in handle:
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            for candidate in (match.group(1), os.path.join(os.path.dirname(path), match.group(1))):
+                candidate = os.path.normpath(candidate)
+                if os.path.isfile(os.path.join(root, candidate)):
+                    found.append(candidate)
+                    break
+    return found
+
+
+def unit_circles(root, folder):
+    """The circles of includes between the units of folder, each as a sorted list of unit names."""
+    edges = {}
+    for base, _, files in os.walk(os.path.join(root, folder)):
+        for name in files:
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.relpath(os.path.join(base, name), root)
+            unit = os.path.splitext(path)[0]
+            for target in includes(root, path):
+                target_unit = os.path.splitext(target)[0]
+                if target_unit != unit and folder_of(target) == folder:
+                    edges.setdefault(unit, set()).add(target_unit)
+    # Tarjan's strongly connected components: every component of more than one unit is a circle.
+    index, low, stack, on_stack, circles = {}, {}, [], set(), []
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for nxt in edges.get(node, ()):
+            if nxt not in index:
+                visit(nxt)
+                low[node] = min(low[node], low[nxt])
+            elif nxt in on_stack:
+                low[node] = min(low[node], index[nxt])
+        if low[node] == index[node]:
+            component = []
+            while True:
+                top = stack.pop()
+                on_stack.discard(top)
+                component.append(top)
+                if top == node:
+                    break
+            if len(component) > 1:
+                circles.append(sorted(component))
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return circles
 
 
 def main(root):
@@ -53,6 +113,9 @@ def main(root):
     for folder in sorted(edges):
         if reach(folder, folder, set()):
             offences.append(f"{folder} is part of a circle of includes")
+    for folder in FILE_GRAPHS:
+        for circle in unit_circles(root, folder):
+            offences.append(f"{folder}: a circle of includes between {', '.join(circle)}")
     for offence in offences:
         print(offence)
     return 1 if offences else 0

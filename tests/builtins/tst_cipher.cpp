@@ -131,10 +131,9 @@ void Cipher::argumentCounts() {
     // A wrong count is reported and encode still gives one enciphered zero block under the unchanged buffer.
     QStringList errors;
     QCOMPARE(value("encode(\"x\")", &errors), opensslHex(QByteArray(16, '\0'), key));
-    QCOMPARE(errors, QStringList{"<span style=\"color:red;\">第1行有误：encode(\"x\") encode需2个参数</span>"});
+    QCOMPARE(errors, QStringList{"第1行有误：encode(\"x\") encode需2个参数"});
     QCOMPARE(value("decode(\"00\",\"k\",\"z\")", &errors), QString());
-    QCOMPARE(errors,
-             QStringList{"<span style=\"color:red;\">第1行有误：decode(\"00\",\"k\",\"z\") decode需2个参数</span>"});
+    QCOMPARE(errors, QStringList{"第1行有误：decode(\"00\",\"k\",\"z\") decode需2个参数"});
     // An argument that fails leaves the key buffer as it was.
     value("encode(\"x\",nosuchname)", &errors);
     QCOMPARE(errors.size(), 1);

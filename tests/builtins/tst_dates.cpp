@@ -7,13 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-const QString kErrorStart = QStringLiteral("<span style=\"color:red;\">");
-const QString kErrorEnd = QStringLiteral("</span>");
-
-} // namespace
-
 class Dates : public QObject {
     Q_OBJECT
 private slots:
@@ -104,7 +97,7 @@ void Dates::scripts() {
     ScriptHarness harness;
     const ScriptResult result = harness.run(script);
     QCOMPARE(result.printed.join('|'), printed);
-    QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{kErrorStart + error + kErrorEnd});
+    QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 void Dates::currentDateInEveryContext() {

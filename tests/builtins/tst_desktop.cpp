@@ -18,7 +18,7 @@ QStringList without(const QStringList& calls, const QString& prefix) {
 }
 
 QString lastErrorText(const ScriptResult& result) {
-    return result.errors.isEmpty() ? QString() : LineErrorPlainText(result.errors.last());
+    return result.errors.isEmpty() ? QString() : result.errors.last();
 }
 
 } // namespace

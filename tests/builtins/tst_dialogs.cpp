@@ -45,7 +45,7 @@ std::function<void(QWidget*)> act(const QString& action, QLineEdit::EchoMode* ec
 
 // Runs the script in the window and waits for its end; the output pane's text.
 QString runInWindow(MainWindow& window, const QString& script) {
-    window.StartInstructionRun(script);
+    window.runs().StartInstructionRun(script);
     if (!QTest::qWaitFor([&] { return window.runButton()->isEnabled(); }, 20000))
         return QStringLiteral("(still running)");
     return window.form()->tEdt_Printf->toPlainText();
@@ -193,9 +193,9 @@ void Dialogs::stopClosesAPendingDialog() {
         QElapsedTimer sinceStop;
         DialogAnswers answers({[&](QWidget*) {
             sinceStop.start();
-            window_->StopInstructionRun();
+            window_->runs().StopInstructionRun();
         }});
-        window_->StartInstructionRun(call + QStringLiteral("\nprintf(\"after\")"));
+        window_->runs().StartInstructionRun(call + QStringLiteral("\nprintf(\"after\")"));
         QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!window_->instructionThread().isRunning(), 5000);
         QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
@@ -213,7 +213,7 @@ void Dialogs::clipboardIsReadWhereItLives() {
                                                                  "double d = var_clipboard\nprintf(d)\n"
                                                                  "printf(\"<\" + date(var_clipboard) + \">\")"));
     QCOMPARE(printed, QStringLiteral("[ 42 ]\n43\n42\n< 42 >\n"));
-    QCOMPARE(window_->form()->lb_ShowDisposingFile->text(), MainWindow::KeyHintText()); // no error
+    QCOMPARE(window_->form()->lb_ShowDisposingFile->text(), KeyHintText()); // no error
 }
 
 // The pointer as the desktop reports it, in every context that has the variables.

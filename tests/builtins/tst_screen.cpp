@@ -14,7 +14,7 @@
 namespace {
 
 QString lastErrorText(const ScriptResult& result) {
-    return result.errors.isEmpty() ? QString() : LineErrorPlainText(result.errors.last());
+    return result.errors.isEmpty() ? QString() : result.errors.last();
 }
 
 // Rows of '#' (black), '.' (white) and 'g' (light grey, whitened by thresholds up to 200).

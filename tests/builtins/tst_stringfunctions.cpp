@@ -138,11 +138,8 @@ void StringFunctions::scripts() {
     QFETCH(QString, error);
     ScriptHarness harness;
     const ScriptResult result = harness.run(script);
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
     QCOMPARE(result.printed, printed.isEmpty() ? QStringList() : printed.split('|'));
-    QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 QTEST_GUILESS_MAIN(StringFunctions)

@@ -15,10 +15,7 @@
 namespace {
 
 QStringList plainErrors(const ScriptResult& result) {
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
-    return errors;
+    return result.errors;
 }
 
 QStringList lines(const QString& joined) {

@@ -38,8 +38,6 @@ private slots:
     void labels();
     void statementTableOrder_data();
     void statementTableOrder();
-    void lineError_data();
-    void lineError();
     void unrecognisedStatements_data();
     void unrecognisedStatements();
     void stepSignals();
@@ -91,7 +89,7 @@ void Interpreter::thousandsOfBraces() {
     QCOMPARE(describe(CheckBraces(s)), QStringLiteral("0:{ 没有对应的 }"));
     ScriptHarness harness;
     const ScriptResult r = harness.run(s.join('\n'));
-    QCOMPARE(r.errors, QStringList{LineErrorHtml(0, "{ 没有对应的 }")});
+    QCOMPARE(r.errors, QStringList{"第1行有误：{ 没有对应的 }"});
 }
 
 void Interpreter::labels_data() {
@@ -200,39 +198,19 @@ void Interpreter::statementTableOrder() {
     if (found) QCOMPARE(match.patternIndex, patternIndex);
 }
 
-void Interpreter::lineError_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<QString>("plain");
-    QTest::newRow("first") << 0 << "foo 不存在该指令模式"
-                           << "<span style=\"color:red;\">第1行有误：foo 不存在该指令模式</span>"
-                           << "第1行有误：foo 不存在该指令模式";
-    QTest::newRow("less-than escaped") << 41 << "if(a<b 不存在该指令模式"
-                                       << "<span style=\"color:red;\">第42行有误：if(a&lt;b 不存在该指令模式</span>"
-                                       << "第42行有误：if(a<b 不存在该指令模式";
-    QTest::newRow("only less-than") << 2 << "a>b&c"
-                                    << "<span style=\"color:red;\">第3行有误：a>b&c</span>"
-                                    << "第3行有误：a>b&c";
-}
-
-void Interpreter::lineError() {
-    QFETCH(int, index);
-    QFETCH(QString, text);
-    QFETCH(QString, html);
-    QFETCH(QString, plain);
-    QCOMPARE(LineErrorHtml(index, text), html);
-    QCOMPARE(LineErrorPlainText(html), plain);
-}
-
 void Interpreter::unrecognisedStatements_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown") << "printf(1)\nfoo" << LineErrorHtml(1, "foo 不存在该指令模式");
-    QTest::newRow("full-width semicolon") << "printf(1)；" << LineErrorHtml(0, "printf(1)； 必须以英文分号结尾");
-    QTest::newRow("full-width parenthesis") << "printf（1）" << LineErrorHtml(0, "printf（1） 必须使用英文括号");
-    QTest::newRow("label alone") << "start:" << LineErrorHtml(0, " 不存在该指令模式");
-    QTest::newRow("define after statement") << "x\n#define A 1" << LineErrorHtml(0, "x 不存在该指令模式");
+    QTest::newRow("unknown") << "printf(1)\nfoo"
+                             << "第2行有误：foo 不存在该指令模式";
+    QTest::newRow("full-width semicolon") << "printf(1)；"
+                                          << "第1行有误：printf(1)； 必须以英文分号结尾";
+    QTest::newRow("full-width parenthesis") << "printf（1）"
+                                            << "第1行有误：printf（1） 必须使用英文括号";
+    QTest::newRow("label alone") << "start:"
+                                 << "第1行有误： 不存在该指令模式";
+    QTest::newRow("define after statement") << "x\n#define A 1"
+                                            << "第1行有误：x 不存在该指令模式";
 }
 
 void Interpreter::unrecognisedStatements() {
@@ -278,8 +256,9 @@ void Interpreter::errorEndsTheRun() {
     harness.thread->setFileRunMode(true);
     const ScriptResult r = harness.run("printf(\"a\")\nbad\nprintf(\"b\")");
     QCOMPARE(r.printed, QStringList{"a"});
-    // In a file run the end of every run is announced after the error.
-    QCOMPARE(r.statusTexts, (QStringList{LineErrorHtml(1, "bad 不存在该指令模式"), "complete"}));
+    QCOMPARE(r.errors, QStringList{"第2行有误：bad 不存在该指令模式"});
+    QCOMPARE(r.lineErrors.first().statementIndex, 1);
+    QCOMPARE(r.lineErrors.first().message, QStringLiteral("bad 不存在该指令模式"));
     QVERIFY(!harness.thread->running());
 }
 

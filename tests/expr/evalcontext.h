@@ -14,7 +14,7 @@ class RecordingEmitter : public RunEmitter {
 public:
     QStringList errors;
     QStringList printed;
-    void showDisposingFile(const QString& text) override { errors.append(LineErrorPlainText(text)); }
+    void lineError(const LineError& error) override { errors.append(error.text()); }
     void printText(const QString& text) override { printed.append(text); }
     void message(const QString&, const QString&, const QString&) override {}
     void input(const QString&, const QString&) override {}

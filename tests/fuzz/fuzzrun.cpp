@@ -263,7 +263,7 @@ private:
 // Keeps the line errors of a run context.
 class ErrorRecorder : public SilentEmitter {
 public:
-    void showDisposingFile(const QString& text) override { errors.append(text); }
+    void lineError(const LineError& error) override { errors.append(error.text()); }
     QStringList errors;
 };
 

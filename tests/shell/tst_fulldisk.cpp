@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(ReadFile(disk.path("Rendavoxil.rvs")), settings);
         QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
 
-        window->SaveRbFile();
+        window->library().SaveRbFile();
         QVERIFY(!status->text().contains(QStringLiteral("设置未保存")));
         QSpinBox* threshold = window->helpers()->pauseThreshold();
         threshold->setValue(1200);
@@ -62,7 +62,7 @@ private slots:
         QVERIFY2(status->text().contains(QStringLiteral("设置未保存")), qPrintable(status->text()));
 
         window->editor()->setPlainText(QStringLiteral("printf(2)"));
-        window->SaveRbFile();
+        window->library().SaveRbFile();
         QCOMPARE(ReadFile(disk.path("RVXFiles/default.rvx")), QByteArray("printf(1)"));
         QVERIFY2(status->text().contains(QStringLiteral("保存失败")), qPrintable(status->text()));
     }

@@ -6,6 +6,7 @@
 #include "shell/hotkeys.h"
 #include "shell/mainwindow.h"
 #include "shell/settingsfile.h"
+#include "shell/statusline.h"
 #include "support/privatedesktop.h"
 #include "support/scriptharness.h"
 
@@ -84,7 +85,7 @@ void Hotkeys::init() {
 }
 
 void Hotkeys::cleanup() {
-    window_->StopInstructionRun();
+    window_->runs().StopInstructionRun();
     window_.reset();
 }
 
@@ -134,7 +135,7 @@ void Hotkeys::runAndStopKeys() {
     desktop_.pressHotkey(kHotkeyCtrlQ);
     QTRY_VERIFY(form().pBtn_ExecuteInstruction->isEnabled());
     QVERIFY(!window_->instructionThread().isRunning());
-    QCOMPARE(form().lb_ShowDisposingFile->text(), MainWindow::KeyHintText());
+    QCOMPARE(form().lb_ShowDisposingFile->text(), KeyHintText());
     QVERIFY(!printed().contains("not run"));
 }
 
@@ -154,7 +155,7 @@ void Hotkeys::digitHotkeyStartsEvenDuringARun() {
                                      "printf(\"H5\")\nprintf(\"H6\")");
     desktop_.existingPaths.insert(path.toStdString());
     form().lEdt_KeyToPerform_0->setText(path);
-    window_->StartInstructionRun("int k = 0\nloop(30)\n{\nk++\nmsleep(100)\n}");
+    window_->runs().StartInstructionRun("int k = 0\nloop(30)\n{\nk++\nmsleep(100)\n}");
     QTRY_VERIFY(window_->instructionThread().isRunning());
     QTest::qWait(250);
     desktop_.pressHotkey(kHotkeyCtrlDigit0);

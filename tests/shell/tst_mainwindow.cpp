@@ -85,7 +85,7 @@ private slots:
         for (const QAction* action : window->tray()->menu()->actions())
             check(window->tray()->menu(), action->text());
         check(window.get(), window->tray()->toolTip());
-        check(window.get(), MainWindow::StoppingText());
+        check(window.get(), RunController::StoppingText());
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 
         // Qt's own buttons speak the window's language.
@@ -117,8 +117,8 @@ private slots:
             items << ui->cmBox_LoadInstruction->itemText(i);
         QCOMPARE(items, (QStringList{"default", "A", "b", "x"}));
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(\"start\")\nx = 1"));
-        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
-        QCOMPARE(window->editHistory().count(), 1);
+        QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
+        QCOMPARE(window->editorController().history().count(), 1);
 
         QVERIFY(ui->cBox_AutoRun->isChecked());
         QVERIFY(!ui->cBox_RbFileRun->isChecked()); // exactly "y" only
@@ -131,7 +131,7 @@ private slots:
                  (std::vector<std::string>{"registerHotkey 1 77", "registerHotkey 2 81", "registerHotkey 3 69",
                                            "registerHotkey 4 87", "registerHotkey 5 75", "registerHotkey 9 51",
                                            "registerHotkey 16 48"}));
-        QCOMPARE(ui->lb_ShowDisposingFile->text(), MainWindow::KeyHintText());
+        QCOMPARE(ui->lb_ShowDisposingFile->text(), KeyHintText());
         QVERIFY(ui->lb_ShowDisposingFile->text().startsWith(
             QStringLiteral("<span style=\" color:#00aa00;\">Ctrl+E</span>执行下列指令,")));
         QVERIFY(QFileInfo(home.path(QStringLiteral("BmpLibrary"))).isDir());
@@ -158,18 +158,18 @@ private slots:
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentText(), QString());
         QCOMPARE(window->editor()->toPlainText(), QString());
-        QCOMPARE(window->currentScriptFile(), QString());
+        QCOMPARE(window->library().currentScriptFile(), QString());
         QTest::keyClicks(window->editor(), QStringLiteral("typed"));
-        window->SaveRbFile();
+        window->library().SaveRbFile();
         const QString said = window->form()->lb_ShowDisposingFile->text();
         QVERIFY2(said.contains(QStringLiteral("还没有脚本文件")) && said.contains(QStringLiteral("另存为rvx文件")),
                  qPrintable(said));
         QCOMPARE(home.read(QStringLiteral("RVXFiles/atonce.rvx")), QByteArray("printf(1)"));
 
         list->setCurrentText(QStringLiteral("b"));
-        window->on_cmBox_LoadInstruction_activated(QStringLiteral("b"));
+        window->library().on_cmBox_LoadInstruction_activated(QStringLiteral("b"));
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(2)"));
-        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/b.rvx")));
+        QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/b.rvx")));
     }
 
     void argumentThatNamesNoFile() {
@@ -250,7 +250,7 @@ private slots:
         window->ShowSoftWindow();
         QCOMPARE(window->size(), QSize(960, 720));
         QLabel* status = window->form()->lb_ShowDisposingFile;
-        QCOMPARE(status->text(), MainWindow::KeyHintText());
+        QCOMPARE(status->text(), KeyHintText());
         QTRY_VERIFY(status->geometry().right() < window->width());
         if (status->wordWrap())
             QTRY_VERIFY(status->heightForWidth(status->width()) <= status->height());
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
         const QString statement =
             QStringLiteral("no such statement ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end");
-        window->StartInstructionRun(statement);
+        window->runs().StartInstructionRun(statement);
         QTRY_VERIFY(window->runButton()->isEnabled());
         QLabel* status = window->form()->lb_ShowDisposingFile;
         QVERIFY2(status->text().contains(QChar(0x2026)) && status->text().contains(QStringLiteral("第1行有误")) &&
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(status->text().size() < 1000);
         QVERIFY(status->sizeHint().width() <= status->width());
         QVERIFY(status->toolTip().contains(statement));
-        window->StartInstructionRun(QStringLiteral("printf(1)"));
+        window->runs().StartInstructionRun(QStringLiteral("printf(1)"));
         QTRY_VERIFY(window->runButton()->isEnabled());
         QCOMPARE(status->toolTip(), QString()); // the next status text has no stale tooltip
     }
@@ -334,7 +334,7 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("printf(\"a\")"));
         pressKey(editor, Qt::Key_Return);
         QTest::keyClicks(editor, QStringLiteral("printf(\"b\")  "));
-        QCOMPARE(window->editHistory().count(), 1 + 11 + 1 + 13); // one entry per keystroke
+        QCOMPARE(window->editorController().history().count(), 1 + 11 + 1 + 13); // one entry per keystroke
         QCOMPARE(ui->lb_ShowDisposingFile->text(),
                  QStringLiteral("<span style=\" color:#00aa00;\">default.rvx编辑中, [Ctrl+S]保存!</span>"));
         ui->tEdt_Printf->setPlainText(QStringLiteral("old output"));
@@ -342,7 +342,7 @@ private slots:
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(run->text(), QStringLiteral("停止执行(Ctrl+Q)"));
         QVERIFY(!run->isEnabled());
-        QCOMPARE(ui->lb_ShowDisposingFile->text(), MainWindow::KeyHintText());
+        QCOMPARE(ui->lb_ShowDisposingFile->text(), KeyHintText());
         QTRY_VERIFY(run->isEnabled());
         QCOMPARE(run->text(), kIdleButton);
         QCOMPARE(ui->tEdt_Printf->toPlainText(), QStringLiteral("a\nb\n"));
@@ -405,9 +405,9 @@ private slots:
         run->click();
         QTest::qWait(700); // the command runs; a stop cannot cut it short
         desktop.pressHotkey(kHotkeyCtrlQ);
-        QCOMPARE(window->runPhase(), MainWindow::RunPhase::Stopping);
+        QCOMPARE(window->runs().runPhase(), RunController::RunPhase::Stopping);
         QVERIFY(!run->isEnabled());
-        QCOMPARE(ui->lb_ShowDisposingFile->text(), MainWindow::StoppingText());
+        QCOMPARE(ui->lb_ShowDisposingFile->text(), RunController::StoppingText());
 
         // Asked for while stopping: runs once the command has ended, from its first statement, with no
         // variable of the last run.
@@ -423,9 +423,9 @@ private slots:
         ProgramHome home;
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
-        window->StartInstructionRun(QStringLiteral("printf(\"A\")"));
+        window->runs().StartInstructionRun(QStringLiteral("printf(\"A\")"));
         QVERIFY(window->instructionThread().wait(5000)); // its end and output still wait in the event queue
-        window->StartInstructionRun(QStringLiteral("msleep(300)\nprintf(\"B\")"));
+        window->runs().StartInstructionRun(QStringLiteral("msleep(300)\nprintf(\"B\")"));
         QTRY_VERIFY_WITH_TIMEOUT(window->runButton()->isEnabled(), 10000);
         QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("B\n"));
     }
@@ -465,13 +465,13 @@ private slots:
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop);
         QScrollBar* bar = window->form()->tEdt_Printf->verticalScrollBar();
-        window->StartInstructionRun(QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}"));
+        window->runs().StartInstructionRun(QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}"));
         QTRY_VERIFY(window->runButton()->isEnabled());
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
 
         // Scrolled up by the user: the pane stays where it was.
-        window->StartInstructionRun(
+        window->runs().StartInstructionRun(
             QStringLiteral("int i = 0\nloop(200)\n{\ni++\nprintf(i)\n}\nmsleep(600)\nloop(100)\n{\nprintf(i)\n}"));
         QTRY_VERIFY(bar->maximum() > 0);
         QTest::qWait(100);
@@ -546,8 +546,8 @@ private slots:
             thread.dialogPending() = true;
             thread.context().messageAnswer = -5;
             DialogAnswers answers({c.answer});
-            window->on_Signal_Message(QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Cancel"),
-                                      window->currentRunId());
+            window->runs().on_Signal_Message(QStringLiteral("hello"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                             window->runs().currentRunId());
             QCOMPARE(answers.seen, QStringList{QStringLiteral("Message:")});
             QCOMPARE(thread.context().messageAnswer.load(), c.expected);
             QVERIFY(!thread.dialogPending());
@@ -562,7 +562,7 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("secret"));
             QTest::keyClick(field, Qt::Key_Return);
         }});
-        window->on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"), window->currentRunId());
+        window->runs().on_Signal_Input(QStringLiteral("password?"), QStringLiteral("*"), window->runs().currentRunId());
         QCOMPARE(echo, QLineEdit::Password);
         QCOMPARE(thread.context().inputAnswer(), QStringLiteral("secret"));
         QVERIFY(!thread.dialogPending());
@@ -574,7 +574,7 @@ private slots:
             QTest::keyClicks(field, QStringLiteral("typed"));
             QTest::keyClick(w, Qt::Key_Escape);
         }});
-        window->on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"), window->currentRunId());
+        window->runs().on_Signal_Input(QStringLiteral("name?"), QStringLiteral("x"), window->runs().currentRunId());
         QCOMPARE(echo, QLineEdit::Normal);
         QCOMPARE(thread.context().inputAnswer(), QString());
         QVERIFY(!thread.dialogPending());
@@ -584,28 +584,28 @@ private slots:
         ProgramHome home;
         FilesDesktop desktop;
         auto window = OpenWindow(home, desktop, QStringLiteral("-autorun"));
-        window->on_ClipboardSetText(QStringLiteral("copied"));
+        window->runs().on_ClipboardSetText(QStringLiteral("copied"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied"));
-        window->on_ClipboardSetText(QString());
+        window->runs().on_ClipboardSetText(QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
         const QImage idle = window->tray()->icon().pixmap(32).toImage();
         QVector<QImage> frames;
         for (int step : {0, 11, 22, 33, 44}) {
-            window->on_Signal_StepNum(step, window->currentRunId());
+            window->runs().on_Signal_StepNum(step, window->runs().currentRunId());
             QTest::qWait(100); // the icon follows the latest step at most every 40 ms
             frames << window->tray()->icon().pixmap(32).toImage();
         }
         // A burst of steps shows its latest one, not a backlog.
         for (int step = 55; step <= 55 + 11 * 1000; step += 11)
-            window->on_Signal_StepNum(step, window->currentRunId());
+            window->runs().on_Signal_StepNum(step, window->runs().currentRunId());
         QTest::qWait(100);
         const int frameOfRemainder[] = {0, 3, 2, 1}; // frames[] holds the steps 0, 11, 22, 33
         QCOMPARE(window->tray()->icon().pixmap(32).toImage(), frames[frameOfRemainder[(55 + 11 * 1000) % 4]]);
         QVERIFY(frames[0] != idle);
         QCOMPARE(frames[4], frames[0]); // 0 and 44 both show the fourth running picture
         QVERIFY(frames[1] != frames[0] && frames[2] != frames[1] && frames[3] != frames[2]);
-        window->StopInstructionRun();
+        window->runs().StopInstructionRun();
         QCOMPARE(window->tray()->icon().pixmap(32).toImage(), idle);
     }
 
@@ -616,18 +616,18 @@ private slots:
         QTextEdit* editor = window->editor();
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier); // right after start: the start entry
-        QCOMPARE(window->editHistory().current(), 1);
+        QCOMPARE(window->editorController().history().current(), 1);
         QCOMPARE(editor->toPlainText(), QString());
 
         QTest::keyClicks(editor, QStringLiteral("ab"));
-        QCOMPARE(window->form()->lb_ShowDisposingFile->text(), MainWindow::KeyHintText()); // no file, no marker
+        QCOMPARE(window->form()->lb_ShowDisposingFile->text(), KeyHintText()); // no file, no marker
         QTextCursor cursor = editor->textCursor();
         cursor.setPosition(1);
         editor->setTextCursor(cursor);
         QTest::keyClicks(editor, QStringLiteral("X"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("aXb"));
         QCOMPARE(editor->textCursor().position(), 2);
-        QCOMPARE(window->editHistory().count(), 4);
+        QCOMPARE(window->editorController().history().count(), 4);
 
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
@@ -636,7 +636,7 @@ private slots:
         QCOMPARE(editor->toPlainText(), QStringLiteral("a"));
         QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
-        QCOMPARE(window->editHistory().count(), 4); // walking adds nothing
+        QCOMPARE(window->editorController().history().count(), 4); // walking adds nothing
 
         // Tab replaces the selection by four blanks.
         editor->selectAll();
@@ -644,12 +644,12 @@ private slots:
         QCOMPARE(editor->toPlainText(), QStringLiteral("    "));
 
         // Ctrl+I re-indents, records one entry and leaves the caret at the start.
-        window->HighlightInstructions(editor, QStringLiteral("if(a)\n\tb\nc"));
-        const int before = window->editHistory().count();
+        window->editorController().HighlightInstructions(editor, QStringLiteral("if(a)\n\tb\nc"));
+        const int before = window->editorController().history().count();
         QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(editor->toPlainText(), QStringLiteral("if(a)\n    b\nc\n"));
         QCOMPARE(editor->textCursor().position(), 0);
-        QCOMPARE(window->editHistory().count(), before + 1);
+        QCOMPARE(window->editorController().history().count(), before + 1);
 
         // Ctrl+/ comments out the selection.
         cursor = editor->textCursor();
@@ -708,7 +708,7 @@ private slots:
         entry(menu, "edit-redo")->trigger();
         menu->close();
         QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
-        QCOMPARE(window->editHistory().count(), 3); // walking adds nothing
+        QCOMPARE(window->editorController().history().count(), 3); // walking adds nothing
     }
 
     void unsavedTextIsKeptAndOffered() {
@@ -726,7 +726,7 @@ private slots:
         QTRY_VERIFY(QFileInfo::exists(copy));
         QVERIFY(
             QString::fromUtf8(home.read(QStringLiteral("Rendavoxil.unsaved.rvx"))).contains(QStringLiteral("未保存")));
-        window->SaveRbFile();
+        window->library().SaveRbFile();
         QVERIFY(!QFileInfo::exists(copy)); // saved: nothing to recover
         QTest::keyClicks(window->editor(), QStringLiteral("2"));
         window.reset(); // ends at once, before the copy's time: it is written all the same
@@ -751,7 +751,7 @@ private slots:
             QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("提示:")});
             QVERIFY2(offered.contains(QStringLiteral("default.rvx")), qPrintable(offered));
             QCOMPARE(window->editor()->toPlainText(), c.editor);
-            QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
+            QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
             QTest::qWait(EditorRecovery::kWriteDelayMs * 2);
             QCOMPARE(QFileInfo::exists(copy), c.copyLeft);
             if (c.copyLeft) {
@@ -782,7 +782,7 @@ private slots:
         window = OpenWindow(home, desktop);
         QTRY_COMPARE(restored.seen.size(), 1);
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("printf(3)"));
-        QCOMPARE(window->currentScriptFile(), QString());
+        QCOMPARE(window->library().currentScriptFile(), QString());
         QCOMPARE(window->form()->cmBox_LoadInstruction->currentText(), QString());
     }
 
@@ -808,7 +808,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(editor->toPlainText(), QStringLiteral("if(a)\n    b\n"));
         QCOMPARE(lineDistance(), typed);
-        window->on_cmBox_LoadInstruction_activated(QStringLiteral("two"));
+        window->library().on_cmBox_LoadInstruction_activated(QStringLiteral("two"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("printf(1)\nprintf(2)"));
         QCOMPARE(lineDistance(), typed);
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
@@ -829,13 +829,13 @@ private slots:
 
         home.write(QStringLiteral("RVXFiles/later.rvx"), "");
         ui->cmBox_LoadInstruction->setCurrentText(QStringLiteral("gbk"));
-        window->on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
+        window->library().on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("printf(\"你好\")")); // a file from Windows
-        QCOMPARE(window->editHistory().count(), 1);
+        QCOMPARE(window->editorController().history().count(), 1);
         QCOMPARE(ui->cmBox_LoadInstruction->itemText(ui->cmBox_LoadInstruction->count() - 1), QStringLiteral("later"));
 
         // Ctrl+S writes the current file, trimmed, with CR LF.
-        window->HighlightInstructions(editor, QStringLiteral("  a\nb  \n"));
+        window->editorController().HighlightInstructions(editor, QStringLiteral("  a\nb  \n"));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get(), 20000));
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
@@ -848,20 +848,20 @@ private slots:
                                       QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存成功!"));
                                       box->close();
                                   }});
-        window->on_pBtn_InstructionSaveAs_clicked();
+        window->library().on_pBtn_InstructionSaveAs_clicked();
         QCOMPARE(home.read(QStringLiteral("RVXFiles/y.z.rvx")), QByteArray("a\r\nb"));
-        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/y.rvx")));
+        QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/y.rvx")));
         QCOMPARE(ui->cmBox_LoadInstruction->currentText(), QStringLiteral("y"));
 
         // Save as elsewhere keeps the current file; Ctrl+S then writes the earlier one.
-        window->setCurrentScriptFile(home.path(QStringLiteral("RVXFiles/default.rvx")));
+        window->library().setCurrentScriptFile(home.path(QStringLiteral("RVXFiles/default.rvx")));
         const QString outside = home.path(QStringLiteral("elsewhere.rvx"));
         DialogAnswers saveOutside({[&](QWidget* w) { ChooseFile(w, outside); }, [](QWidget* box) { box->close(); }});
-        window->HighlightInstructions(editor, QStringLiteral("second"));
-        window->on_pBtn_InstructionSaveAs_clicked();
+        window->editorController().HighlightInstructions(editor, QStringLiteral("second"));
+        window->library().on_pBtn_InstructionSaveAs_clicked();
         QCOMPARE(home.read(QStringLiteral("elsewhere.rvx")), QByteArray("second"));
-        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
-        window->SaveRbFile();
+        QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/default.rvx")));
+        window->library().SaveRbFile();
         QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), QByteArray("second"));
 
         // A list item whose file is gone: the box, the missing path current anyway, history reset.
@@ -870,12 +870,12 @@ private slots:
             QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("RVXFiles文件夹中不存在该文件!"));
             box->close();
         }});
-        window->on_cmBox_LoadInstruction_activated(QStringLiteral("later"));
+        window->library().on_cmBox_LoadInstruction_activated(QStringLiteral("later"));
         QCOMPARE(missing.seen, QStringList{QStringLiteral("提示:")});
         QCOMPARE(editor->toPlainText(), QStringLiteral("second"));
-        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/later.rvx")));
-        QCOMPARE(window->editHistory().count(), 1);
-        window->SaveRbFile(); // no file: nothing written, nothing said
+        QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/later.rvx")));
+        QCOMPARE(window->editorController().history().count(), 1);
+        window->library().SaveRbFile(); // no file: nothing written, nothing said
         QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("RVXFiles/later.rvx"))));
     }
 
@@ -895,13 +895,13 @@ private slots:
         run->click();
         QTRY_VERIFY(run->isEnabled());
         QCOMPARE(home.read(QStringLiteral("RVXFiles/default.rvx")), withZero);
-        window->on_cmBox_LoadInstruction_activated(QStringLiteral("odd"));
+        window->library().on_cmBox_LoadInstruction_activated(QStringLiteral("odd"));
         run->click();
         QTRY_VERIFY(run->isEnabled());
         QCOMPARE(home.read(QStringLiteral("RVXFiles/odd.rvx")), QByteArray("\xff\xfe\x80\x81"));
 
         // Changed: written back in the code page it was read in.
-        window->on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
+        window->library().on_cmBox_LoadInstruction_activated(QStringLiteral("gbk"));
         window->editor()->setPlainText(window->editor()->toPlainText().trimmed() +
                                        QStringLiteral("\nprintf(\"再见\")"));
         run->click();
@@ -921,13 +921,13 @@ private slots:
                                 QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存成功!"));
                                 box->close();
                             }});
-        window->on_pBtn_InstructionSaveAs_clicked();
+        window->library().on_pBtn_InstructionSaveAs_clicked();
         QCOMPARE(bare.seen.size(), 2);
         QCOMPARE(home.read(QStringLiteral("RVXFiles/saved1.rvx")), QByteArray("printf(1)"));
         QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("RVXFiles/saved1"))));
-        QCOMPARE(window->currentScriptFile(), home.path(QStringLiteral("RVXFiles/saved1.rvx")));
+        QCOMPARE(window->library().currentScriptFile(), home.path(QStringLiteral("RVXFiles/saved1.rvx")));
         window->editor()->setPlainText(QStringLiteral("printf(2)"));
-        window->SaveRbFile();
+        window->library().SaveRbFile();
         QCOMPARE(home.read(QStringLiteral("RVXFiles/saved1.rvx")), QByteArray("printf(2)"));
 
         // A save that fails says so: a folder where nothing can be written, a current file that is gone.
@@ -936,10 +936,10 @@ private slots:
                                    QCOMPARE(static_cast<QMessageBox*>(box)->text(), QStringLiteral("保存失败!"));
                                    box->close();
                                }});
-        window->on_pBtn_InstructionSaveAs_clicked();
+        window->library().on_pBtn_InstructionSaveAs_clicked();
         QCOMPARE(blocked.seen.size(), 2);
         QFile::remove(home.path(QStringLiteral("RVXFiles/saved1.rvx")));
-        window->SaveRbFile();
+        window->library().SaveRbFile();
         QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("未保存")));
     }
 
@@ -958,13 +958,13 @@ private slots:
             ChooseFile(dialog, file);
         }});
         window->editor()->setPlainText(QStringLiteral("before"));
-        window->SaveRbFile(); // nowhere to save: the status line says so in red
+        window->library().SaveRbFile(); // nowhere to save: the status line says so in red
         QVERIFY(window->form()->lb_ShowDisposingFile->text().contains(QStringLiteral("未保存")));
-        window->on_pBtn_Loadrvx_clicked();
-        QCOMPARE(window->form()->lb_ShowDisposingFile->text(), MainWindow::KeyHintText()); // about the text replaced
+        window->library().on_pBtn_Loadrvx_clicked();
+        QCOMPARE(window->form()->lb_ShowDisposingFile->text(), KeyHintText()); // about the text replaced
         QCOMPARE(startedIn, QDir(home.path(QStringLiteral("RVXFiles"))).absolutePath());
         QCOMPARE(window->editor()->toPlainText(), QStringLiteral("loaded"));
-        QCOMPARE(window->currentScriptFile(), file);
+        QCOMPARE(window->library().currentScriptFile(), file);
         QCOMPARE(list->currentIndex(), -1); // "a" is listed already: the list stays as it was
         QCOMPARE(readSettingFromFile(home), file);
         QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);

@@ -4,7 +4,10 @@
 
 #include "platform/fake/fakeplatform.h"
 #include "runtime/startupvalues.h"
+#include "shell/editorcontroller.h"
 #include "shell/mainwindow.h"
+#include "shell/scriptlibrary.h"
+#include "shell/statusline.h"
 #include "support/scriptharness.h"
 
 #include <QApplication>

@@ -19,10 +19,10 @@ ScriptResult ScriptHarness::run(const QString& text) {
         thread.get(), &QInstructionThread::Signal_Printf, &guard, [&] { result.printed += thread->takeOutput().lines; },
         Qt::DirectConnection);
     QObject::connect(
-        thread.get(), &QInstructionThread::ShowDisposingFile, &guard,
-        [&](const QString& s) {
-            result.statusTexts.append(s);
-            if (s != QLatin1String("complete")) result.errors.append(s);
+        thread.get(), &QInstructionThread::Signal_LineError, &guard,
+        [&](const LineError& error) {
+            result.lineErrors.append(error);
+            result.errors.append(error.text());
         },
         Qt::DirectConnection);
     QObject::connect(
@@ -74,10 +74,7 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QStringList PlainErrors(const ScriptResult& result) {
-    QStringList errors;
-    for (const QString& html : result.errors)
-        errors.append(LineErrorPlainText(html));
-    return errors;
+    return result.errors;
 }
 
 QStringList CallsOf(const platform::fake::FakePlatform& desktop) {

@@ -10,10 +10,10 @@
 #include <memory>
 
 struct ScriptResult {
-    QStringList printed; // printf lines
-    QStringList errors;  // line errors (HTML), in order
+    QStringList printed;           // printf lines
+    QStringList errors;            // line errors as the language words them, in order
+    QVector<LineError> lineErrors; // the same as the run sent them
     QList<int> stepSignals;
-    QStringList statusTexts; // everything sent to ShowDisposingFile
 };
 
 class ScriptHarness {
@@ -51,5 +51,5 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
 QString WriteRepeatedFile(const QString& dir, const QString& name, const QByteArray& block, qint64 totalBytes);
 // A file's bytes, or "<missing>" when it cannot be read.
 QByteArray ReadFile(const QString& path);
-// The run's line errors as plain text, in order.
+// The run's line errors as the language words them, in order.
 QStringList PlainErrors(const ScriptResult& result);

@@ -5,7 +5,7 @@
 
 class SilentEmitter : public RunEmitter {
 public:
-    void showDisposingFile(const QString&) override {}
+    void lineError(const LineError&) override {}
     void printText(const QString&) override {}
     void message(const QString&, const QString&, const QString&) override {}
     void input(const QString&, const QString&) override {}
