@@ -156,7 +156,7 @@ Result GnomeScreenGrab::portalScreenshot(const Rect& area, Image& frame) {
     case PortalAnswer::Outcome::Refused:
         return unavailable("用户没有允许本程序截取屏幕");
     case PortalAnswer::Outcome::NoAnswer:
-        return unavailable("截屏请求没有得到回答");
+        return unavailable(consent_.abandoned() ? "运行停止了，没有等到回答" : "截屏请求没有得到回答");
     case PortalAnswer::Outcome::Failed:
         return unavailable(
             "GNOME 拒绝了屏幕录制(ScreenCast)，桌面门户的截图(org.freedesktop.portal.Screenshot)也不可用：" +

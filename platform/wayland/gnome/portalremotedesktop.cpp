@@ -74,7 +74,7 @@ Result PortalRemoteDesktop::open() {
         return refused("用户没有允许本程序控制键盘和鼠标");
     case PortalAnswer::Outcome::NoAnswer:
         close();
-        return refused("控制键盘和鼠标的请求没有得到回答");
+        return refused(consent_.abandoned() ? "运行停止了，没有等到回答" : "控制键盘和鼠标的请求没有得到回答");
     case PortalAnswer::Outcome::Failed:
         return failed("Start", answer);
     }
