@@ -25,6 +25,7 @@ if(RENDAVOXIL_WINDOWS_PROGRAM)
         COMMENT "Building the Windows program into build-windows/ (tools/windows-build.sh)"
         VERBATIM)
     set(WIN32_BACKEND_TESTS ${WINDOWS_BUILD}/tests/win32/win32_backend_tests.exe)
+    set(WIN32_SPREADSHEET_DIR ${WINDOWS_BUILD}/tests/win32/spreadsheet)
 else()
     include(ExternalProject)
     set(WIN32_CROSS_DIR ${CMAKE_BINARY_DIR}/win32-cross)
@@ -35,6 +36,7 @@ else()
         BUILD_ALWAYS ON
         INSTALL_COMMAND "")
     set(WIN32_BACKEND_TESTS ${WIN32_CROSS_DIR}/win32_backend_tests.exe)
+    set(WIN32_SPREADSHEET_DIR ${WIN32_CROSS_DIR}/spreadsheet)
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/win32testcases.cmake)
@@ -48,6 +50,19 @@ foreach(case ${WIN32_BACKEND_TEST_CASES})
     add_test(NAME win32_${case} COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_BACKEND_TESTS} ${case})
     set_tests_properties(win32_${case} PROPERTIES FIXTURES_REQUIRED win32_wine RESOURCE_LOCK win32_wine TIMEOUT 180
                          LABELS wine)
+endforeach()
+
+# The COM client of the spreadsheet forms against the spreadsheet stand-in, registered in the prefix as
+# "Excel.Application" by the fixture win32_spreadsheet_register. The cases of tests/win32/spreadsheet/comclienttests.cpp.
+add_test(NAME win32_spreadsheet_register
+         COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_SPREADSHEET_DIR}/spreadsheet_standin.exe /regserver)
+set_tests_properties(win32_spreadsheet_register PROPERTIES FIXTURES_REQUIRED win32_wine FIXTURES_SETUP win32_spreadsheet
+                     RESOURCE_LOCK win32_wine TIMEOUT 120 LABELS "wine;win32-spreadsheet")
+foreach(case values unregistered notanswering stop stopduringstart exits twoapplications)
+    add_test(NAME win32_spreadsheet_com_${case}
+             COMMAND ${WIN32_WINE_TEST} run ${WIN32_PREFIX} ${WIN32_SPREADSHEET_DIR}/com_client_tests.exe ${case})
+    set_tests_properties(win32_spreadsheet_com_${case} PROPERTIES FIXTURES_REQUIRED "win32_wine;win32_spreadsheet"
+                         RESOURCE_LOCK win32_wine TIMEOUT 120 LABELS "wine;win32-spreadsheet")
 endforeach()
 
 if(NOT RENDAVOXIL_WINDOWS_PROGRAM)
@@ -75,12 +90,28 @@ add_windows_test(golden env RENDAVOXIL_TEST_WINE=${WINE64} RENDAVOXIL_TEST_WINDO
 add_windows_test(console ${Python3_EXECUTABLE} ${tests_folder}/console.py ${WINDOWS_PROGRAM})
 add_windows_test(window ${Python3_EXECUTABLE} ${tests_folder}/window.py ${WINDOWS_PROGRAM}
                  ${CMAKE_BINARY_DIR}/windows-screenshots)
+add_windows_test(typing ${Python3_EXECUTABLE} ${tests_folder}/typing.py ${WINDOWS_PROGRAM})
 # The installer makes a prefix of its own, on a desktop of its own.
 find_program(WINESERVER wineserver PATHS /usr/lib/wine)
 add_test(NAME windows_installer COMMAND ${CMAKE_SOURCE_DIR}/tools/with-desktop.sh ${Python3_EXECUTABLE}
                                         ${tests_folder}/installer.py ${WINDOWS_SETUP} ${CMAKE_BINARY_DIR}/installer-prefix)
 set_tests_properties(windows_installer PROPERTIES ENVIRONMENT "WINE=${WINE64};WINESERVER=${WINESERVER}" TIMEOUT 600
                      LABELS wine)
-# The window test moves the pointer and the focus of the session's desktop and reads its clipboard, which scripts
-# of the golden test write.
-set_tests_properties(windows_window windows_golden PROPERTIES RESOURCE_LOCK windows_desktop)
+# The window and typing tests move the pointer and the focus of the session's desktop and read its clipboard, which
+# scripts of the golden test write.
+set_tests_properties(windows_window windows_golden windows_typing PROPERTIES RESOURCE_LOCK windows_desktop)
+
+# The spreadsheet forms of the Windows program through COM automation of "Excel.Application", in the session, against
+# the stand-in registered in its prefix: the spreadsheet tests of tests/excel with the same expected output as
+# against LibreOffice Calc on Linux, and how runs end (tst_spreadsheetcom, which presses Ctrl+T on the desktop).
+set(SPREADSHEET_STANDIN ${WIN32_SPREADSHEET_DIR}/spreadsheet_standin.exe)
+add_windows_test(spreadsheet_register ${WINE64} ${SPREADSHEET_STANDIN} /regserver)
+set_tests_properties(windows_spreadsheet_register PROPERTIES FIXTURES_SETUP windows_spreadsheet
+                     LABELS "wine;win32-spreadsheet")
+foreach(test spreadsheetforms spreadsheetscripts spreadsheetcom)
+    add_windows_test(${test} env RENDAVOXIL_TEST_WINE=${WINE64} RENDAVOXIL_TEST_WINDOWS_PROGRAM=${WINDOWS_PROGRAM}
+                     RENDAVOXIL_TEST_STANDIN=${SPREADSHEET_STANDIN} $<TARGET_FILE:test_excel_${test}>)
+    set_tests_properties(windows_${test} PROPERTIES FIXTURES_REQUIRED "windows_wine;windows_spreadsheet"
+                         RESOURCE_LOCK windows_spreadsheet LABELS "wine;win32-spreadsheet")
+endforeach()
+set_tests_properties(windows_spreadsheetcom PROPERTIES RESOURCE_LOCK "windows_spreadsheet;windows_desktop")

@@ -4,6 +4,7 @@
 #include "builtins/desktop/keyboard.h"
 #include "builtins/desktop/mouse.h"
 #include "builtins/desktop/systemcommands.h"
+#include "builtins/desktop/typetext.h"
 #include "builtins/desktop/windowcommands.h"
 #include "builtins/excel/spreadsheetforms.h"
 #include "builtins/screen/capture.h"
@@ -52,6 +53,7 @@ std::vector<const StatementForm*> statementOrder() {
         &kClipboardStatement,   //
         &kMouseStatement,       //
         &kKeyboardStatement,    // keyboard, keyboarddown, keyboardup
+        &kTypeTextStatement,    // typetext
         &kFileStatement,        // filecopy, filecut, filerename, filedelete, fileopen, fileread, filewrite
         &kFolderStatement,      // foldercopy, folderdelete, foldercreate, folderopen
         &kHttpOpenStatement,    //

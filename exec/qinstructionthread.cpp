@@ -8,12 +8,19 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace {
+constexpr uint kScriptStackBytes = 8u * 1024 * 1024;
+} // namespace
+
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
     : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
     // The language's patterns are compiled before the first run, by TheLanguage() above.
     qRegisterMetaType<LineError>();
     qRegisterMetaType<RunPause>();
     qRegisterMetaType<VariablesView>();
+    // The stack a Linux thread gets by default, on every system: the deepest nesting the evaluators allow
+    // needs more than the 1 MB of a Windows thread.
+    setStackSize(kScriptStackBytes);
 }
 
 void QInstructionThread::stepNum(int steps) {

@@ -14,6 +14,7 @@ public:
     Result movePointer(int, int) override { return no(); }
     Result mouseButton(MouseButton, bool) override { return no(); }
     Result key(int, bool) override { return no(); }
+    Result typeText(const std::string&) override { return no(); }
     Result pointerPosition(int& x, int& y) override;
     Result registerHotkey(int, int) override { return no(); }
     Result unregisterHotkey(int) override { return no(); }

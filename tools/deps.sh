@@ -7,6 +7,8 @@ PACKAGES=(
     qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev
     libx11-dev libxtst-dev libxext-dev libxcb1-dev
     xvfb xauth openbox xdotool xclip x11-utils trayer
+    # setxkbmap and xkbcomp: the typing tests set keyboard layouts and compare keymaps.
+    x11-xkb-utils
     fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n shared-mime-info xdg-utils
     python3 libssl-dev openssl
     # The desktop's launcher (gio) that tests start the desktop entries with; useradd and setpriv (passwd,

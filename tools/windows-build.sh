@@ -16,7 +16,7 @@ if ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$qt" "$build/CMakeCache.txt" 2>/
     mkdir -p "$build"
     rm -f "$build/CMakeCache.txt"
     cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_PREFIX_PATH="$qt" -DRENDAVOXIL_SPREADSHEET=OFF >"$build/configure.log" 2>&1 || {
+        -DCMAKE_PREFIX_PATH="$qt" >"$build/configure.log" 2>&1 || {
         cat "$build/configure.log" >&2
         exit 1
     }

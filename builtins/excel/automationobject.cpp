@@ -1,15 +1,9 @@
 #include "automationobject.h"
 
-#include <chrono>
-#include <thread>
+#include "builtins/excel/callticket.h"
 
 WaitResult BoundedWait(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (done && done()) return WaitResult::Done;
-        if (std::chrono::steady_clock::now() >= deadline) return WaitResult::TimedOut;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return PollUntil(done, timeoutMs) ? WaitResult::Done : WaitResult::TimedOut;
 }
 
 bool AutomationObject::setControl(AutomationServer& server, const QString& name) {

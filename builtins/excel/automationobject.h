@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // How the script thread waits for a server's answer: done() is polled until it is true (Done), the time
 // runs out (TimedOut) or a stop request ends the wait (Stopped).
@@ -27,6 +28,7 @@ struct AutomationRequest {
 };
 
 class AutomationNode;
+class AutomationObject;
 
 struct AutomationResult {
     bool ok = false;
@@ -58,9 +60,10 @@ public:
     virtual std::shared_ptr<AutomationNode> control(const QString& name) = 0;
     virtual void setWait(AutomationWait wait) = 0;
     virtual LinkFault takeFault() = 0;
-    // End of a run: the server process ends at once, documents still open unsaved (a server lent across runs
-    // closes them without saving and keeps its process).
-    virtual void endRun() = 0;
+    // End of a run: the workbooks still in the slots (first to third) are closed without saving and the application
+    // quits, or the server process ends at once, its documents unsaved, to the same effect. A server lent across
+    // runs closes the workbooks without saving and keeps its process.
+    virtual void endRun(const std::vector<AutomationObject>& openWorkbooks) = 0;
     // Ends the server process whatever it was made for.
     virtual void end() = 0;
 };

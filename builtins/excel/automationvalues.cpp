@@ -7,11 +7,19 @@
 #include "runtime/runcontext.h"
 
 #include <QColor>
+#include <cmath>
 
 QVariant TypedValue(const QString& value) {
     if (MatchValuePattern(ValuePattern::IntLiteral, value)) return QVariant(value.toInt());
     if (MatchValuePattern(ValuePattern::DecimalLiteral, value)) return QVariant(value.toDouble());
     return QVariant(value);
+}
+
+QVariant NumberValue(double number) {
+    constexpr double kExactLimit = 9007199254740992.0; // 2^53: every whole double below it is exact
+    if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < kExactLimit)
+        return QVariant(static_cast<qlonglong>(number));
+    return QVariant(number);
 }
 
 QVariant ColourOrInteger(const QString& property, const QString& value) {

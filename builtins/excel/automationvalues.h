@@ -13,6 +13,10 @@ struct ValueFunctionForm;
 // An integer if the text is an integer literal, a double if it is a decimal literal, otherwise the text.
 QVariant TypedValue(const QString& value);
 
+// A number as a script value: whole numbers as integers, so that they read as "1000000" (a double reads as
+// "1e+06", which is 0 as an integer), others as doubles. Spreadsheets hand out every number as a double.
+QVariant NumberValue(double number);
+
 // For the property "color" (any letter case): "r,g,b" as a colour (missing parts 0, parts beyond the third
 // ignored; a part outside 0..255 gives an invalid colour); for any other property the value as an integer.
 QVariant ColourOrInteger(const QString& property, const QString& value);

@@ -7,6 +7,7 @@
 #include "runtime/localcodec.h"
 #include "runtime/scriptpaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -20,6 +21,12 @@ QString evaluated(RunContext& context, const QString& argument) {
 
 bool isFile(const QString& scriptPath) {
     return QFileInfo(ToPlatformPath(scriptPath)).isFile();
+}
+
+// A script path as the spreadsheet program is given it: absolute, against the program's working folder (the one
+// the existence tests read), so that the program does not look in a default folder of its own.
+QString programPath(const QString& scriptPath) {
+    return QDir::toNativeSeparators(QFileInfo(ToPlatformPath(scriptPath)).absoluteFilePath());
 }
 
 // "open": the argument is the path, then optionally the password and the write-reservation password, joined
@@ -39,7 +46,7 @@ QString openWorkbook(RunContext& context, ExcelState& state, int slot, const QSt
     }
     state.workbookSlots[slot] =
         state.workbooks.querySubObject("Open(const QString&,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
-                                       {QVariant(parts[0]), QVariant(0), QVariant(false), QVariant(2),
+                                       {QVariant(programPath(parts[0])), QVariant(0), QVariant(false), QVariant(2),
                                         QVariant(parts[1]), QVariant(parts[2]), QVariant(true)});
     return state.workbookSlots[slot].isNull() ? QString() : kOne;
 }
@@ -74,7 +81,7 @@ QString workbookCommandWithArgument(RunContext& context, ExcelState& state, int 
     const QString word = command.toLower();
     if (word == QLatin1String("open")) return openWorkbook(context, state, slot, term, argument);
     if (word == QLatin1String("saveas")) {
-        const QString path = ToPlatformPath(argument);
+        const QString path = programPath(argument);
         if (!workbook.isNull()) workbook.dynamicCall("SaveAs(const QString&)", {QVariant(path)});
         // Whether a file stands there afterwards, whoever wrote it.
         return QFileInfo(path).isFile() ? kOne : kZero;

@@ -44,10 +44,11 @@ void ExcelState::endRun(RunContext&) {
         server_->setWait([](const std::function<bool()>& done, int timeoutMs) {
             return BoundedWait(done, std::min(timeoutMs, kEndOfRunCallMs));
         });
+    const std::vector<AutomationObject> open(workbookSlots.begin(), workbookSlots.end());
     workbookSlots = {};
     application = AutomationObject();
     workbooks = AutomationObject();
-    if (server_) server_->endRun();
+    if (server_) server_->endRun(open);
     server_.reset();
 }
 

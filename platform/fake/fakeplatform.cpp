@@ -64,6 +64,11 @@ Result FakePlatform::key(int virtualKey, bool down) {
     return Result::success();
 }
 
+Result FakePlatform::typeText(const std::string& utf8) {
+    record("typeText " + utf8);
+    return typeTextFailure.empty() ? Result::success() : Result::failure(typeTextFailure);
+}
+
 Result FakePlatform::registerHotkey(int id, int virtualKey) {
     record("registerHotkey " + std::to_string(id) + " " + std::to_string(virtualKey));
     return Result::success();

@@ -23,6 +23,7 @@ public:
     Result pointerPosition(int& x, int& y) override;
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
+    Result typeText(const std::string& utf8) override;
     Result registerHotkey(int id, int virtualKey) override;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
@@ -82,6 +83,7 @@ public:
     std::vector<std::string> processes;     // executable names in listing order
     std::set<std::string> existingPaths;    // exact paths that pathExists accepts
     int commandExitCode = 0;
+    std::string typeTextFailure; // not empty: typeText fails with this reason
     bool desktopPresent = true;
     std::string executable = "/opt/rendavoxil/rendavoxil";
     std::string runtimeDirectory = "/run/user/1000";

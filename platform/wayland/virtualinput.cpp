@@ -1,5 +1,6 @@
 #include "virtualinput.h"
 
+#include "platform/typedtext.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/x11/keysyms.h"
 
@@ -10,9 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <linux/input-event-codes.h>
+#include <string>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -53,6 +57,45 @@ xkb_keycode_t keycodeFor(xkb_keymap* keymap, xkb_keysym_t keysym) {
     }
     return 0;
 }
+
+// A keymap with one key for each character of a text, the character at the key's only level.
+class TypingKeymap {
+public:
+    static constexpr size_t kMaxKeys = 255 - 8;
+
+    // false when the keymap is full and c is not on it.
+    bool add(char32_t c) {
+        if (codes_.count(c)) return true;
+        if (symbols_.size() == kMaxKeys) return false;
+        const xkb_keysym_t sym = c == U'\n' ? XKB_KEY_Return : c == U'\t' ? XKB_KEY_Tab : xkb_utf32_to_keysym(c);
+        codes_[c] = static_cast<std::uint32_t>(symbols_.size() + 9);
+        symbols_.push_back(sym);
+        return true;
+    }
+
+    // The protocol counts evdev codes, 8 below xkb's.
+    std::uint32_t evdevCode(char32_t c) const { return codes_.at(c) - 8; }
+
+    xkb_keymap* compile(xkb_context* context) const {
+        std::string text = "xkb_keymap {\nxkb_keycodes \"rendavoxil\" {\nminimum = 8;\nmaximum = 255;\n";
+        for (size_t i = 0; i < symbols_.size(); ++i)
+            text += "<K" + std::to_string(i) + "> = " + std::to_string(i + 9) + ";\n";
+        text += "};\nxkb_types \"rendavoxil\" { include \"complete\" };\n"
+                "xkb_compatibility \"rendavoxil\" { include \"complete\" };\nxkb_symbols \"rendavoxil\" {\n";
+        char name[64];
+        for (size_t i = 0; i < symbols_.size(); ++i) {
+            if (xkb_keysym_get_name(symbols_[i], name, sizeof name) < 0) return nullptr;
+            text += "key <K" + std::to_string(i) + "> { [ " + name + " ] };\n";
+        }
+        text += "};\n};\n";
+        return xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                          XKB_KEYMAP_COMPILE_NO_FLAGS);
+    }
+
+private:
+    std::unordered_map<char32_t, std::uint32_t> codes_;
+    std::vector<xkb_keysym_t> symbols_;
+};
 
 } // namespace
 
@@ -99,23 +142,37 @@ bool VirtualInput::readyKeyboard() {
     if (!context_) context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (context_ && !keymap_) keymap_ = xkb_keymap_new_from_names(context_, &kKeymapNames, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap_) return false;
-    char* text = xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1);
+    keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboardManager_, connection_.seat());
+    if (!uploadKeymap(keymap_)) {
+        zwp_virtual_keyboard_v1_destroy(keyboard_);
+        keyboard_ = nullptr;
+        return false;
+    }
+    state_ = xkb_state_new(keymap_);
+    connection_.flush();
+    std::this_thread::sleep_for(kNewDeviceSettles);
+    return true;
+}
+
+// The keymap goes to the compositor as its text in shared memory; the compositor hands it on to the clients with
+// the focus before the keys that follow.
+bool VirtualInput::uploadKeymap(xkb_keymap* keymap) {
+    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
     if (!text) return false;
     const size_t size = std::strlen(text) + 1;
     const int fd = memfd_create("rendavoxil-keymap", MFD_CLOEXEC);
     const bool written = fd >= 0 && write(fd, text, size) == static_cast<ssize_t>(size);
     std::free(text);
-    if (!written) {
-        if (fd >= 0) close(fd);
-        return false;
-    }
-    state_ = xkb_state_new(keymap_);
-    keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboardManager_, connection_.seat());
-    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<std::uint32_t>(size));
-    close(fd);
-    connection_.flush();
-    std::this_thread::sleep_for(kNewDeviceSettles);
-    return true;
+    if (written)
+        zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                       static_cast<std::uint32_t>(size));
+    if (fd >= 0) close(fd);
+    return written;
+}
+
+Result VirtualInput::noKeyboard() const {
+    return Result::unavailable(
+        UnavailableText(Service::Input, desktop_, "合成器不提供虚拟键盘(zwp_virtual_keyboard_v1)"));
 }
 
 Result VirtualInput::movePointer(int x, int y) {
@@ -205,8 +262,54 @@ Result VirtualInput::key(int virtualKey, bool down) {
     case NoKeyboard:
         break;
     }
-    return Result::unavailable(
-        UnavailableText(Service::Input, desktop_, "合成器不提供虚拟键盘(zwp_virtual_keyboard_v1)"));
+    return noKeyboard();
+}
+
+Result VirtualInput::typeText(const std::string& utf8) {
+    const std::u32string characters = TypedCharacters(utf8);
+    const std::string untypable = UntypableReason(characters);
+    if (!untypable.empty()) return Result::failure(untypable);
+    enum { Typed, NoKeyboard, NoKeymap } outcome = NoKeyboard;
+    if (!connection_.call([&] {
+            if (!readyKeyboard()) return;
+            bool typedAll = true;
+            // A keymap for as many characters as key codes reach X clients too (Xwayland's end at 255), then
+            // the next one for the characters after them.
+            for (size_t from = 0; from < characters.size();) {
+                TypingKeymap typing;
+                size_t to = from;
+                while (to < characters.size() && typing.add(characters[to]))
+                    ++to;
+                xkb_keymap* keymap = typing.compile(context_);
+                const bool uploaded = keymap && uploadKeymap(keymap);
+                if (keymap) xkb_keymap_unref(keymap);
+                if (!uploaded) {
+                    typedAll = false;
+                    break;
+                }
+                zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0); // keys of one level: nothing to shift
+                for (; from < to; ++from) {
+                    const std::uint32_t code = typing.evdevCode(characters[from]);
+                    zwp_virtual_keyboard_v1_key(keyboard_, Connection::now(), code, WL_KEYBOARD_KEY_STATE_PRESSED);
+                    zwp_virtual_keyboard_v1_key(keyboard_, Connection::now(), code, WL_KEYBOARD_KEY_STATE_RELEASED);
+                }
+            }
+            // The program's keymap back, with the modifiers its keys hold.
+            const bool restored = uploadKeymap(keymap_);
+            outcome = typedAll && restored ? Typed : NoKeymap;
+            sendModifiers(false);
+            connection_.flush();
+        }))
+        return ConnectionGone(Service::Input, desktop_);
+    switch (outcome) {
+    case Typed:
+        return Result::success();
+    case NoKeymap:
+        return Result::failure("无法为这些文字生成键盘布局");
+    case NoKeyboard:
+        break;
+    }
+    return noKeyboard();
 }
 
 Result VirtualInput::pointerPosition(int& x, int& y) {

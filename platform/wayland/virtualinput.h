@@ -1,6 +1,7 @@
 // Input on wlroots compositors: a virtual pointer (zwlr_virtual_pointer_v1) and a virtual keyboard
 // (zwp_virtual_keyboard_v1) with the program's own keymap, both made on first use and kept, and the pointer's
-// position as the last one the program set (no protocol tells where the pointer is).
+// position as the last one the program set (no protocol tells where the pointer is). Text is typed with keymaps
+// made for it, a key for each of its characters, and the program's keymap is given back afterwards.
 #pragma once
 
 #include "platform/platform.h"
@@ -28,11 +29,14 @@ public:
     Result movePointer(int x, int y) override;
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
+    Result typeText(const std::string& utf8) override;
     Result pointerPosition(int& x, int& y) override;
 
 private:
     bool readyPointer();  // on the connection's thread
     bool readyKeyboard(); // on the connection's thread
+    bool uploadKeymap(xkb_keymap* keymap);
+    Result noKeyboard() const;
     void sendModifiers(bool numLockForEvent);
     Result noPointer() const;
 

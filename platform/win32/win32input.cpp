@@ -1,5 +1,6 @@
 #include "win32input.h"
 
+#include <vector>
 #include <windows.h>
 
 namespace platform::win32 {
@@ -82,6 +83,36 @@ Status sendKey(int virtualKey, bool down) {
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC));
     input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (isExtendedKey(virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0);
     return send(input);
+}
+
+Status sendText(const std::u32string& characters) {
+    std::vector<INPUT> inputs;
+    inputs.reserve(characters.size() * 2);
+    const auto add = [&inputs](WORD virtualKey, WORD unit) {
+        for (bool down : {true, false}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = virtualKey;
+            input.ki.wScan = virtualKey ? static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC)) : unit;
+            input.ki.dwFlags = (virtualKey ? 0 : KEYEVENTF_UNICODE) | (down ? 0 : KEYEVENTF_KEYUP);
+            inputs.push_back(input);
+        }
+    };
+    for (char32_t c : characters) {
+        if (c == U'\n') {
+            add(VK_RETURN, 0);
+        } else if (c == U'\t') {
+            add(VK_TAB, 0);
+        } else if (c >= 0x10000) { // a surrogate pair: both halves, the high one first
+            add(0, static_cast<WORD>(0xd800 + ((c - 0x10000) >> 10)));
+            add(0, static_cast<WORD>(0xdc00 + ((c - 0x10000) & 0x3ff)));
+        } else {
+            add(0, static_cast<WORD>(c));
+        }
+    }
+    if (inputs.empty()) return Status::Ok;
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    return sent == inputs.size() ? Status::Ok : Status::Failed;
 }
 
 } // namespace platform::win32

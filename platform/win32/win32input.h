@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+#include <string>
+
 namespace platform::win32 {
 
 Status setPointerPosition(int x, int y);
@@ -11,5 +13,9 @@ Status readPointerPosition(int& x, int& y);
 Status sendMouseButton(MouseButton button, bool down);
 // Failed for a code outside 1-254 or when the system refuses the input (a higher-privileged window has the focus).
 Status sendKey(int virtualKey, bool down);
+// Types the characters (TypedCharacters, no control characters) as Unicode input in one batch: each UTF-16
+// unit pressed and released with KEYEVENTF_UNICODE, so that any layout gives it; '\n' as Return, '\t' as Tab.
+// Failed when the system takes not all of it.
+Status sendText(const std::u32string& characters);
 
 } // namespace platform::win32

@@ -3,6 +3,7 @@
 #include "desktopopener.h"
 #include "hotkeywindow.h"
 #include "inputhooks.h"
+#include "platform/typedtext.h"
 #include "processes.h"
 #include "programfolders.h"
 #include "registryintegration.h"
@@ -88,6 +89,14 @@ Result Win32Platform::mouseButton(MouseButton button, bool down) {
 
 Result Win32Platform::key(int virtualKey, bool down) {
     return resultOf(sendKey(virtualKey, down));
+}
+
+Result Win32Platform::typeText(const std::string& utf8) {
+    const std::u32string characters = TypedCharacters(utf8);
+    const std::string untypable = UntypableReason(characters);
+    if (!untypable.empty()) return Result::failure(untypable);
+    if (sendText(characters) == Status::Ok) return Result::success();
+    return Result::failure("系统拒绝了输入(焦点所在的窗口权限更高时不能向它输入)");
 }
 
 Result Win32Platform::registerHotkey(int id, int virtualKey) {

@@ -25,6 +25,7 @@ public:
     Result pointerPosition(int& x, int& y) override;
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
+    Result typeText(const std::string& utf8) override;
     Result registerHotkey(int id, int virtualKey) override;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;

@@ -3,7 +3,9 @@
 #include "hotkeygrabber.h"
 #include "inputrecorder.h"
 #include "keysyms.h"
+#include "platform/typedtext.h"
 #include "screengrabber.h"
+#include "texttyper.h"
 #include "x11display.h"
 #include "x11input.h"
 #include "x11windows.h"
@@ -77,6 +79,22 @@ Result X11Platform::key(int virtualKey, bool down) {
     const unsigned long keySym = KeySymForVirtualKey(virtualKey);
     if (!keySym) return Result::failure();
     return resultOf(fakeKey(*connection_, keySym, down));
+}
+
+Result X11Platform::typeText(const std::string& utf8) {
+    const std::u32string characters = TypedCharacters(utf8);
+    const std::string untypable = UntypableReason(characters);
+    if (!untypable.empty()) return Result::failure(untypable);
+    char32_t untyped = 0;
+    switch (x11::typeText(*connection_, characters, untyped)) {
+    case TypeResult::Ok:
+        return Result::success();
+    case TypeResult::NoDisplay:
+        return Result::unavailable(kNoDisplay);
+    case TypeResult::NoSpareKey:
+        return Result::failure("键盘上没有输入“" + Utf8Of(untyped) + "”的键，也没有空闲的键码可以借用");
+    }
+    return Result::failure();
 }
 
 Result X11Platform::registerHotkey(int id, int virtualKey) {

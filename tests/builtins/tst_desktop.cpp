@@ -32,6 +32,9 @@ private slots:
     void keyErrors();
     void keyRepeatPauses();
     void hugeRepeatStopsOnRequest();
+    void typeText_data();
+    void typeText();
+    void typeTextPausesOnce();
     void keyChordSplit_data();
     void keyChordSplit();
     void mouse_data();
@@ -115,6 +118,50 @@ void DesktopStatements::keyErrors() {
     const ScriptResult result = harness.run(script);
     QCOMPARE(CallsOf(harness.desktop), calls);
     QCOMPARE(lastErrorText(result), error);
+}
+
+// typetext hands the whole text to the desktop in one call; bad arguments send nothing.
+void DesktopStatements::typeText_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("failure"); // what the desktop answers, empty: typed
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("text expression") << "string who = \"张三\"\ntypetext(\"Hi, \" + who + \"! 😀\")"
+                                     << "" << QStringList{"typeText Hi, 张三! 😀"} << "";
+    QTest::newRow("a comma inside quotes") << "typetext(\"a,b\")"
+                                           << "" << QStringList{"typeText a,b"} << "";
+    QTest::newRow("two arguments") << "typetext(\"a\",\"b\")"
+                                   << "" << QStringList{} << "第1行有误：typetext(\"a\",\"b\") typetext需1个参数";
+    QTest::newRow("argument error") << "typetext(\"a\"+qq)"
+                                    << "" << QStringList{} << "第1行有误：qq string参数不正确";
+    QTest::newRow("the desktop cannot type it")
+        << "typetext(\"x\")\nprintf(1)"
+        << "没有键" << QStringList{"typeText x"} << "第1行有误：typetext(\"x\") typetext无法输入：没有键";
+    QTest::newRow("empty parentheses are no typetext")
+        << "typetext()"
+        << "" << QStringList{} << "第1行有误：typetext() 不存在该指令模式";
+}
+
+void DesktopStatements::typeText() {
+    QFETCH(QString, script);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, error);
+    ScriptHarness harness;
+    harness.desktop.typeTextFailure = failure.toStdString();
+    const ScriptResult result = harness.run(script);
+    QCOMPARE(CallsOf(harness.desktop), calls);
+    QCOMPARE(lastErrorText(result), error);
+    QVERIFY(result.printed.isEmpty() || error.isEmpty());
+}
+
+void DesktopStatements::typeTextPausesOnce() {
+    ScriptHarness harness;
+    QElapsedTimer timer;
+    timer.start();
+    harness.run("typetext(\"" + QString(200, 'a') + "\")\ntypetext(\"b\")");
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 2 * 50 && elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
 void DesktopStatements::keyRepeatPauses() {
@@ -305,6 +352,8 @@ void DesktopStatements::servicesTheDesktopCannotGive_data() {
                            << "第1行有误：mouse(\"leftclick\") 模拟键鼠" + lacks;
     QTest::newRow("key") << "keyboard(\"a\")" << input << QStringList{}
                          << "第1行有误：keyboard(\"a\") 模拟键鼠" + lacks;
+    QTest::newRow("typing") << "typetext(\"a\")" << input << QStringList{}
+                            << "第1行有误：typetext(\"a\") 模拟键鼠" + lacks;
     QTest::newRow("pointer position") << "printf(var_mousex)" << int(platform::Service::Pointer) << QStringList{}
                                       << "第1行有误：var_mousex 读取鼠标位置" + lacks;
     QTest::newRow("window search") << "showwindow(\"Jotter\", 1, 1)" << windows << QStringList{}

@@ -42,6 +42,7 @@ private slots:
     void initTestCase();
     void init();
     void keysTypedIntoAnotherWindow();
+    void textTypedIntoAnotherWindow();
     void showWindowAndClicks();
     void pointerMoves();
     void endProcessByExactName();
@@ -129,6 +130,14 @@ void DesktopStatementsOnX11::keysTypedIntoAnotherWindow() {
         if (!line.startsWith("text")) keys.append(line);
     const QStringList ctrlC{"press ffe3", "press 63", "release ffe3", "release 63"};
     QVERIFY2(keys.mid(keys.size() - 4) == ctrlC, qPrintable(keys.join(", ")));
+}
+
+void DesktopStatementsOnX11::textTypedIntoAnotherWindow() {
+    const Outcome outcome = run("showwindow(\"rvxtarget\")\n"
+                                "string name = \"Zoë\"\n"
+                                "typetext(\"Grüße, \" + name + \"! 价格 @ 5€ 😀\")\n");
+    QCOMPARE(outcome.err, QString());
+    QTRY_VERIFY2(target_.text().endsWith(QString::fromUtf8("Grüße, Zoë! 价格 @ 5€ 😀")), qPrintable(target_.text()));
 }
 
 void DesktopStatementsOnX11::showWindowAndClicks() {

@@ -1,9 +1,14 @@
 // The spreadsheet forms against a real headless LibreOffice Calc. One office serves every case here: it is
 // lent across the runs, and each run still closes its own workbooks at its end.
+//
+// With the Windows program named (support/programrun.h), the same scripts run through Rendavoxil.exe under wine
+// against the spreadsheet stand-in registered there as "Excel.Application" (tests/win32/spreadsheet), with the same
+// expected output; what the office would show of a saved file is read from the stand-in's plain text instead.
 #include "builtins/excel/automationobject.h"
 #include "builtins/excel/excelstate.h"
 #include "runtime/runcontext.h"
 #include "support/scriptharness.h"
+#include "support/standinfiles.h"
 #include "support/xlsxfile.h"
 
 #include <QFile>
@@ -28,6 +33,8 @@ private slots:
 
 private:
     ScriptResult run(const QString& script);
+    // The script through the Windows program's console run, in the test's folder.
+    ScriptResult runWindowsProgram(const QString& script);
     QString copyOfFixture(const QString& name);
     // Reopens a saved file through the automation layer: the object of its first sheet.
     AutomationObject reopenedSheet(AutomationObject& application, const QString& path);
@@ -36,13 +43,19 @@ private:
     QString fixture_;
     std::shared_ptr<AutomationServer> server_;
     ScriptHarness harness_;
+    const bool windows_ = WindowsProgram().used();
 };
 
 void SpreadsheetForms::initTestCase() {
-    if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
     QVERIFY(dir_.isValid());
     fixture_ = dir_.filePath("fixture.xlsx");
-    QVERIFY(WriteXlsx(fixture_, {{"Sheet1", {{"alpha", 4}, {2.5, "007"}}}, {"Other", {{"x"}}}}));
+    const QList<XlsxSheet> fixture = {{"Sheet1", {{"alpha", 4}, {2.5, "007"}}}, {"Other", {{"x"}}}};
+    if (windows_) {
+        QVERIFY(WriteStandinWorkbook(fixture_, fixture));
+        return;
+    }
+    if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
+    QVERIFY(WriteXlsx(fixture_, fixture));
     server_ = CreateAutomationServer(true);
     QVERIFY(server_);
 }
@@ -52,9 +65,27 @@ void SpreadsheetForms::cleanupTestCase() {
 }
 
 ScriptResult SpreadsheetForms::run(const QString& script) {
+    if (windows_) return runWindowsProgram(script);
     auto server = server_;
     harness_.thread->context().extension<ExcelState>().makeServer = [server] { return server; };
     return harness_.run(script);
+}
+
+ScriptResult SpreadsheetForms::runWindowsProgram(const QString& script) {
+    ProgramOptions options;
+    const QString path = WriteFile(dir_.path(), "script.rvx", script.toUtf8());
+    options.arguments = QStringList{"--console", path};
+    options.workingDirectory = dir_.path();
+    options.environment.insert("RENDAVOXIL_HOME", dir_.filePath("home"));
+    const ConsoleResult console = RunProgram(options, 60000);
+    const auto lines = [](QString text) {
+        if (text.endsWith('\n')) text.chop(1);
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    };
+    ScriptResult result;
+    result.printed = lines(console.out);
+    result.errors = ConsoleErrorTexts(console.err, path);
+    return result;
 }
 
 QString SpreadsheetForms::copyOfFixture(const QString& name) {
@@ -87,7 +118,7 @@ void SpreadsheetForms::valuesAndConversions() {
         {R"(wb1cellset(1,5,1,"Value","007x"))", "1"},
         {R"(wb1cellset(1,3,2,"Formula","=A3+1"))", "1"},
         {R"(wb1cellset(1,4,2,"Formula","=A4*2"))", "1"},
-        {R"~(wb1cellset(1,5,2,"Formula","=ISTEXT(A5)"))~", "1"},
+        {R"~(wb1cellset(1,5,2,"Formula","=ISTEXT(A5)*1"))~", "1"}, // a number, where truth values differ
         {R"(wb1cellget(1,3,2,"Value"))", "13"},
         {R"(wb1cellget(1,4,2,"Value"))", "3"},
         {R"(wb1cellget(1,5,2,"Value"))", "1"},
@@ -194,6 +225,21 @@ printf(wb1("saveas","%3"))
                                         .arg(copyOfFixture("colour.xlsx"), xlsx, ods));
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     QCOMPARE(result.printed, QStringList({"1", "1", "1", "1", "1"}));
+    if (windows_) {
+        // Red is 255 as the spreadsheet keeps colours (0xBBGGRR), blue 0xFF0000.
+        for (const QString& path : {xlsx, ods}) {
+            const StandinWorkbook book = ReadStandinWorkbook(path);
+            QVERIFY(book.valid);
+            const QMap<QString, StandinCell> cells = book.cells.value("Sheet1");
+            QCOMPARE(cells.value("B2").interior, 255L);
+            QVERIFY(cells.value("A1").bold);
+            QVERIFY(!cells.value("A2").bold);
+            QCOMPARE(cells.value("C3").interior, -1L);
+            QCOMPARE(cells.value("C3").fontColour, 0xFF0000L);
+            QCOMPARE(cells.value("A1").value, QStringLiteral("alpha"));
+        }
+        return;
+    }
     QVERIFY(ReadFile(xlsx).contains("xl/styles.xml"));
     QVERIFY(ReadFile(ods).contains("application/vnd.oasis.opendocument.spreadsheet"));
 
@@ -285,9 +331,15 @@ printf(wb1("saveas","%1"))
 printf(wb1("saveas","%2"))
 )")
                                   .arg(secret, clear));
-    // xlsx cannot carry the password here: rather than write the workbook in the clear, nothing is written.
-    QCOMPARE(result.printed, QStringList({"1", "0"}));
-    QVERIFY(!ReadFile(secret).contains("hidden"));
+    if (windows_) {
+        // The spreadsheet program encrypts .xlsx as well; the stand-in keeps the password it was given.
+        QCOMPARE(result.printed, QStringList({"1", "1"}));
+        QCOMPARE(ReadStandinWorkbook(secret).password, QStringLiteral("pw1"));
+    } else {
+        // xlsx cannot carry the password here: rather than write the workbook in the clear, nothing is written.
+        QCOMPARE(result.printed, QStringList({"1", "0"}));
+        QVERIFY(!ReadFile(secret).contains("hidden"));
+    }
 
     result = run(QStringLiteral(R"(excelcall("invisible")
 printf(wb1("open","%1 , wrong"))

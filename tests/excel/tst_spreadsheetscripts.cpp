@@ -1,8 +1,10 @@
 // The spreadsheet example and the user guide's spreadsheet section, run as users run them: the example
 // fills, colours and saves a table; the guide shows that example and reads the saved file back, and what
-// its comments say each printf prints is what it prints.
+// its comments say each printf prints is what it prints. With the Windows program named (support/programrun.h)
+// they run through Rendavoxil.exe under wine against the spreadsheet stand-in, whose saved file is plain text.
 #include "builtins/excel/automationobject.h"
 #include "support/scriptprocess.h"
+#include "support/standinfiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -42,10 +44,11 @@ private:
     QTemporaryDir dir_;
     QString example_ = textOf(RENDAVOXIL_SOURCE_DIR "/examples/spreadsheet.rvx");
     QStringList guideBlocks_ = codeBlocks(textOf(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md"), "电子表格");
+    const bool windows_ = WindowsProgram().used();
 };
 
 void SpreadsheetScripts::initTestCase() {
-    if (!AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
+    if (!windows_ && !AutomationServerBuilt()) QSKIP("built without the spreadsheet server");
     QVERIFY(dir_.isValid());
     QVERIFY(!example_.isEmpty());
     QCOMPARE(guideBlocks_.size(), 2);
@@ -55,6 +58,19 @@ void SpreadsheetScripts::exampleFillsColoursAndSavesATable() {
     const ConsoleResult result = ScriptProcess(dir_.path(), example_).finish();
     QCOMPARE(result.err, QString());
     QCOMPARE(result.out, QStringLiteral("数量合计：42\n表格行数：4\n已保存 rvx-table.xlsx\n"));
+    if (windows_) {
+        // The header filled with 255,200,0, kept as the spreadsheet keeps colours (0xBBGGRR: 0x00C8FF), and bold.
+        const StandinWorkbook book = ReadStandinWorkbook(dir_.filePath("rvx-table.xlsx"));
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("水果")});
+        const QMap<QString, StandinCell> cells = book.cells.value(QStringLiteral("水果"));
+        QCOMPARE(cells.value("B1").value, QStringLiteral("数量"));
+        QCOMPARE(cells.value("B1").interior, 0x00C8FFL);
+        QVERIFY(cells.value("B1").bold);
+        QCOMPARE(cells.value("B4").kind, QStringLiteral("formula"));
+        QCOMPARE(cells.value("B4").value, QStringLiteral("=SUM(B2:B3)"));
+        QCOMPARE(cells.value("C2").value, QStringLiteral("3.5"));
+        return;
+    }
 
     // The saved table, reopened: its header filled (255,200,0 reads 0x00C8FF as Excel's 0xBBGGRR) and bold.
     const std::shared_ptr<AutomationServer> server = CreateAutomationServer(true);

@@ -163,37 +163,38 @@ void Interpreter::statementTableOrder_data() {
     QTest::newRow("keyboard") << R"(keyboard("a"))" << 27 << 0;
     QTest::newRow("keyboarddown") << R"(keyboarddown("a"))" << 27 << 1;
     QTest::newRow("keyboardup") << R"(keyboardup("a"))" << 27 << 2;
-    QTest::newRow("file") << "filecopy(a,b)" << 28 << 0;
-    QTest::newRow("folder") << "foldercreate(a)" << 29 << 0;
-    QTest::newRow("httpopen") << "httpopen(a)" << 30 << 0;
-    QTest::newRow("shutdown") << "shutdown(a)" << 31 << 0;
-    QTest::newRow("refresh") << "refresh(1)" << 32 << 0;
-    QTest::newRow("cmd") << "cmd(a)" << 33 << 0;
-    QTest::newRow("endprocess") << "endprocess(a)" << 34 << 0;
-    QTest::newRow("showwindow") << "showwindow(a)" << 35 << 0;
-    QTest::newRow("recognise") << "recognise(a)" << 36 << 0;
-    QTest::newRow("captrue") << "captrue(a)" << 37 << 0;
-    QTest::newRow("getbmpchar") << "getbmpchar(a)" << 38 << 0;
-    QTest::newRow("block start") << "{" << 39 << 0;
+    QTest::newRow("typetext") << R"(typetext("a"))" << 28 << 0;
+    QTest::newRow("file") << "filecopy(a,b)" << 29 << 0;
+    QTest::newRow("folder") << "foldercreate(a)" << 30 << 0;
+    QTest::newRow("httpopen") << "httpopen(a)" << 31 << 0;
+    QTest::newRow("shutdown") << "shutdown(a)" << 32 << 0;
+    QTest::newRow("refresh") << "refresh(1)" << 33 << 0;
+    QTest::newRow("cmd") << "cmd(a)" << 34 << 0;
+    QTest::newRow("endprocess") << "endprocess(a)" << 35 << 0;
+    QTest::newRow("showwindow") << "showwindow(a)" << 36 << 0;
+    QTest::newRow("recognise") << "recognise(a)" << 37 << 0;
+    QTest::newRow("captrue") << "captrue(a)" << 38 << 0;
+    QTest::newRow("getbmpchar") << "getbmpchar(a)" << 39 << 0;
+    QTest::newRow("block start") << "{" << 40 << 0;
     QTest::newRow("printf with increment is increment") << "printf(x)++" << 10 << 0;
-    QTest::newRow("upper case keyword") << "PRINTF(1)" << 40 << 0;
-    QTest::newRow("blank before paren") << "printf (1)" << 40 << 0;
-    QTest::newRow("goto without blank") << "gotox" << 40 << 0;
-    QTest::newRow("declaration without value") << "int x" << 40 << 0;
-    QTest::newRow("empty") << "" << 40 << 0;
-    QTest::newRow("file with tail") << "fileread(a)x" << 40 << 0;
+    QTest::newRow("upper case keyword") << "PRINTF(1)" << 41 << 0;
+    QTest::newRow("blank before paren") << "printf (1)" << 41 << 0;
+    QTest::newRow("goto without blank") << "gotox" << 41 << 0;
+    QTest::newRow("declaration without value") << "int x" << 41 << 0;
+    QTest::newRow("empty") << "" << 41 << 0;
+    QTest::newRow("file with tail") << "fileread(a)x" << 41 << 0;
 }
 
 void Interpreter::statementTableOrder() {
     QFETCH(QString, text);
     QFETCH(int, row);
     QFETCH(int, patternIndex);
-    // Rows are numbered by their place in the language's order; 40 is "no form matches".
+    // Rows are numbered by their place in the language's order; 41 is "no form matches".
     StatementMatch match;
     const Language& language = TheLanguage();
     const StatementForm* found = language.matchStatement(text, match);
     const auto& forms = language.statements();
-    const int number = found ? int(std::find(forms.begin(), forms.end(), found) - forms.begin()) + 1 : 40;
+    const int number = found ? int(std::find(forms.begin(), forms.end(), found) - forms.begin()) + 1 : 41;
     QCOMPARE(number, row);
     if (found) QCOMPARE(match.patternIndex, patternIndex);
 }

@@ -29,6 +29,7 @@ private slots:
     void init();
     void reportNamesTheServices();
     void pointerKeysAndChords();
+    void typedTextArrives();
     void grabsMatchGrim();
     void clipboardBothWaysAndPastTheRun();
     void windowsByClassAndTitle();
@@ -160,6 +161,27 @@ void WaylandOnSway::pointerKeysAndChords() {
                                "key Shift_L released ctrl=0 shift=1"};
     QStringList received;
     QTRY_COMPARE_WITH_TIMEOUT((received += windowA_.takeInput(), received), expected, 5000);
+}
+
+// Any text, with keymaps made for it (more different characters than one keymap holds take two); the program's
+// own keymap is back for the keys after it.
+void WaylandOnSway::typedTextArrives() {
+    QString ideographs;
+    for (char16_t c = 0x4e00; c < 0x4e00 + 300; ++c)
+        ideographs += QChar(c);
+    const QString first = QString::fromUtf8("Hello, World! @€ Zoë 你好 😀"), second = "\tend " + ideographs;
+    const QString text = first + "\n" + second;
+    const int seen = windowA_.lines().size();
+    // "\n" after a "+" is a line feed; the tab is written as it is.
+    const ConsoleResult run =
+        runScript(("typetext(\"" + first + "\" + \"\\n\" + \"" + second + "\")\nkeyboard(\"a\")\n").toUtf8());
+    QCOMPARE(run.err, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(windowA_.lines().mid(seen).contains("key a pressed ctrl=0 shift=0"), 10000);
+    QByteArray typed;
+    for (const QString& line : windowA_.lines().mid(seen))
+        if (line.startsWith("typed ")) typed += QByteArray::fromHex(line.mid(6).toLatin1());
+    QString expected = text + "a";
+    QCOMPARE(QString::fromUtf8(typed).replace('\r', '\n'), expected);
 }
 
 void WaylandOnSway::grabsMatchGrim() {

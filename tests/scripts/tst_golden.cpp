@@ -29,13 +29,6 @@ constexpr int kTimeLimitMs = 30000;
 
 const QString kGuide = QStringLiteral(RENDAVOXIL_SOURCE_DIR "/resources/learn/user-guide.md");
 
-// The Windows program under wine, when the environment names both.
-struct WindowsProgram {
-    QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
-    QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
-    bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
-};
-
 QString systemName() {
     return WindowsProgram().used() ? QStringLiteral("windows") : QStringLiteral("linux");
 }
@@ -99,24 +92,6 @@ QStringList linesOf(QString text) {
     if (WindowsProgram().used()) text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
-}
-
-// Error lines without the "PATH:LINE: " before a line error, where PATH ends with the script's file name (the
-// Windows program may write the path its own way); line is the first such line's number, -1 when none had it.
-QStringList errorTexts(const QString& err, const QString& path, int& line) {
-    static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
-    const QString fileName = QFileInfo(path).fileName();
-    line = -1;
-    QStringList texts;
-    for (QString text : linesOf(err)) {
-        const QRegularExpressionMatch m = place.match(text);
-        if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
-            if (line < 0) line = m.captured(2).toInt();
-            text = text.mid(m.capturedLength(0));
-        }
-        texts.append(text);
-    }
-    return texts;
 }
 
 } // namespace
@@ -201,7 +176,7 @@ void GoldenScripts::script() {
                              << actual.err;
     QCOMPARE(linesOf(actual.out), expected.out);
     int line = 0;
-    QCOMPARE(errorTexts(actual.err, paths_.at(name), line), expected.err);
+    QCOMPARE(ConsoleErrorTexts(actual.err, paths_.at(name), &line), expected.err);
     if (!expected.err.isEmpty()) QVERIFY2(line > 0, "the error does not begin with the script's FILE:LINE:");
     if (expected.errorLine > 0) QCOMPARE(line, expected.errorLine);
     QCOMPARE(actual.exitCode, expected.err.isEmpty() ? 0 : 1);

@@ -177,6 +177,8 @@ private slots:
                                                         << "strlen(:68228B|a:4F4F4F|):68228B|b):-";
         QTest::newRow("string literal in a call") << "printf(\"hi\")"
                                                   << "printf(:36368F|\"hi\":008000|):36368F";
+        QTest::newRow("typetext is a command") << "typetext(\"hi\")"
+                                               << "typetext(:36368F|\"hi\":008000|):36368F";
         QTest::newRow("jumps") << "goto x"
                                << "goto :CD22FF|x:-";
     }

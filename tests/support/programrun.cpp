@@ -1,5 +1,12 @@
 #include "programrun.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString WinePath(const QString& path) {
+    return QStringLiteral("Z:") + QFileInfo(path).absoluteFilePath().replace('/', '\\');
+}
+
 ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_unique<QProcess>()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
@@ -9,7 +16,14 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
     process_->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
     if (!options.standardInputFile.isEmpty()) process_->setStandardInputFile(options.standardInputFile);
-    process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program, options.arguments);
+    const WindowsProgram windows;
+    if (options.program.isEmpty() && windows.used()) {
+        windows_ = true;
+        process_->start(windows.wine, QStringList{windows.program} + options.arguments);
+    } else {
+        process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program,
+                        options.arguments);
+    }
     if (!options.standardInput.isEmpty() && process_->waitForStarted()) process_->write(options.standardInput);
     if (options.standardInputFile.isEmpty()) process_->closeWriteChannel();
 }
@@ -33,6 +47,10 @@ ConsoleResult ProgramRun::finish(int timeoutMs) {
     result.outBytes = process_->readAllStandardOutput();
     result.out = QString::fromUtf8(result.outBytes);
     result.err = QString::fromUtf8(process_->readAllStandardError());
+    if (windows_) {
+        result.out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        result.err.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
     if (result.timedOut) result.err += QStringLiteral("timed out");
     return result;
 }
@@ -45,4 +63,23 @@ void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment) {
     const QString sanitizer = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"));
     if (!sanitizer.isEmpty())
         environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":fast_unwind_on_malloc=0"));
+}
+
+QStringList ConsoleErrorTexts(const QString& err, const QString& scriptPath, int* line) {
+    static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
+    const QString fileName = QFileInfo(scriptPath).fileName();
+    if (line) *line = -1;
+    QString all = err;
+    if (all.endsWith('\n')) all.chop(1);
+    QStringList texts;
+    for (QString text : all.isEmpty() ? QStringList() : all.split('\n')) {
+        if (text.endsWith('\r')) text.chop(1); // the Windows program's line ends, when not read as LF already
+        const QRegularExpressionMatch m = place.match(text);
+        if (m.hasMatch() && m.captured(1).endsWith(fileName)) {
+            if (line && *line < 0) *line = m.captured(2).toInt();
+            text = text.mid(m.capturedLength(0));
+        }
+        texts.append(text);
+    }
+    return texts;
 }

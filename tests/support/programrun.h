@@ -1,5 +1,7 @@
 // Starts the program's real binary (or another program) for a test: arguments, added and removed environment,
-// working folder and standard input, and collects its exit code and output within a time limit.
+// working folder and standard input, and collects its exit code and output within a time limit. With
+// RENDAVOXIL_TEST_WINE (wine's loader) and RENDAVOXIL_TEST_WINDOWS_PROGRAM (Rendavoxil.exe) set, "the program's
+// binary" is the Windows program under wine, and its line ends (CR LF) read as LF.
 #pragma once
 
 #include <QByteArray>
@@ -18,8 +20,18 @@ struct ConsoleResult {
     QByteArray outBytes; // standard output as written, for output in another code page
 };
 
+// The Windows program under wine, when the environment names both.
+struct WindowsProgram {
+    QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
+    QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
+    bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
+};
+
+// A path of this system as the Windows program names it: on wine's drive Z:, with backslashes.
+QString WinePath(const QString& path);
+
 struct ProgramOptions {
-    QString program; // empty: the program's binary of this build
+    QString program; // empty: the program's binary of this build (or the Windows program)
     QStringList arguments;
     QMap<QString, QString> environment; // added to (or replacing in) the test's own environment
     QStringList unset;                  // taken out of the test's own environment
@@ -38,6 +50,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> process_;
+    bool windows_ = false; // the Windows program under wine
 };
 
 ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs = 60000);
@@ -45,3 +58,8 @@ ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs = 60000);
 // For the programs of a Wayland desktop: under the sanitizers the leaks of Qt's Wayland platform are told by the
 // library they come from, which only the slow unwinder reaches through libwayland-client (tools/lsan.supp).
 void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment);
+
+// The lines of a console run's errors without the "PATH:LINE: " a line error begins with, where PATH ends with
+// the script's file name (the Windows program may write the path its own way); line, when given, receives the
+// first such line's number, -1 when none had it.
+QStringList ConsoleErrorTexts(const QString& err, const QString& scriptPath, int* line = nullptr);

@@ -21,7 +21,7 @@ bool ScriptProcess::waitForLine(const QString& line, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        seen_ += QString::fromUtf8(process().readAllStandardOutput());
+        seen_ += QString::fromUtf8(process().readAllStandardOutput()).remove(QLatin1Char('\r'));
         if (seen_.split('\n').contains(line)) return true;
         if (timer.elapsed() > milliseconds || process().state() == QProcess::NotRunning) return false;
         process().waitForReadyRead(50);

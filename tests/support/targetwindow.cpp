@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@ namespace {
 
 const char* const kTargetVariable = "RVX_TARGET_WINDOW";
 const char* const kGrabVariable = "RVX_TARGET_HOTKEY";
+const char* const kPadVariable = "RVX_TARGET_PAD";
 
 void report(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
@@ -61,6 +63,30 @@ private:
     QLineEdit* edit_;
 };
 
+// A multi-line editor whose text is reported, percent-encoded on one line, once it has not changed for a moment
+// (a reporter of every change would write the text again for each of a thousand characters).
+class ReportingPad : public QWidget {
+public:
+    ReportingPad() {
+        auto* layout = new QVBoxLayout(this);
+        pad_ = new QPlainTextEdit(this);
+        pad_->setTabChangesFocus(false);
+        pad_->setContextMenuPolicy(Qt::NoContextMenu);
+        layout->addWidget(pad_);
+        quiet_.setSingleShot(true);
+        connect(pad_, &QPlainTextEdit::textChanged, this, [this] { quiet_.start(30); });
+        connect(&quiet_, &QTimer::timeout, this,
+                [this] { report("pad " + QString::fromLatin1(pad_->toPlainText().toUtf8().toPercentEncoding())); });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent*) override { pad_->setFocus(); }
+
+private:
+    QPlainTextEdit* pad_;
+    QTimer quiet_;
+};
+
 } // namespace
 
 bool IsTargetWindowRun() {
@@ -70,7 +96,12 @@ bool IsTargetWindowRun() {
 int RunTargetWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rvxtarget")); // the class half of WM_CLASS
-    ReportingWindow window;
+    std::unique_ptr<QWidget> shown;
+    if (qEnvironmentVariableIsEmpty(kPadVariable))
+        shown = std::make_unique<ReportingWindow>();
+    else
+        shown = std::make_unique<ReportingPad>();
+    QWidget& window = *shown;
     window.setWindowTitle(qEnvironmentVariable(kTargetVariable));
     window.setGeometry(300, 250, 400, 300);
     window.show();
@@ -96,7 +127,8 @@ int RunTargetWindow(int argc, char** argv) {
     return app.exec();
 }
 
-TargetWindow::TargetWindow(const QString& title, int holdHotkey) : title_(title), holdHotkey_(holdHotkey) {}
+TargetWindow::TargetWindow(const QString& title, int holdHotkey, Field field)
+    : title_(title), holdHotkey_(holdHotkey), field_(field) {}
 
 TargetWindow::~TargetWindow() {
     if (process_.state() != QProcess::NotRunning) {
@@ -109,6 +141,7 @@ bool TargetWindow::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kTargetVariable), title_);
     if (holdHotkey_) environment.insert(QString::fromLatin1(kGrabVariable), QString::number(holdHotkey_));
+    if (field_ == Field::TextPad) environment.insert(QString::fromLatin1(kPadVariable), QStringLiteral("1"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-name"), QStringLiteral("rvxtarget")});
@@ -143,6 +176,24 @@ QString TargetWindow::text() {
     for (const QString& line : lines())
         if (line.startsWith(QLatin1String("text "))) last = line.mid(5);
     return last;
+}
+
+QString TargetWindow::padText() {
+    QString last;
+    for (const QString& line : lines())
+        if (line.startsWith(QLatin1String("pad ")))
+            last = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(4).toLatin1()));
+    return last;
+}
+
+bool TargetWindow::waitForPadText(const QString& expected, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (padText() != expected) {
+        if (timer.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning) return false;
+        process_.waitForReadyRead(50);
+    }
+    return true;
 }
 
 void TargetWindow::clear() {

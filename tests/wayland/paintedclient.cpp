@@ -118,6 +118,18 @@ void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uin
     say(std::string("key ") + name + (state == WL_KEYBOARD_KEY_STATE_PRESSED ? " pressed" : " released") +
         " ctrl=" + (active(*window, XKB_MOD_NAME_CTRL) ? "1" : "0") +
         " shift=" + (active(*window, XKB_MOD_NAME_SHIFT) ? "1" : "0"));
+    // The text a press types, its bytes in hexadecimal ("typed 0d" for Return).
+    char text[64] = "";
+    if (window->state && state == WL_KEYBOARD_KEY_STATE_PRESSED &&
+        xkb_state_key_get_utf8(window->state, key + 8, text, sizeof text) > 0) {
+        std::string hex;
+        for (const char* c = text; *c; ++c) {
+            char byte[3];
+            std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(*c));
+            hex += byte;
+        }
+        say("typed " + hex);
+    }
 }
 void keyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                        uint32_t group) {

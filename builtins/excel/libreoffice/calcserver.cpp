@@ -178,7 +178,7 @@ void CalcServer::quit() {
     link_.reset();
 }
 
-void CalcServer::endRun() {
+void CalcServer::endRun(const std::vector<AutomationObject>&) {
     if (!link_) return;
     if (options_.keepOffice && link_->usable()) {
         link_->run([](OfficeDesk& desk) { desk.closeAll(); }, *wait_);

@@ -23,7 +23,7 @@ public:
     std::shared_ptr<AutomationNode> control(const QString& name) override;
     void setWait(AutomationWait wait) override;
     LinkFault takeFault() override;
-    void endRun() override;
+    void endRun(const std::vector<AutomationObject>& openWorkbooks) override;
     void end() override;
 
     // For the application object, on the script thread.

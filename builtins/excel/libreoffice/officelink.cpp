@@ -1,5 +1,6 @@
 #include "officelink.h"
 
+#include "builtins/excel/callticket.h"
 #include "builtins/excel/libreoffice/officeprocess.h"
 #include "builtins/excel/libreoffice/officeprofile.h"
 #include "builtins/excel/libreoffice/unovalues.h"
@@ -63,29 +64,6 @@ uno::Reference<uno::XComponentContext> localContext() {
     return context;
 }
 
-// Something a thread finishes and another waits for.
-struct Ticket {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-
-    void finish() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        changed.notify_all();
-    }
-    bool waitFor(std::chrono::milliseconds time) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, time, [this] { return done; });
-    }
-};
-
-// How long one look at a ticket blocks: short enough that the wait around it sees a stop request at once,
-// long enough that a call of a fraction of a millisecond costs no more than itself.
-constexpr std::chrono::milliseconds kLook(5);
-
 void closeQuietly(const uno::Reference<lang::XComponent>& document) {
     try {
         uno::Reference<util::XCloseable> closeable(document, uno::UNO_QUERY);
@@ -129,7 +107,7 @@ struct OfficeLink::Core {
     std::condition_variable queueChanged;
     std::deque<std::function<void()>> queue;
     bool stopping = false;
-    std::shared_ptr<Ticket> threadDone = std::make_shared<Ticket>();
+    std::shared_ptr<CallTicket> threadDone = std::make_shared<CallTicket>();
     bool threadLeft = false; // stopThread detached it
 
     std::mutex processMutex;
@@ -148,8 +126,8 @@ struct OfficeLink::Core {
 
     explicit Core(OfficeOptions o) : options(std::move(o)) {}
 
-    std::shared_ptr<Ticket> post(std::function<void()> work) {
-        auto ticket = std::make_shared<Ticket>();
+    std::shared_ptr<CallTicket> post(std::function<void()> work) {
+        auto ticket = std::make_shared<CallTicket>();
         {
             std::lock_guard<std::mutex> lock(queueMutex);
             queue.push_back([work = std::move(work), ticket] {
@@ -326,8 +304,8 @@ bool OfficeLink::start(const AutomationWait& wait) {
                          .arg(QCoreApplication::applicationPid())
                          .arg(QUuid::createUuid().toString(QUuid::Id128));
     core->thread = std::thread([core] { core->loop(); });
-    const std::shared_ptr<Ticket> started = core->post([core] { core->connect(); });
-    const WaitResult result = wait([&] { return started->waitFor(kLook); }, options_.startLimitMs);
+    const std::shared_ptr<CallTicket> started = core->post([core] { core->connect(); });
+    const WaitResult result = wait([&] { return started->waitFor(kTicketLook); }, options_.startLimitMs);
     if (result == WaitResult::Done && core->connected) return true;
     core->cancelStart = true;
     core->killOffice();
@@ -344,7 +322,7 @@ bool OfficeLink::start(const AutomationWait& wait) {
 OfficeLink::Outcome OfficeLink::run(std::function<void(OfficeDesk&)> work, const AutomationWait& wait) {
     if (!usable()) return Outcome::Lost;
     const std::shared_ptr<Core> core = core_;
-    const std::shared_ptr<Ticket> ticket = core->post([core, work = std::move(work)] {
+    const std::shared_ptr<CallTicket> ticket = core->post([core, work = std::move(work)] {
         if (core->lost) return;
         try {
             work(core->desk);
@@ -357,7 +335,7 @@ OfficeLink::Outcome OfficeLink::run(std::function<void(OfficeDesk&)> work, const
             qCDebug(officeLog, "office call failed: %s", e.what());
         }
     });
-    const WaitResult result = wait([&] { return ticket->waitFor(kLook); }, options_.callLimitMs);
+    const WaitResult result = wait([&] { return ticket->waitFor(kTicketLook); }, options_.callLimitMs);
     if (result == WaitResult::Stopped) {
         // The call is left in the office, which may be busy with it for long or never answer: the link is
         // not used again.
@@ -386,7 +364,7 @@ void OfficeLink::end(const AutomationWait& wait) {
     const std::shared_ptr<Core> core = core_;
     if (usable()) {
         core->ending = true; // what follows ends the office on purpose: no fault
-        const std::shared_ptr<Ticket> closed = core->post([core] {
+        const std::shared_ptr<CallTicket> closed = core->post([core] {
             OfficeDesk& desk = core->desk;
             desk.closeAll();
             try {
@@ -396,7 +374,7 @@ void OfficeLink::end(const AutomationWait& wait) {
             }
         });
         constexpr int kTerminateMs = 10000;
-        if (wait([&] { return closed->waitFor(kLook); }, kTerminateMs) == WaitResult::Done)
+        if (wait([&] { return closed->waitFor(kTicketLook); }, kTerminateMs) == WaitResult::Done)
             wait([&] { return !core->officeRunning(); }, kTerminateMs);
     }
     core->ending = true;

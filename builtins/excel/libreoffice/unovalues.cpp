@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QUrl>
-#include <cmath>
 
 using namespace css;
 
@@ -128,13 +127,6 @@ uno::Sequence<beans::PropertyValue> PropertySequence(const std::vector<beans::Pr
     for (size_t i = 0; i < properties.size(); ++i)
         sequence[static_cast<sal_Int32>(i)] = properties[i];
     return sequence;
-}
-
-QVariant NumberValue(double number) {
-    constexpr double kExactLimit = 9007199254740992.0; // 2^53: every whole double below it is exact
-    if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < kExactLimit)
-        return QVariant(static_cast<qlonglong>(number));
-    return QVariant(number);
 }
 
 QVariant FromAny(const uno::Any& value) {

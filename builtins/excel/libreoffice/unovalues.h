@@ -2,6 +2,8 @@
 // file URLs, save filters and the names of members as the forms write them.
 #pragma once
 
+#include "builtins/excel/automationvalues.h"
+
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/uno/Any.hxx>
@@ -57,8 +59,5 @@ css::beans::PropertyValue Named(const char* name, const css::uno::Any& value);
 css::uno::Sequence<css::beans::PropertyValue>
 PropertySequence(const std::vector<css::beans::PropertyValue>& properties);
 
-// A number as a script value: whole numbers as integers, so that they read as "1000000" (a double reads as
-// "1e+06", which is 0 as an integer), others as doubles.
-QVariant NumberValue(double number);
 // A cell's value as a script value: numbers as NumberValue, texts as texts, an empty cell as an empty value.
 QVariant FromAny(const css::uno::Any& value);

@@ -1,6 +1,7 @@
 #include "gnomeservices.h"
 
 #include "platform/wayland/focusclipboard.h"
+#include "platform/wayland/seatkeymap.h"
 #include "platform/wayland/gnome/gnomescreengrab.h"
 #include "platform/wayland/gnome/mutterremotedesktop.h"
 #include "platform/wayland/gnome/portalremotedesktop.h"
@@ -54,6 +55,7 @@ public:
     bool nudge() override { return chosen_ && chosen_->nudge(); }
     bool button(int evdevButton, bool down) override { return chosen_ && chosen_->button(evdevButton, down); }
     bool key(int evdevKey, bool down) override { return chosen_ && chosen_->key(evdevKey, down); }
+    bool keysym(std::uint32_t keysym, bool down) override { return chosen_ && chosen_->keysym(keysym, down); }
 
 private:
     RemoteSession& chosen() {
@@ -101,7 +103,8 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
     const InputWay way = chosenInputWay();
     auto session = std::make_unique<ChosenSession>(*bus_, consent, desktop, way);
     ShellServices* shell = shell_.get();
-    input_ = std::make_unique<RemoteInput>(std::move(session), [shell] { return shell->numLock(); });
+    layout_ = std::make_unique<SeatKeymap>(connection);
+    input_ = std::make_unique<RemoteInput>(std::move(session), [shell] { return shell->numLock(); }, *layout_);
     switch (way) {
     case InputWay::Portal:
         inputImplementation_ = "gnome: RemoteDesktop portal (asks the user once per run)";

@@ -99,4 +99,8 @@ bool MutterRemoteDesktop::key(int evdevKey, bool down) {
     return notify("NotifyKeyboardKeycode", {static_cast<uint>(evdevKey), down});
 }
 
+bool MutterRemoteDesktop::keysym(std::uint32_t keysym, bool down) {
+    return notify("NotifyKeyboardKeysym", {static_cast<uint>(keysym), down});
+}
+
 } // namespace platform::wayland::gnome

@@ -143,4 +143,8 @@ bool PortalRemoteDesktop::key(int evdevKey, bool down) {
     return notify("NotifyKeyboardKeycode", {evdevKey, down ? 1u : 0u});
 }
 
+bool PortalRemoteDesktop::keysym(std::uint32_t keysym, bool down) {
+    return notify("NotifyKeyboardKeysym", {static_cast<int>(keysym), down ? 1u : 0u});
+}
+
 } // namespace platform::wayland::gnome

@@ -27,6 +27,7 @@ public:
     bool nudge() override;
     bool button(int evdevButton, bool down) override;
     bool key(int evdevKey, bool down) override;
+    bool keysym(std::uint32_t keysym, bool down) override;
 
 private:
     struct Stream {

@@ -1,16 +1,20 @@
 #include "remoteinput.h"
 
+#include "platform/typedtext.h"
 #include "platform/wayland/evdevkeys.h"
+#include "platform/wayland/seatkeymap.h"
 #include "platform/x11/keysyms.h"
 
 #include <chrono>
 #include <linux/input-event-codes.h>
 #include <thread>
+#include <vector>
+#include <xkbcommon/xkbcommon.h>
 
 namespace platform::wayland::gnome {
 
-RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock)
-    : session_(std::move(session)), numLock_(std::move(numLock)) {}
+RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, SeatKeymap& layout)
+    : session_(std::move(session)), numLock_(std::move(numLock)), layout_(layout) {}
 
 RemoteInput::~RemoteInput() = default;
 
@@ -74,6 +78,30 @@ Result RemoteInput::key(int virtualKey, bool down) {
         const bool sent = session.key(code, down);
         return lockNumLock ? tapNumLock() && sent : sent;
     });
+}
+
+Result RemoteInput::typeText(const std::string& utf8) {
+    const std::u32string characters = TypedCharacters(utf8);
+    const std::string untypable = UntypableReason(characters);
+    if (!untypable.empty()) return Result::failure(untypable);
+    std::vector<std::uint32_t> keysyms;
+    for (const char32_t c : characters)
+        keysyms.push_back(c == U'\n' ? XKB_KEY_Return : c == U'\t' ? XKB_KEY_Tab : xkb_utf32_to_keysym(c));
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Result opened = ready();
+    if (!opened.ok()) return opened;
+    // The layout comes with the seat's keyboard, which the session has just brought where there was none.
+    if (!layout_.ready(1000)) return Result::failure("GNOME 没有告诉本程序它的键盘布局");
+    for (std::size_t i = 0; i < keysyms.size(); ++i)
+        if (!keysyms[i] || !layout_.types(keysyms[i]))
+            return Result::failure("“" + Utf8Of(characters[i]) +
+                                   "”不在 GNOME 当前的键盘布局里：GNOME 只能模拟输入布局里有的字符");
+    for (const std::uint32_t keysym : keysyms)
+        if (!session_->keysym(keysym, true) || !session_->keysym(keysym, false)) {
+            session_->close();
+            return Result::failure("GNOME 的远程桌面会话在输入时结束了");
+        }
+    return Result::success();
 }
 
 } // namespace platform::wayland::gnome

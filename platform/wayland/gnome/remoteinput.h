@@ -6,9 +6,14 @@
 
 #include "platform/platform.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+namespace platform::wayland {
+class SeatKeymap;
+} // namespace platform::wayland
 
 namespace platform::wayland::gnome {
 
@@ -27,6 +32,8 @@ public:
     virtual bool nudge() = 0;
     virtual bool button(int evdevButton, bool down) = 0;
     virtual bool key(int evdevKey, bool down) = 0;
+    // A key symbol, which the desktop types with a key of its layout (holding Shift or AltGr as that needs).
+    virtual bool keysym(std::uint32_t keysym, bool down) = 0;
 };
 
 // Whether NumLock is on: 1 on, 0 off, -1 unknown.
@@ -34,12 +41,16 @@ using NumLockState = std::function<int()>;
 
 class RemoteInput final : public Input {
 public:
-    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock);
+    // layout tells what the session's keyboard layout can type.
+    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, SeatKeymap& layout);
     ~RemoteInput() override;
 
     Result movePointer(int x, int y) override;
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
+    // The characters the session's layout has (GNOME can type no other); what it lacks is said before anything
+    // is typed.
+    Result typeText(const std::string& utf8) override;
 
     // The run ended: a session the user granted for it ends too (the next run asks again).
     void endRun();
@@ -54,6 +65,7 @@ private:
     std::mutex mutex_;
     std::unique_ptr<RemoteSession> session_;
     NumLockState numLock_;
+    SeatKeymap& layout_;
 };
 
 } // namespace platform::wayland::gnome
