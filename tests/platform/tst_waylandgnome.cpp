@@ -56,6 +56,7 @@ private slots:
     void init();
     void extensionInstalledByTheProgram();
     void pointerKeysAndChords();
+    void typesWhatTheLayoutHas();
     void grabsMatchThePainting();
     void portalAsksTheUserOncePerRun();
     void clipboardBothWaysAndPastTheRun();
@@ -240,6 +241,30 @@ void WaylandOnGnome::pointerKeysAndChords() {
     QStringList received;
     QTRY_VERIFY_WITH_TIMEOUT((received += inputOf(windowA_), received.size() >= expected.size()), 5000);
     QCOMPARE(received.join('\n'), expected.join('\n'));
+}
+
+// typetext types the characters of the session's layout, Shift held where they need it; a text with one the
+// layout lacks is refused before anything of it is typed.
+void WaylandOnGnome::typesWhatTheLayoutHas() {
+    QCOMPARE(runScript("showwindow(\"Painted A\")\n").err, QString());
+    const auto typed = [&](int from) {
+        QByteArray bytes;
+        for (const QString& line : windowA_.lines().mid(from))
+            if (line.startsWith("typed ")) bytes += QByteArray::fromHex(line.mid(6).toLatin1());
+        return QString::fromUtf8(bytes).replace('\r', '\n');
+    };
+    int seen = windowA_.lines().size();
+    const ConsoleResult run = runScript("typetext(\"Hi, you! ~5\" + \"\\n\" + \"\tok\")\nkeyboard(\"a\")\n");
+    QCOMPARE(run.err, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(windowA_.lines().mid(seen).contains("key a pressed ctrl=0 shift=0"), 10000);
+    QCOMPARE(typed(seen), QStringLiteral("Hi, you! ~5\n\toka"));
+
+    seen = windowA_.lines().size();
+    const ConsoleResult refused = runScript("typetext(\"ab你好\")\nkeyboard(\"a\")\n");
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("typetext无法输入：“你”不在 GNOME 当前的键盘布局里"), qPrintable(refused.err));
+    QTest::qWait(300);
+    QCOMPARE(typed(seen), QString()); // not even the "ab" before it
 }
 
 void WaylandOnGnome::grabsMatchThePainting() {

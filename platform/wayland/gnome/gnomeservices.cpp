@@ -1,7 +1,6 @@
 #include "gnomeservices.h"
 
 #include "platform/wayland/focusclipboard.h"
-#include "platform/wayland/seatkeymap.h"
 #include "platform/wayland/gnome/gnomescreengrab.h"
 #include "platform/wayland/gnome/mutterremotedesktop.h"
 #include "platform/wayland/gnome/portalremotedesktop.h"
@@ -9,6 +8,7 @@
 #include "platform/wayland/gnome/remoteinput.h"
 #include "platform/wayland/gnome/sessionbus.h"
 #include "platform/wayland/gnome/shellservices.h"
+#include "platform/wayland/seatkeymap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,7 +104,8 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
     auto session = std::make_unique<ChosenSession>(*bus_, consent, desktop, way);
     ShellServices* shell = shell_.get();
     layout_ = std::make_unique<SeatKeymap>(connection);
-    input_ = std::make_unique<RemoteInput>(std::move(session), [shell] { return shell->numLock(); }, *layout_);
+    input_ = std::make_unique<RemoteInput>(
+        std::move(session), [shell] { return shell->numLock(); }, *layout_);
     switch (way) {
     case InputWay::Portal:
         inputImplementation_ = "gnome: RemoteDesktop portal (asks the user once per run)";
