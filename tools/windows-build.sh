@@ -11,15 +11,18 @@ targets=(all)
 [ "${1:-}" = "--package" ] && targets+=(windows_package)
 
 qt="$(JOBS="$jobs" "$root/tools/qt-mingw.sh")"
-# Configured again when Qt moved (a new source version or other options).
-if ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$qt" "$build/CMakeCache.txt" 2>/dev/null; then
+# Configured again when Qt moved (a new source version or other options) or the options below changed: a cached
+# option of an earlier configure would otherwise outlive its removal here.
+options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt"
+    -DRENDAVOXIL_SPREADSHEET=ON)
+if [ "$(cat "$build/configure-options" 2>/dev/null)" != "${options[*]}" ] || [ ! -f "$build/CMakeCache.txt" ]; then
     mkdir -p "$build"
-    rm -f "$build/CMakeCache.txt"
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_PREFIX_PATH="$qt" >"$build/configure.log" 2>&1 || {
+    rm -f "$build/CMakeCache.txt" "$build/configure-options"
+    cmake -S "$root" -B "$build" "${options[@]}" >"$build/configure.log" 2>&1 || {
         cat "$build/configure.log" >&2
         exit 1
     }
+    printf '%s' "${options[*]}" >"$build/configure-options"
 fi
 for target in "${targets[@]}"; do
     cmake --build "$build" -j "$jobs" --target "$target" >"$build/build-$target.log" 2>&1 || {
