@@ -1,6 +1,7 @@
 #include "focusclipboard.h"
 
 #include "platform/wayland/clipboardtransfer.h"
+#include "platform/wayland/seatkeyboard.h"
 #include "platform/wayland/waylandconnection.h"
 
 #include "xdg-shell-client.h"
@@ -23,26 +24,6 @@ constexpr int kFocusTimeoutMs = 2000;
 FocusClipboard* self(void* data) {
     return static_cast<FocusClipboard*>(data);
 }
-
-void onCapabilities(void* data, wl_seat*, uint32_t capabilities) {
-    self(data)->capabilities(capabilities);
-}
-void onSeatName(void*, wl_seat*, const char*) {}
-const wl_seat_listener kSeatListener = {onCapabilities, onSeatName};
-
-void onKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
-    close(fd);
-}
-void onEnter(void* data, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
-    self(data)->entered(surface, serial);
-}
-void onLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
-    self(data)->left(surface);
-}
-void onKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
-void onModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
-void onRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
-const wl_keyboard_listener kKeyboardListener = {onKeymap, onEnter, onLeave, onKey, onModifiers, onRepeat};
 
 void onOfferType(void* data, wl_data_offer* offer, const char* mimeType) {
     self(data)->typeOffered(offer, mimeType);
@@ -125,61 +106,39 @@ struct FocusClipboard::FocusWindow {
     }
 };
 
-FocusClipboard::FocusClipboard(Connection& connection, const std::string& desktop, std::function<bool()> giveKeyboard)
-    : connection_(connection), desktop_(desktop), giveKeyboard_(std::move(giveKeyboard)) {
+FocusClipboard::FocusClipboard(Connection& connection, SeatKeyboard& keyboard, const std::string& desktop,
+                               std::function<bool()> giveKeyboard)
+    : connection_(connection), keyboard_(keyboard), desktop_(desktop), giveKeyboard_(std::move(giveKeyboard)) {
     connection_.call([this] {
-        // A seat of its own, for its own listener.
-        seat_ = static_cast<wl_seat*>(connection_.bind(&wl_seat_interface, 5));
         compositor_ = static_cast<wl_compositor*>(connection_.bind(&wl_compositor_interface, 4));
         shell_ = static_cast<xdg_wm_base*>(connection_.bind(&xdg_wm_base_interface, 1));
         manager_ = static_cast<wl_data_device_manager*>(connection_.bind(&wl_data_device_manager_interface, 3));
-        if (!seat_ || !compositor_ || !shell_ || !manager_) return;
-        wl_seat_add_listener(seat_, &kSeatListener, this);
+        if (!keyboard_.seat() || !compositor_ || !shell_ || !manager_) return;
         xdg_wm_base_add_listener(shell_, &kShellListener, this);
-        device_ = wl_data_device_manager_get_data_device(manager_, seat_);
+        device_ = wl_data_device_manager_get_data_device(manager_, keyboard_.seat());
         wl_data_device_add_listener(device_, &kDeviceListener, this);
-        connection_.roundtrip(); // the seat's capabilities
+        keyboard_.setFocusListener([this](wl_surface* surface, bool entered, std::uint32_t serial) {
+            if (!window_ || surface != window_->surface) return;
+            window_->focused = entered;
+            if (entered) window_->serial = serial;
+        });
     });
 }
 
 FocusClipboard::~FocusClipboard() {
     connection_.call([this] {
+        keyboard_.setFocusListener(nullptr);
         window_.reset();
         for (const auto& [offer, types] : offers_)
             wl_data_offer_destroy(offer);
         offers_.clear();
         if (source_) wl_data_source_destroy(source_);
         if (device_) wl_data_device_release(device_);
-        if (keyboard_) wl_keyboard_release(keyboard_);
         if (manager_) wl_data_device_manager_destroy(manager_);
         if (shell_) xdg_wm_base_destroy(shell_);
         if (compositor_) wl_compositor_destroy(compositor_);
-        if (seat_) wl_seat_release(seat_);
         connection_.flush();
     });
-}
-
-void FocusClipboard::capabilities(std::uint32_t capabilities) {
-    capabilities_ = capabilities;
-    const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
-    if (keyboard && !keyboard_) {
-        keyboard_ = wl_seat_get_keyboard(seat_);
-        wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
-    } else if (!keyboard && keyboard_) {
-        wl_keyboard_release(keyboard_);
-        keyboard_ = nullptr;
-    }
-}
-
-void FocusClipboard::entered(wl_surface* surface, std::uint32_t serial) {
-    if (window_ && surface == window_->surface) {
-        window_->focused = true;
-        window_->serial = serial;
-    }
-}
-
-void FocusClipboard::left(wl_surface* surface) {
-    if (window_ && surface == window_->surface) window_->focused = false;
 }
 
 void FocusClipboard::offered(wl_data_offer* offer) {
@@ -231,23 +190,14 @@ Result FocusClipboard::unavailable(const std::string& why) const {
     return Result::unavailable(UnavailableText(Service::Clipboard, desktop_, why));
 }
 
-bool FocusClipboard::seatHasKeyboard() {
-    bool keyboard = false;
-    connection_.call([&] {
-        connection_.roundtrip();
-        keyboard = keyboard_ != nullptr;
-    });
-    return keyboard;
-}
-
 Result FocusClipboard::withFocus(const std::function<void(std::uint32_t serial)>& task) {
     if (!device_) return unavailable("合成器不提供剪贴板(wl_data_device_manager)或窗口(xdg_wm_base)");
-    if (!seatHasKeyboard()) {
+    if (!keyboard_.present()) {
         // The seat gets its keyboard a moment after the session that brings it.
         if (giveKeyboard_ && giveKeyboard_())
-            for (int waited = 0; waited < 1000 && !seatHasKeyboard(); waited += 50)
+            for (int waited = 0; waited < 1000 && !keyboard_.present(); waited += 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!seatHasKeyboard()) return unavailable("这个合成器只让有键盘焦点的窗口用剪贴板，而这个会话没有键盘");
+        if (!keyboard_.present()) return unavailable("这个合成器只让有键盘焦点的窗口用剪贴板，而这个会话没有键盘");
     }
     bool focused = false;
     if (!connection_.call([&] {

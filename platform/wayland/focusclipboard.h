@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-struct wl_seat;
-struct wl_keyboard;
 struct wl_compositor;
 struct wl_surface;
 struct wl_data_device_manager;
@@ -27,12 +25,14 @@ struct xdg_wm_base;
 namespace platform::wayland {
 
 class Connection;
+class SeatKeyboard;
 
 class FocusClipboard final : public Clipboard {
 public:
-    // giveKeyboard, when set, may give the seat a keyboard (GNOME: the program's remote-desktop session) and says
-    // whether it did.
-    FocusClipboard(Connection& connection, const std::string& desktop, std::function<bool()> giveKeyboard);
+    // keyboard is the seat's; giveKeyboard, when set, may give the seat a keyboard (GNOME: the program's
+    // remote-desktop session) and says whether it did.
+    FocusClipboard(Connection& connection, SeatKeyboard& keyboard, const std::string& desktop,
+                   std::function<bool()> giveKeyboard);
     ~FocusClipboard() override;
 
     bool throughToolkit() override { return false; }
@@ -43,9 +43,6 @@ public:
     bool clipboardOutlivesProgram() override { return false; }
 
     // For the protocol's listeners, on the connection's thread.
-    void capabilities(std::uint32_t capabilities);
-    void entered(wl_surface* surface, std::uint32_t serial);
-    void left(wl_surface* surface);
     void offered(wl_data_offer* offer);
     void typeOffered(wl_data_offer* offer, const char* mimeType);
     void selected(wl_data_offer* offer);
@@ -58,20 +55,17 @@ private:
     // With a focused window of the program's own, on the connection's thread: task gets the focus's serial.
     // NotAvailable when the seat has no keyboard, Failed when the focus did not come.
     Result withFocus(const std::function<void(std::uint32_t serial)>& task);
-    bool seatHasKeyboard();
     Result unavailable(const std::string& why) const;
 
     Connection& connection_;
+    SeatKeyboard& keyboard_;
     std::string desktop_;
     std::function<bool()> giveKeyboard_;
     // On the connection's thread.
-    wl_seat* seat_ = nullptr;
-    wl_keyboard* keyboard_ = nullptr;
     wl_compositor* compositor_ = nullptr;
     xdg_wm_base* shell_ = nullptr;
     wl_data_device_manager* manager_ = nullptr;
     wl_data_device* device_ = nullptr;
-    std::uint32_t capabilities_ = 0;
     std::unique_ptr<FocusWindow> window_; // while it is shown
     std::map<wl_data_offer*, std::vector<std::string>> offers_;
     wl_data_offer* selection_ = nullptr;

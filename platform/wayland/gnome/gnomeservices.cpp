@@ -8,7 +8,7 @@
 #include "platform/wayland/gnome/remoteinput.h"
 #include "platform/wayland/gnome/sessionbus.h"
 #include "platform/wayland/gnome/shellservices.h"
-#include "platform/wayland/seatkeymap.h"
+#include "platform/wayland/seatkeyboard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,9 +103,9 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
     const InputWay way = chosenInputWay();
     auto session = std::make_unique<ChosenSession>(*bus_, consent, desktop, way);
     ShellServices* shell = shell_.get();
-    layout_ = std::make_unique<SeatKeymap>(connection);
+    seatKeyboard_ = std::make_unique<SeatKeyboard>(connection);
     input_ = std::make_unique<RemoteInput>(
-        std::move(session), [shell] { return shell->numLock(); }, *layout_);
+        std::move(session), [shell] { return shell->numLock(); }, *seatKeyboard_);
     switch (way) {
     case InputWay::Portal:
         inputImplementation_ = "gnome: RemoteDesktop portal (asks the user once per run)";
@@ -127,7 +127,8 @@ GnomeServices::GnomeServices(Connection& connection, UserConsent& consent, const
                                         "Screenshot portal";
     // Headless sessions have no keyboard until the program's own remote-desktop session brings one; a session
     // that would ask the user is not opened for the clipboard.
-    clipboard_ = std::make_unique<FocusClipboard>(connection, desktop, [input] { return input->openWithoutAsking(); });
+    clipboard_ = std::make_unique<FocusClipboard>(connection, *seatKeyboard_, desktop,
+                                                  [input] { return input->openWithoutAsking(); });
 }
 
 GnomeServices::~GnomeServices() = default;

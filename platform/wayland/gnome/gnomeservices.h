@@ -12,7 +12,7 @@
 namespace platform::wayland {
 class Connection;
 class FocusClipboard;
-class SeatKeymap;
+class SeatKeyboard;
 } // namespace platform::wayland
 
 namespace platform::wayland::gnome {
@@ -43,7 +43,7 @@ public:
 private:
     std::unique_ptr<SessionBus> bus_;
     std::unique_ptr<ShellServices> shell_;
-    std::unique_ptr<SeatKeymap> layout_;
+    std::unique_ptr<SeatKeyboard> seatKeyboard_;
     std::unique_ptr<RemoteInput> input_;
     std::unique_ptr<GnomeScreenGrab> grab_;
     std::unique_ptr<FocusClipboard> clipboard_;

@@ -2,7 +2,7 @@
 
 #include "platform/typedtext.h"
 #include "platform/wayland/evdevkeys.h"
-#include "platform/wayland/seatkeymap.h"
+#include "platform/wayland/seatkeyboard.h"
 #include "platform/x11/keysyms.h"
 
 #include <chrono>
@@ -13,7 +13,7 @@
 
 namespace platform::wayland::gnome {
 
-RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, SeatKeymap& layout)
+RemoteInput::RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, SeatKeyboard& layout)
     : session_(std::move(session)), numLock_(std::move(numLock)), layout_(layout) {}
 
 RemoteInput::~RemoteInput() = default;

@@ -12,7 +12,7 @@
 #include <mutex>
 
 namespace platform::wayland {
-class SeatKeymap;
+class SeatKeyboard;
 } // namespace platform::wayland
 
 namespace platform::wayland::gnome {
@@ -42,7 +42,7 @@ using NumLockState = std::function<int()>;
 class RemoteInput final : public Input {
 public:
     // layout tells what the session's keyboard layout can type.
-    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, SeatKeymap& layout);
+    RemoteInput(std::unique_ptr<RemoteSession> session, NumLockState numLock, SeatKeyboard& layout);
     ~RemoteInput() override;
 
     Result movePointer(int x, int y) override;
@@ -65,7 +65,7 @@ private:
     std::mutex mutex_;
     std::unique_ptr<RemoteSession> session_;
     NumLockState numLock_;
-    SeatKeymap& layout_;
+    SeatKeyboard& layout_;
 };
 
 } // namespace platform::wayland::gnome

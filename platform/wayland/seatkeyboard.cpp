@@ -1,4 +1,4 @@
-#include "seatkeymap.h"
+#include "seatkeyboard.h"
 
 #include "platform/wayland/waylandconnection.h"
 
@@ -13,8 +13,8 @@ namespace platform::wayland {
 
 namespace {
 
-SeatKeymap* self(void* data) {
-    return static_cast<SeatKeymap*>(data);
+SeatKeyboard* self(void* data) {
+    return static_cast<SeatKeyboard*>(data);
 }
 
 void onCapabilities(void* data, wl_seat*, uint32_t capabilities) {
@@ -29,8 +29,12 @@ void onKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t si
     else
         close(fd);
 }
-void onEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-void onLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void onEnter(void* data, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
+    self(data)->focus(surface, true, serial);
+}
+void onLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
+    self(data)->focus(surface, false, 0);
+}
 void onKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void onModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void onRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
@@ -38,7 +42,7 @@ const wl_keyboard_listener kKeyboardListener = {onKeymap, onEnter, onLeave, onKe
 
 } // namespace
 
-SeatKeymap::SeatKeymap(Connection& connection) : connection_(connection) {
+SeatKeyboard::SeatKeyboard(Connection& connection) : connection_(connection) {
     connection_.call([this] {
         context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         seat_ = static_cast<wl_seat*>(connection_.bind(&wl_seat_interface, 5)); // a seat of its own, for its listener
@@ -47,7 +51,7 @@ SeatKeymap::SeatKeymap(Connection& connection) : connection_(connection) {
     });
 }
 
-SeatKeymap::~SeatKeymap() {
+SeatKeyboard::~SeatKeyboard() {
     connection_.call([this] {
         if (keyboard_) wl_keyboard_release(keyboard_);
         if (seat_) wl_seat_release(seat_);
@@ -57,7 +61,7 @@ SeatKeymap::~SeatKeymap() {
     if (context_) xkb_context_unref(context_);
 }
 
-void SeatKeymap::capabilities(std::uint32_t capabilities) {
+void SeatKeyboard::capabilities(std::uint32_t capabilities) {
     const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
     if (keyboard && !keyboard_) {
         keyboard_ = wl_seat_get_keyboard(seat_);
@@ -68,7 +72,7 @@ void SeatKeymap::capabilities(std::uint32_t capabilities) {
     }
 }
 
-void SeatKeymap::keymap(int fd, std::uint32_t size) {
+void SeatKeyboard::keymap(int fd, std::uint32_t size) {
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED || !context_) return;
@@ -80,7 +84,20 @@ void SeatKeymap::keymap(int fd, std::uint32_t size) {
     keymap_ = keymap;
 }
 
-bool SeatKeymap::ready(int timeoutMs) {
+void SeatKeyboard::focus(wl_surface* surface, bool entered, std::uint32_t serial) {
+    if (focusListener_) focusListener_(surface, entered, serial);
+}
+
+bool SeatKeyboard::present() {
+    bool keyboard = false;
+    connection_.call([&] {
+        connection_.roundtrip();
+        keyboard = keyboard_ != nullptr;
+    });
+    return keyboard;
+}
+
+bool SeatKeyboard::ready(int timeoutMs) {
     bool known = false;
     for (int waited = 0;; waited += 20) {
         if (!connection_.call([&] {
@@ -93,7 +110,7 @@ bool SeatKeymap::ready(int timeoutMs) {
     }
 }
 
-bool SeatKeymap::types(std::uint32_t keysym) {
+bool SeatKeyboard::types(std::uint32_t keysym) {
     bool typed = false;
     connection_.call([&] {
         if (!keymap_) return;
