@@ -88,6 +88,7 @@ set(tests_folder ${CMAKE_SOURCE_DIR}/tests/windows)
 add_windows_test(golden env RENDAVOXIL_TEST_WINE=${WINE64} RENDAVOXIL_TEST_WINDOWS_PROGRAM=${WINDOWS_PROGRAM}
                  $<TARGET_FILE:test_scripts_golden>)
 add_windows_test(console ${Python3_EXECUTABLE} ${tests_folder}/console.py ${WINDOWS_PROGRAM})
+add_windows_test(codepage ${Python3_EXECUTABLE} ${tests_folder}/codepage.py ${WINDOWS_PROGRAM})
 add_windows_test(window ${Python3_EXECUTABLE} ${tests_folder}/window.py ${WINDOWS_PROGRAM}
                  ${CMAKE_BINARY_DIR}/windows-screenshots)
 add_windows_test(typing ${Python3_EXECUTABLE} ${tests_folder}/typing.py ${WINDOWS_PROGRAM})

@@ -1,14 +1,27 @@
 #include "localcodec.h"
 
+#include "platform/systemcodepage.h"
+
 #include <QTextCodec>
 
 namespace {
+
+constexpr int kUtf8Mib = 106;
+
+// The codec of the system's ANSI code page: Qt's own codec of that Windows code page (GBK for 936, the
+// windows-125x ones), else Qt's converter through the system's own tables.
+QTextCodec* codecOfCodePage(unsigned page) {
+    if (page == 65001) return QTextCodec::codecForMib(kUtf8Mib);
+    if (QTextCodec* codec = QTextCodec::codecForName("windows-" + QByteArray::number(page))) return codec;
+    return QTextCodec::codecForLocale();
+}
 
 QTextCodec* codecFromEnvironment() {
     const QByteArray name = qgetenv("RENDAVOXIL_CODEPAGE");
     if (!name.isEmpty())
         if (QTextCodec* codec = QTextCodec::codecForName(name)) return codec;
-    return QTextCodec::codecForName("UTF-8");
+    const unsigned page = platform::systemCodePage();
+    return page == 0 ? QTextCodec::codecForMib(kUtf8Mib) : codecOfCodePage(page);
 }
 
 // Length of a UTF-8 sequence cut off at the end of the bytes (0 when the bytes end on a whole character).
@@ -45,8 +58,7 @@ QString FromLocal8Bit(const QByteArray& bytes) {
 QString FromLocal8Bit(const QByteArray& bytes, QTextCodec*& readWith) {
     QTextCodec* codec = LocalCodec();
     readWith = codec;
-    if (codec->mibEnum() != 106) // 106: UTF-8
-        return codec->toUnicode(bytes);
+    if (codec->mibEnum() != kUtf8Mib) return codec->toUnicode(bytes);
     QString decoded;
     if (isValidIn(codec, bytes, decoded)) return decoded;
     // Text cut at a byte limit may end inside a character: that alone does not make it GBK.

@@ -1,6 +1,7 @@
 // The local 8-bit code page: one process-wide codec for script files, settings, CSV files, paths and
-// byte-level rules. UTF-8 on Linux unless RENDAVOXIL_CODEPAGE names another; UTF-8 text that is not
-// valid is read as GBK, so files made on Chinese Windows systems open correctly.
+// byte-level rules, chosen once: the one RENDAVOXIL_CODEPAGE names, else the system's ANSI code page on
+// Windows (what its editors and spreadsheets write there) and UTF-8 on Linux. With UTF-8, text that is not
+// valid UTF-8 is read as GBK, so files made on Chinese Windows systems open correctly.
 #pragma once
 
 #include <QByteArray>

@@ -126,7 +126,7 @@ void SpreadsheetCom::init() {
 std::unique_ptr<ProgramRun> SpreadsheetCom::start(const QString& script, bool console,
                                                   const QMap<QString, QString>& environment) {
     ProgramOptions options;
-    const QString path = WriteFile(dir_.path(), "script.rvx", script.toUtf8());
+    const QString path = WriteFile(dir_.path(), "script.rvx", ScriptFileBytes(script));
     options.arguments = console ? QStringList{"--console", path} : QStringList{path};
     options.workingDirectory = dir_.path();
     options.environment = environment;

@@ -73,7 +73,7 @@ ScriptResult SpreadsheetForms::run(const QString& script) {
 
 ScriptResult SpreadsheetForms::runWindowsProgram(const QString& script) {
     ProgramOptions options;
-    const QString path = WriteFile(dir_.path(), "script.rvx", script.toUtf8());
+    const QString path = WriteFile(dir_.path(), "script.rvx", ScriptFileBytes(script));
     options.arguments = QStringList{"--console", path};
     options.workingDirectory = dir_.path();
     options.environment.insert("RENDAVOXIL_HOME", dir_.filePath("home"));

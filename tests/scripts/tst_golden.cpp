@@ -11,7 +11,8 @@
 //
 // With RENDAVOXIL_TEST_WINE (wine's loader) and RENDAVOXIL_TEST_WINDOWS_PROGRAM (Rendavoxil.exe) set, the
 // scripts run against the Windows program under wine, and the lines for Windows apply; its line ends (CR LF)
-// count as LF.
+// count as LF. It runs as on a Chinese Windows system (see WindowsProgram): each script runs from a copy saved
+// in GBK.
 #include "support/programrun.h"
 
 #include <QDir>
@@ -73,6 +74,12 @@ QString readText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool writeScript(const QString& path, const QString& text) {
+    QFile file(path);
+    const QByteArray bytes = ScriptFileBytes(text);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The guide's examples: the text of every ```rvx block, named by the line it starts on.
 std::vector<std::pair<QString, QString>> guideExamples() {
     std::vector<std::pair<QString, QString>> examples;
@@ -113,19 +120,30 @@ private:
 
 void GoldenScripts::initTestCase() {
     QVERIFY(homes_.isValid());
-    // name -> path of the script to run
-    std::vector<std::pair<QString, QString>> scripts;
-    for (const QString& name : QDir(dir_).entryList({QStringLiteral("*.rvx")}, QDir::Files, QDir::Name))
-        scripts.emplace_back(name, dir_ + '/' + name);
+    struct Script {
+        QString name;
+        QString path; // of the file to run
+        QString text;
+    };
+    std::vector<Script> scripts;
+    const QString copies = homes_.filePath(QStringLiteral("scripts"));
+    QVERIFY(QDir().mkpath(copies));
+    for (const QString& name : QDir(dir_).entryList({QStringLiteral("*.rvx")}, QDir::Files, QDir::Name)) {
+        QString path = dir_ + '/' + name;
+        const QString text = readText(path);
+        if (WindowsProgram().used()) {
+            path = copies + '/' + name;
+            QVERIFY(writeScript(path, text));
+        }
+        scripts.push_back({name, path, text});
+    }
     QVERIFY2(!scripts.empty(), "no golden scripts found");
     const auto examples = guideExamples();
     QVERIFY2(!examples.empty(), "the user guide has no examples");
     for (size_t i = 0; i < examples.size(); ++i) {
-        const QString path = homes_.filePath(QStringLiteral("guide-example-%1.rvx").arg(i + 1));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(examples[i].second.toUtf8());
-        scripts.emplace_back(examples[i].first, path);
+        const QString path = copies + QStringLiteral("/guide-example-%1.rvx").arg(i + 1);
+        QVERIFY(writeScript(path, examples[i].second));
+        scripts.push_back({examples[i].first, path, examples[i].second});
     }
     // The scripts run side by side, a few at a time: each spends half a second in the start delay.
     constexpr int kParallel = 6;
@@ -133,8 +151,8 @@ void GoldenScripts::initTestCase() {
     std::vector<std::pair<QString, std::unique_ptr<ProgramRun>>> active;
     while (next < scripts.size() || !active.empty()) {
         while (next < scripts.size() && static_cast<int>(active.size()) < kParallel) {
-            const auto& [name, path] = scripts[next++];
-            const Directives d = directivesOf(readText(path));
+            const auto& [name, path, text] = scripts[next++];
+            const Directives d = directivesOf(text);
             directives_[name] = d;
             paths_[name] = path;
             if (!d.skipReason.isEmpty()) continue;
@@ -142,11 +160,6 @@ void GoldenScripts::initTestCase() {
             QDir().mkpath(home);
             ProgramOptions options;
             options.arguments = QStringList{QStringLiteral("--console"), path};
-            const WindowsProgram windows;
-            if (windows.used()) {
-                options.program = windows.wine;
-                options.arguments.prepend(windows.program);
-            }
             options.environment.insert(QStringLiteral("RENDAVOXIL_HOME"), home);
             options.workingDirectory = home;
             options.standardInput = d.input;

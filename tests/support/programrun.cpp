@@ -2,6 +2,11 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextCodec>
+
+QByteArray ScriptFileBytes(const QString& text) {
+    return WindowsProgram().used() ? QTextCodec::codecForName("GBK")->fromUnicode(text) : text.toUtf8();
+}
 
 QString WinePath(const QString& path) {
     return QStringLiteral("Z:") + QFileInfo(path).absoluteFilePath().replace('/', '\\');
@@ -13,12 +18,14 @@ ProgramRun::ProgramRun(const ProgramOptions& options) : process_(std::make_uniqu
         environment.insert(it.key(), it.value());
     for (const QString& name : options.unset)
         environment.remove(name);
+    const WindowsProgram windows;
+    windows_ = options.program.isEmpty() && windows.used();
+    if (windows_ && !options.environment.contains(QStringLiteral("LC_ALL")))
+        environment.insert(QStringLiteral("LC_ALL"), QLatin1String(WindowsProgram::kLocale));
     process_->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_->setWorkingDirectory(options.workingDirectory);
     if (!options.standardInputFile.isEmpty()) process_->setStandardInputFile(options.standardInputFile);
-    const WindowsProgram windows;
-    if (options.program.isEmpty() && windows.used()) {
-        windows_ = true;
+    if (windows_) {
         process_->start(windows.wine, QStringList{windows.program} + options.arguments);
     } else {
         process_->start(options.program.isEmpty() ? QStringLiteral(RENDAVOXIL_BINARY) : options.program,

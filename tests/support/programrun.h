@@ -20,12 +20,18 @@ struct ConsoleResult {
     QByteArray outBytes; // standard output as written, for output in another code page
 };
 
-// The Windows program under wine, when the environment names both.
+// The Windows program under wine, when the environment names both. It runs as on a Chinese Windows system: wine's
+// ANSI code page is 936 (wine takes it from LC_ALL), and the scripts it runs are saved in GBK, as that system's
+// editors save them.
 struct WindowsProgram {
     QString wine = qEnvironmentVariable("RENDAVOXIL_TEST_WINE");
     QString program = qEnvironmentVariable("RENDAVOXIL_TEST_WINDOWS_PROGRAM");
     bool used() const { return !wine.isEmpty() && !program.isEmpty(); }
+    static constexpr char kLocale[] = "zh_CN.GBK";
 };
+
+// A script's text as the system of the program under test saves it: GBK for the Windows program, UTF-8 here.
+QByteArray ScriptFileBytes(const QString& text);
 
 // A path of this system as the Windows program names it: on wine's drive Z:, with backslashes.
 QString WinePath(const QString& path);

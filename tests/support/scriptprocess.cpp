@@ -8,7 +8,7 @@ ScriptProcess::ScriptProcess(const QString& folder, const QString& script, const
     : folder_(folder) {
     QDir().mkpath(folder + "/tmp");
     ProgramOptions options;
-    options.arguments = QStringList{"--console", WriteFile(folder, "script.rvx", script.toUtf8())};
+    options.arguments = QStringList{"--console", WriteFile(folder, "script.rvx", ScriptFileBytes(script))};
     options.environment = environment;
     options.environment.insert("TMPDIR", folder + "/tmp");
     options.environment.insert("RENDAVOXIL_HOME", folder);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A console run of the Windows program in a console (wine's console on a terminal): a script whose Chinese name
-the system's code page (here Western) cannot write, Chinese output through the wide-character console calls,
-questions answered at the console, a hidden answer not shown as typed.
+the system's code page (here Western) cannot write, its text in UTF-8 (RENDAVOXIL_CODEPAGE), Chinese output
+through the wide-character console calls, questions answered at the console, a hidden answer not shown as typed.
 Runs inside tools/wine-session.sh.
     console.py PROGRAM"""
 
@@ -48,7 +48,8 @@ def start():
         script.write(SCRIPT)
     master, slave = pty.openpty()
     state["master"] = master
-    environment = dict(os.environ, RENDAVOXIL_HOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    # A Western system whose user keeps Chinese scripts in UTF-8 and says so.
+    environment = dict(os.environ, RENDAVOXIL_HOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8", RENDAVOXIL_CODEPAGE="UTF-8")
     state["process"] = subprocess.Popen([WINE, PROGRAM, "--console", SCRIPT_NAME], cwd=home, env=environment,
                                         stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)

@@ -28,11 +28,11 @@ ENVIRONMENT = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEARCH="wi
                    XDG_CONFIG_HOME=PREFIX + ".xdg/config", XDG_CACHE_HOME=PREFIX + ".xdg/cache")
 
 
-def wine(*args, timeout=120):
+def wine(*args, timeout=120, env=None):
     # Wine's own processes outlive the program and keep its streams: they get none of this test's pipes.
     with tempfile.TemporaryFile() as out:
         result = subprocess.run([WINE, *args], stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                                timeout=timeout, env=ENVIRONMENT, cwd=home)
+                                timeout=timeout, env=dict(ENVIRONMENT, **(env or {})), cwd=home)
         out.seek(0)
         result.stdout = out.read()
     return result
@@ -84,10 +84,11 @@ def case(mode, root):
         check(os.path.isfile(where["shortcut"]), f"no Start menu entry at {where['shortcut']}")
 
     def console_run():
-        with open(os.path.join(home, "hello.rvx"), "w", encoding="utf-8") as script:
+        # On a Chinese system (ANSI code page 936), whose editors save scripts in GBK.
+        with open(os.path.join(home, "hello.rvx"), "w", encoding="gbk") as script:
             script.write('printf("你好")\nprintf(encode("",""))\n')
         program = os.path.join(where["folder"], "Rendavoxil.exe")
-        result = wine(program, "--console", "hello.rvx", timeout=60)
+        result = wine(program, "--console", "hello.rvx", timeout=60, env={"LC_ALL": "zh_CN.GBK"})
         out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         check(result.returncode == 0 and out == "你好\n8ef6c575308ba1783d970bc5beb8a54a\n",
               f"the installed console run gave {result.returncode} and {out!r}")

@@ -37,10 +37,11 @@ def start_notepad():
 
 
 def type_into_notepad():
+    # No ANSI code page holds all of the text: the script is UTF-8, and says so.
     with open(os.path.join(home, "typing.rvx"), "w", encoding="utf-8") as script:
         script.write(SCRIPT)
     run = subprocess.run([WINE, PROGRAM, "--console", "typing.rvx"], cwd=home, capture_output=True, timeout=120,
-                         env=dict(os.environ, RENDAVOXIL_HOME=home))
+                         env=dict(os.environ, RENDAVOXIL_HOME=home, RENDAVOXIL_CODEPAGE="UTF-8"))
     check(run.returncode == 0, f"the run failed: {run.stderr.decode('utf-8', 'replace')}")
 
 

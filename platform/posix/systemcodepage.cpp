@@ -1,0 +1,9 @@
+#include "platform/systemcodepage.h"
+
+namespace platform {
+
+unsigned systemCodePage() {
+    return 0;
+}
+
+} // namespace platform
