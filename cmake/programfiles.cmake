@@ -52,7 +52,15 @@ install(FILES ${RENDAVOXIL_EXAMPLES} DESTINATION ${RENDAVOXIL_SHARED_DIR}/exampl
 
 if(UNIX AND NOT APPLE)
     set(linux_files ${CMAKE_SOURCE_DIR}/resources/linux)
-    install(FILES ${linux_files}/rendavoxil.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    # The menu entry names the program by the path it is installed at: KWin finds an entry by the path of the
+    # program that asks for its restricted interfaces (the fake input device, screenshots), and the entry says
+    # which it may use. The path is known when the program is installed, also into a package.
+    install(CODE "
+        set(RENDAVOXIL_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/rendavoxil\")
+        set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/rendavoxil.desktop\")
+        message(STATUS \"Installing: \${entry}\")
+        configure_file(\"${linux_files}/rendavoxil.desktop.in\" \"\${entry}\" @ONLY)
+    ")
     install(FILES ${linux_files}/rendavoxil-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
             RENAME rendavoxil.xml)
     install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/rendavoxil.svg

@@ -33,6 +33,8 @@ PACKAGES=(
     # its PipeWire, and the desktop portal whose screenshots serve where screen casts are refused.
     libpipewire-0.3-dev gnome-shell mutter pipewire pipewire-bin wireplumber dbus-daemon dconf-service
     xdg-desktop-portal xdg-desktop-portal-gnome
+    # KDE Plasma on Wayland: the tests run a headless KWin (its virtual backend) on a session bus of their own.
+    kwin-wayland
 )
 
 missing=()

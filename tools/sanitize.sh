@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
+# A folder configured before the tree had C sources picked the C compiler later without CC set: start it again.
+if [ -f build-sanitize/CMakeCache.txt ] && grep -q '^CMAKE_C_COMPILER:' build-sanitize/CMakeCache.txt &&
+    ! grep -q '^CMAKE_C_COMPILER:.*clang' build-sanitize/CMakeCache.txt; then
+    rm -rf build-sanitize/CMakeCache.txt build-sanitize/CMakeFiles
+fi
 if [ ! -f build-sanitize/CMakeCache.txt ]; then
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -DRVX_SANITIZE=ON -DRVX_BENCHMARKS=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null

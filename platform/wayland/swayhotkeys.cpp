@@ -3,8 +3,6 @@
 #include "platform/wayland/swayipc.h"
 #include "platform/x11/keysyms.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -79,26 +77,12 @@ Result SwayHotkeys::unregisterHotkey(int id) {
 }
 
 void SwayHotkeys::setHotkeyHandler(HotkeyHandler handler) {
-    std::lock_guard<std::mutex> lock(delivery_->mutex);
-    delivery_->handler = std::move(handler);
+    delivery_.setHandler(std::move(handler));
 }
 
 void SwayHotkeys::deliver(const std::string& command) {
     const int id = HotkeyOf(command, getpid());
-    QCoreApplication* application = QCoreApplication::instance();
-    if (id < 0 || !application) return;
-    // On the GUI thread, with the handler it has then.
-    QMetaObject::invokeMethod(
-        application,
-        [delivery = delivery_, id] {
-            HotkeyHandler handler;
-            {
-                std::lock_guard<std::mutex> lock(delivery->mutex);
-                handler = delivery->handler;
-            }
-            if (handler) handler(id);
-        },
-        Qt::QueuedConnection);
+    if (id >= 0) delivery_.deliver(id);
 }
 
 } // namespace platform::wayland

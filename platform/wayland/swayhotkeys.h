@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/wayland/hotkeydelivery.h"
 
 #include <map>
 #include <memory>
@@ -29,14 +30,8 @@ public:
 private:
     void deliver(const std::string& command);
 
-    // The handler, shared with the deliveries on their way to the GUI thread, which may come after this object.
-    struct Delivery {
-        std::mutex mutex;
-        HotkeyHandler handler;
-    };
-
     std::string desktop_;
-    std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();
+    HotkeyDelivery delivery_;
     std::mutex mutex_;
     std::map<int, std::string> bound_; // hotkey id -> the key combination sway binds
     std::unique_ptr<SwayBindingListener> listener_;

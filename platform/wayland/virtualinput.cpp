@@ -1,6 +1,7 @@
 #include "virtualinput.h"
 
 #include "platform/typedtext.h"
+#include "platform/wayland/evdevbutton.h"
 #include "platform/wayland/waylandconnection.h"
 #include "platform/x11/keysyms.h"
 
@@ -31,18 +32,6 @@ constexpr auto kNewDeviceSettles = std::chrono::milliseconds(150);
 // The keymap the virtual keyboard uploads: the program's own, whatever the user's layout, so that a virtual-key
 // code always means the same key.
 const xkb_rule_names kKeymapNames = {"evdev", "pc105", "us", "", ""};
-
-std::uint32_t buttonCode(MouseButton button) {
-    switch (button) {
-    case MouseButton::Left:
-        return BTN_LEFT;
-    case MouseButton::Right:
-        return BTN_RIGHT;
-    case MouseButton::Middle:
-        return BTN_MIDDLE;
-    }
-    return BTN_LEFT;
-}
 
 // The xkb key code whose key carries the keysym on some level of the first layout; 0 when none does.
 xkb_keycode_t keycodeFor(xkb_keymap* keymap, xkb_keysym_t keysym) {
@@ -204,7 +193,7 @@ Result VirtualInput::mouseButton(MouseButton button, bool down) {
     bool made = false;
     if (!connection_.call([&] {
             if (!readyPointer()) return;
-            zwlr_virtual_pointer_v1_button(pointer_, Connection::now(), buttonCode(button),
+            zwlr_virtual_pointer_v1_button(pointer_, Connection::now(), EvdevButton(button),
                                            down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
             zwlr_virtual_pointer_v1_frame(pointer_);
             connection_.flush();

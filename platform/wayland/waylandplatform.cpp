@@ -5,6 +5,7 @@
 #include "platform/wayland/datacontrolclipboard.h"
 #include "platform/wayland/gnome/gnomeintegration.h"
 #include "platform/wayland/gnome/gnomeservices.h"
+#include "platform/wayland/kde/kdeservices.h"
 #include "platform/wayland/screencopy.h"
 #include "platform/wayland/swayhotkeys.h"
 #include "platform/wayland/swayipc.h"
@@ -53,11 +54,6 @@ public:
         // Each service from the wlroots protocols where the compositor offers them; a desktop that gives the
         // service another way (D-Bus, scripts of its own) provides it in their place.
         Connection& connection = *connection_;
-        // GNOME's compositor speaks none of the protocols below: its services come through D-Bus.
-        if (gnome::IsGnomeSession(connection.offers("gtk_shell1"))) {
-            provideGnome();
-            return;
-        }
         const std::string& desktop = desktopName();
         const bool sway = !SwaySocket().empty();
         if (connection.offers("zwlr_virtual_pointer_manager_v1") ||
@@ -97,6 +93,10 @@ public:
                                "wayland: the toolkit's clipboard (Qt, while the window has the focus)");
         }
         provideNone(Service::Recording, "Wayland 不让一个程序读到别的程序收到的按键和点击");
+        if (kde::IsKWin(connection))
+            provideKde();
+        else if (gnome::IsGnomeSession(connection.offers("gtk_shell1"))) // mutter speaks none of the above
+            provideGnome();
     }
 
     bool hasDesktop() override { return connection_ && connection_->alive(); }
@@ -125,6 +125,25 @@ private:
     }
 
     std::unique_ptr<gnome::GnomeIntegration> gnomeIntegration_;
+
+    // KWin gives the services that wlroots' protocols give elsewhere through its own protocols and D-Bus.
+    void provideKde() {
+        kde_ = std::make_unique<kde::KdeServices>(*connection_, desktopName());
+        provide<Input>(kde_->input(), "kde: org_kde_kwin_fake_input (KWin asks for the program's desktop entry)");
+        if (kde_->kwinOnBus()) {
+            provide<Windows>(kde_->windows(), "kde: KWin scripts over D-Bus (workspace.clientList)");
+            provide<Pointer>(kde_->pointer(), "kde: KWin scripts over D-Bus (workspace.cursorPos)");
+            provide<Hotkeys>(kde_->hotkeys(), "kde: KWin scripts over D-Bus (registerShortcut)");
+        } else {
+            for (Service service : {Service::Windows, Service::Pointer, Service::Hotkeys})
+                provideNone(service, "KWin 不在会话总线上(org.kde.KWin)，本程序无法让它运行脚本");
+        }
+        if (kde_->screenShotMissing().empty())
+            provide<ScreenGrab>(kde_->screenGrab(), "kde: org.kde.KWin.ScreenShot2 (CaptureArea)");
+        else
+            provideNone(Service::ScreenGrab, kde_->screenShotMissing());
+    }
+
     // The connection goes last, after the services that use it.
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<VirtualInput> input_;
@@ -133,6 +152,7 @@ private:
     std::unique_ptr<SwayHotkeys> hotkeys_;
     std::unique_ptr<DataControlClipboard> clipboard_;
     std::unique_ptr<gnome::GnomeServices> gnome_;
+    std::unique_ptr<kde::KdeServices> kde_;
     ToolkitClipboard toolkitClipboard_{false};
 };
 

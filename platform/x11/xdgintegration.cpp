@@ -34,29 +34,6 @@ std::string environmentOr(const char* name, const std::string& fallbackBelowHome
     return std::string(home ? home : "") + fallbackBelowHome;
 }
 
-// Written next to the target and renamed over it, so that a failed write never leaves half a file.
-bool writeWhole(const fs::path& path, const std::string& text) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    const fs::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
 bool removeIfPresent(const fs::path& path) {
     std::error_code error;
     fs::remove(path, error);
@@ -97,6 +74,29 @@ std::string mimePackage() {
 }
 
 } // namespace
+
+// Written next to the target and renamed over it, so that a failed write never leaves half a file.
+bool writeWhole(const fs::path& path, const std::string& text) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    const fs::path temporary = path.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        out.flush();
+        if (!out) {
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
 
 std::string configHome() {
     return environmentOr("XDG_CONFIG_HOME", "/.config");
@@ -241,7 +241,8 @@ bool setRvxAssociation(bool enabled, const std::string& programPath) {
                                    " %f\n"
                                    "MimeType=text/x-rvx;\n"
                                    "NoDisplay=true\n"
-                                   "Terminal=false\n") &&
+                                   "Terminal=false\n" +
+                                   kKWinPermissionKeys) &&
              ok;
         ok = setRemovedAssociation(mimeApps, kMimeType, kInstalledEntryName, false) && ok;
         return setDefaultApplication(mimeApps, kMimeType, kOpenerName) && ok;

@@ -2,6 +2,7 @@
 // program with "-autorun", and the ".rvx" association (a MIME type, a desktop entry, the default application).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace platform::x11 {
@@ -15,6 +16,17 @@ std::string cacheHome();
 // Whether a desktop entry can name the program path in its Exec key: not when it holds a control character
 // other than tab, line feed and carriage return, which the format cannot carry.
 bool desktopEntryCanHold(const std::string& path);
+
+// Writes text as the whole file at path, making its folders: written beside it and renamed over it, so that a
+// failed write never leaves half a file. False when it could not be written.
+bool writeWhole(const std::filesystem::path& path, const std::string& text);
+
+// The keys by which KWin lets the program named by an entry's Exec use its restricted interfaces (the fake input
+// device and the key states on Wayland, screenshots on D-Bus). KWin reads the first entry it finds for an
+// executable, so every entry of the program's that names it carries them.
+constexpr const char* kKWinPermissionKeys = "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_kwin_keystate\n"
+                                            "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
+
 // Quotes a program path for the Exec key of a desktop entry, with the escapes the format asks for.
 std::string desktopExecQuoted(const std::string& path);
 

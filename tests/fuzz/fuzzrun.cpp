@@ -194,7 +194,7 @@ private:
     platform::fake::FakePlatform desktop_;
     QInstructionThread thread_;
     QString source_;
-    std::optional<QStringList> refreshed_;
+    std::optional<PreparedScript> refreshed_;
 };
 
 // Two sets of variables: the same names with other values, kinds and stores, so that what the cache decided

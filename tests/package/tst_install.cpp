@@ -109,7 +109,9 @@ void Install::menuEntryIconsAndFileType() {
 
     // What the entry names is installed: the program and its icon, which each size shows at that size.
     const QString text = QString::fromUtf8(readBytes(entry));
-    QVERIFY(text.contains("\nExec=rendavoxil %f\n"));
+    // By its installed path, which is how KWin finds the entry that lets the program use its fake input.
+    QVERIFY(text.contains("\nExec=\"" + path("bin/rendavoxil") + "\" %f\n"));
+    QVERIFY(text.contains("\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_kwin_keystate\n"));
     QVERIFY(text.contains("\nIcon=rendavoxil\n"));
     QVERIFY(text.contains("\nMimeType=text/x-rvx;\n"));
     QVERIFY(text.contains("\nComment=") && text.contains("\nComment[zh_CN]="));

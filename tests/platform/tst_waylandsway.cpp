@@ -46,7 +46,6 @@ private:
     TestProcess sway_;
     TestProcess windowA_;
     QString swaySocket_;
-    int scripts_ = 0;
 };
 
 QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) const {
@@ -54,7 +53,6 @@ QProcessEnvironment WaylandOnSway::session(const QProcessEnvironment& extra) con
     environment.insert("WAYLAND_DISPLAY", "wayland-1");
     environment.insert("SWAYSOCK", swaySocket_);
     environment.insert("RENDAVOXIL_HOME", user_.homeFolder());
-    UnwindSlowlyUnderSanitizers(environment);
     environment.insert(extra);
     return user_.environment(environment);
 }
@@ -98,12 +96,11 @@ void WaylandOnSway::startWindow(TestProcess& window, const QString& appId, const
 }
 
 ConsoleResult WaylandOnSway::runScript(const QByteArray& script, const QStringList& arguments) {
-    const QString path = user_.writeFile(QStringLiteral("script%1.rvx").arg(++scripts_), script);
-    return RunProgram(user_.options(RENDAVOXIL_BINARY, arguments + QStringList{path}, session()), 60000);
+    return user_.runScript(script, session(), arguments);
 }
 
 QString WaylandOnSway::tool(const QString& program, const QStringList& arguments, int* exitCode) {
-    const ConsoleResult result = RunProgram(user_.options(program, arguments, session()), 30000);
+    const ConsoleResult result = user_.run(program, arguments, session(), 30000);
     if (exitCode) *exitCode = result.exitCode;
     return result.out;
 }

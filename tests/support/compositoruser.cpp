@@ -56,6 +56,7 @@ QProcessEnvironment CompositorUser::environment(const QProcessEnvironment& extra
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(QStringLiteral("HOME"), homeFolder());
     environment.insert(QStringLiteral("USER"), QString::fromLatin1(kUser));
+    UnwindSlowlyUnderSanitizers(environment);
     environment.insert(extra);
     return environment;
 }
@@ -85,6 +86,17 @@ ProgramOptions CompositorUser::options(const QString& program, const QStringList
     for (const QString& name : environment.keys())
         options.environment.insert(name, environment.value(name));
     return options;
+}
+
+ConsoleResult CompositorUser::run(const QString& program, const QStringList& arguments,
+                                  const QProcessEnvironment& environment, int timeoutMs) const {
+    return RunProgram(options(program, arguments, environment), timeoutMs);
+}
+
+ConsoleResult CompositorUser::runScript(const QByteArray& script, const QProcessEnvironment& environment,
+                                        const QStringList& arguments) {
+    const QString path = writeFile(QStringLiteral("script%1.rvx").arg(++scripts_), script);
+    return run(QStringLiteral(RENDAVOXIL_BINARY), arguments + QStringList{path}, environment);
 }
 
 QString CompositorUser::writeFile(const QString& path, const QByteArray& bytes) const {

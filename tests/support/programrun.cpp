@@ -67,8 +67,9 @@ ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs) {
 }
 
 void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment) {
-    const QString sanitizer = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"));
-    if (!sanitizer.isEmpty())
+    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (sanitizer.isEmpty()) sanitizer = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty() && !sanitizer.contains(QLatin1String("fast_unwind_on_malloc")))
         environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":fast_unwind_on_malloc=0"));
 }
 
