@@ -4,6 +4,7 @@
 #include "exec/bracecheck.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
+#include "runtime/variablesview.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,6 +36,8 @@ void QInstructionThread::offerStepCount(int steps) {
 }
 
 void QInstructionThread::lineError(const LineError& error) {
+    // The view keeps the variables as the error left them: the end of the run empties the stores.
+    if (debug_.enabled()) emit Signal_ErrorVariables(ViewOfVariables(context_.variables), runId_);
     emit Signal_LineError(error, runId_);
 }
 
@@ -114,6 +117,7 @@ void QInstructionThread::runStatements() {
         if (state.currentStatement == 0 && !state.startDelayDone) context_.pause(context_.startDelayMs);
         state.startDelayDone = true;
         if (!context_.running) break;
+        if (debug_.pausesBefore(context_, state.currentStatement) && !pauseBefore(state.currentStatement)) break;
         dispatcher.dispatch(context_);
         if (state.endRunNow) break;
         ++state.currentStatement;
@@ -124,6 +128,15 @@ void QInstructionThread::runStatements() {
         }
         if (context_.stepLimit > 0 && state.stepCount >= context_.stepLimit) requestStop();
     }
+}
+
+bool QInstructionThread::pauseBefore(int index) {
+    RunPause pause;
+    pause.statementIndex = index;
+    pause.source = context_.instructions.sourceAt(index);
+    pause.variables = ViewOfVariables(context_.variables);
+    emit Signal_Paused(pause, runId_);
+    return debug_.waitWhilePaused(context_);
 }
 
 void QInstructionThread::endRun() {

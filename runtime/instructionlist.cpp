@@ -52,6 +52,12 @@ SourceLine InstructionList::sourceAt(int index) const {
     return sources_.at(index);
 }
 
+QVector<SourceLine> InstructionList::sources(int& generation) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation = generation_.load(std::memory_order_relaxed);
+    return sources_;
+}
+
 int InstructionList::generation() const {
     return generation_.load(std::memory_order_acquire);
 }

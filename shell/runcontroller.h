@@ -4,7 +4,7 @@
 #pragma once
 
 #include "exec/qinstructionthread.h"
-#include "shell/errorline.h"
+#include "shell/runsource.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -70,11 +70,16 @@ public:
     // Puts the output gathered so far into the pane at once.
     void flushOutput();
 
+    // The run button names the keys that run and stop (empty: the hotkey is off).
+    void setHotkeyTexts(const QString& run, const QString& stop);
+
 signals:
     // A run opens a dialog: the window comes up first, so that the dialog has a visible parent.
     void dialogOpening();
-    // A run from the window begins (the marks of the last one go).
-    void runBeginning();
+    // A run from the window begins (the marks of the last one go), just before its thread starts.
+    void runBeginning(const RunSource& source);
+    // The run from the window has ended, whatever ended it.
+    void runEnded();
     // The statement a line error names was written on this 1-based line of the editor's text.
     void editorLineFailed(int line);
 
@@ -93,6 +98,9 @@ private:
     RefreshSource refreshSource_;
     bool fileRunErrorShown_ = false;
     RunPhase runPhase_ = RunPhase::Idle;
+    QString runKey_ = QStringLiteral("Ctrl+E");
+    QString stopKey_ = QStringLiteral("Ctrl+Q");
+    QString buttonText(const char* label, const QString& key) const;
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;

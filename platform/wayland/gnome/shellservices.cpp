@@ -22,12 +22,18 @@ const QString kShellName = QStringLiteral("org.rendavoxil.Shell");
 const QString kShellPath = QStringLiteral("/org/rendavoxil/Shell");
 const QString kShellInterface = QStringLiteral("org.rendavoxil.Shell");
 
-// The accelerator text GNOME Shell parses for Ctrl + the key of a virtual-key code; empty when no key has it.
-QString acceleratorFor(int virtualKey) {
+// The accelerator text GNOME Shell parses for the modifiers + the key of a virtual-key code; empty when no key
+// has it.
+QString acceleratorFor(int virtualKey, unsigned int modifiers) {
     const unsigned long keySym = x11::KeySymForVirtualKey(virtualKey);
     char name[64] = {};
     if (!keySym || xkb_keysym_get_name(static_cast<xkb_keysym_t>(keySym), name, sizeof name) <= 0) return QString();
-    return QStringLiteral("<Control>") + QString::fromLatin1(name);
+    QString accelerator;
+    if (modifiers & kHotkeyCtrl) accelerator += QStringLiteral("<Control>");
+    if (modifiers & kHotkeyAlt) accelerator += QStringLiteral("<Alt>");
+    if (modifiers & kHotkeyShift) accelerator += QStringLiteral("<Shift>");
+    if (modifiers & kHotkeyMeta) accelerator += QStringLiteral("<Super>");
+    return accelerator + QString::fromLatin1(name);
 }
 
 } // namespace
@@ -174,25 +180,30 @@ void ShellServices::listen() {
         listener_->moveToThread(QCoreApplication::instance()->thread());
 }
 
-unsigned int ShellServices::grab(int virtualKey) {
-    const QString accelerator = acceleratorFor(virtualKey);
+unsigned int ShellServices::grab(int virtualKey, unsigned int modifiers) {
+    const QString accelerator = acceleratorFor(virtualKey, modifiers);
     if (accelerator.isEmpty()) return 0;
     const QDBusMessage reply = callShell("GrabAccelerator", {accelerator});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
     return reply.arguments().first().toUInt();
 }
 
-Result ShellServices::registerHotkey(int id, int virtualKey) {
+Result ShellServices::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
+    unsigned int previous = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         listen();
-        hotkeys_[id] = Hotkey{virtualKey, 0};
+        const auto found = hotkeys_.find(id);
+        if (found != hotkeys_.end()) previous = found->second.action;
+        hotkeys_[id] = Hotkey{virtualKey, modifiers, 0};
     }
     // Kept when the extension is missing: it is grabbed once the extension comes.
     const Result reached = reachable(Service::Hotkeys);
     if (!reached.ok()) return reached;
-    const unsigned int action = grab(virtualKey);
-    if (!action) return Result::failure(); // another program holds it, or no key has the code
+    if (previous) callShell("UngrabAccelerator", {previous});                      // the id moves to its new key
+    if (acceleratorFor(virtualKey, modifiers).isEmpty()) return Result::failure(); // no key has the code
+    const unsigned int action = grab(virtualKey, modifiers);
+    if (!action) return Result::failure(kHotkeyTakenReason); // GNOME or another program holds it
     std::lock_guard<std::mutex> lock(mutex_);
     hotkeys_[id].action = action;
     return Result::success();
@@ -239,7 +250,7 @@ void ShellServices::extensionAppeared() {
     }
     if (!reachable(Service::Hotkeys).ok()) return;
     for (auto& [id, hotkey] : wanted) {
-        const unsigned int action = grab(hotkey.virtualKey);
+        const unsigned int action = grab(hotkey.virtualKey, hotkey.modifiers);
         std::lock_guard<std::mutex> lock(mutex_);
         const auto still = hotkeys_.find(id);
         if (still != hotkeys_.end()) still->second.action = action;

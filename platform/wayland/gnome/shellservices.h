@@ -32,7 +32,8 @@ public:
     Result clientOrigin(WindowId window, int& x, int& y) override;
     Result windowAt(int x, int y, WindowInfo& out) override;
     Result pointerPosition(int& x, int& y) override;
-    Result registerHotkey(int id, int virtualKey) override;
+    Result registerHotkey(int id, int virtualKey, unsigned int modifiers) override;
+    using Hotkeys::registerHotkey;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
 
@@ -49,11 +50,12 @@ private:
     Result reachable(Service service);
     Result windows(Service service, std::vector<ShellWindow>& list);
     QDBusMessage callShell(const QString& method, const QVariantList& arguments = {});
-    unsigned int grab(int virtualKey);
+    unsigned int grab(int virtualKey, unsigned int modifiers);
     void listen(); // on the GUI thread, once
 
     struct Hotkey {
         int virtualKey = 0;
+        unsigned int modifiers = 0;
         unsigned int action = 0; // the extension's, 0 while not grabbed
     };
 
