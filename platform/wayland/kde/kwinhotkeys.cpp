@@ -55,12 +55,13 @@ std::string HotkeySequence(int virtualKey, unsigned int modifiers) {
         key = std::string(1, static_cast<char>(virtualKey));
     else if (virtualKey >= 0x70 && virtualKey <= 0x87)
         key = "F" + std::to_string(virtualKey - 0x70 + 1);
-    if (key.empty()) return key;
-    std::string sequence; // Qt's order of the modifiers
+    if (key.empty() || !(modifiers & (kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyMeta))) return std::string();
+    // Qt's portable key text, which KWin's shortcuts read.
+    std::string sequence;
+    if (modifiers & kHotkeyMeta) sequence += "Meta+";
     if (modifiers & kHotkeyCtrl) sequence += "Ctrl+";
     if (modifiers & kHotkeyAlt) sequence += "Alt+";
     if (modifiers & kHotkeyShift) sequence += "Shift+";
-    if (modifiers & kHotkeyMeta) sequence += "Meta+";
     return sequence + key;
 }
 
@@ -90,13 +91,12 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifier
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [other, held] : held_)
-            if (held == sequence) return Result::failure(kHotkeyTakenReason); // held for another of its hotkeys
+            if (held == sequence) return Result::failure(); // this program holds the key for another hotkey
     }
     // Another copy of the program that holds the key keeps it.
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
         busName(sequence), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered)
-        return Result::failure(kHotkeyTakenReason);
+    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) return Result::failure();
     const std::string body = "registerShortcut(" + KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(sequence) +
@@ -107,11 +107,11 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifier
     if (loaded.ok() && answer != "registered") loaded = Result::failure("KWin 脚本出错：" + answer);
     // KWin gives no key to a shortcut whose key another program's shortcut holds.
     const int key = QKeySequence(QString::fromStdString(sequence))[0];
-    const bool taken = loaded.ok() && !keysOf(sequence).contains(key);
-    if (!loaded.ok() || taken) {
+    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure();
+    if (!loaded.ok()) {
         scripts_.unload(scriptName(sequence));
         bus->unregisterService(busName(sequence));
-        return loaded == Status::NotAvailable ? loaded : Result::failure(taken ? kHotkeyTakenReason : "");
+        return loaded == Status::NotAvailable ? loaded : Result::failure();
     }
     std::lock_guard<std::mutex> lock(mutex_);
     held_[id] = sequence;
