@@ -8,8 +8,11 @@
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
 #include "shell/editorcontroller.h"
+#include "shell/hotkeychoice.h"
+#include "shell/hotkeyids.h"
 #include "shell/hotkeypanel.h"
 #include "shell/hotkeys.h"
+#include "shell/hotkeysettings.h"
 #include "shell/scriptlibrary.h"
 #include "shell/settingsfile.h"
 #include "shell/settingspage.h"
@@ -84,6 +87,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 4. The settings, read once. The folders beside the program, for a file run too (glyphs are stored there).
     settingsText_ = ReadSettingsText(start.settingsFilePath);
+    hotkeys_->loadKeys(settingsText_);
     const bool folderReady = CreateProgramFolders(start.programDirectory);
 
     // 5. A file run: only Ctrl+T, run the file, never show the window.
@@ -122,6 +126,10 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
     hotkeys_->restoreDigitHotkeys(settingsText_);
+    // The hotkeys in force on the settings page and in the key hint, and the ones other programs hold.
+    hotkeySettings_ = std::make_unique<HotkeySettings>(hotkeys_->bindings(), *ui_->softSetting);
+    connect(&hotkeys_->bindings(), &HotkeyBindings::changed, this, &MainWindow::showHotkeysInForce);
+    if (hotkeys != platform::Status::NotAvailable) showHotkeysInForce();
 
     // 18. The script to run at every start.
     const QString atOncePath = settingsPage_->restoreExecuteAtOnce(settingsText_);
@@ -163,6 +171,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // The hotkeys first, so that none arrives while the rest goes; the runs last, once nothing starts one.
+    hotkeySettings_.reset();
     hotkeys_.reset();
     debugger_.reset();
     library_.reset();
@@ -170,6 +179,24 @@ MainWindow::~MainWindow() {
     editor_.reset();
     runs_.reset();
     delete ui_;
+}
+
+void MainWindow::showHotkeysInForce() {
+    const HotkeyBindings& bindings = hotkeys_->bindings();
+    QMap<int, QKeySequence> keys;
+    for (const HotkeyAction& action : HotkeyActions())
+        keys[action.id] = bindings.key(action.id);
+    const bool hintShown = status_->text() == status_->keyHint(); // the hint before this change
+    status_->setKeyHint(KeyHintText(keys));
+    const auto keyText = [&keys](int id) { return keys.value(id).toString(QKeySequence::PortableText); };
+    runs_->setHotkeyTexts(keyText(kHotkeyCtrlE), keyText(kHotkeyCtrlQ));
+    const QString taken = bindings.takenSummary();
+    if (!taken.isEmpty() && taken != takenShown_) {
+        status_->showError(taken);
+    } else if (taken.isEmpty() && (hintShown || (!takenShown_.isEmpty() && status_->text().contains(takenShown_)))) {
+        status_->showKeyHint();
+    }
+    takenShown_ = taken;
 }
 
 void MainWindow::wireParts() {

@@ -19,6 +19,7 @@ class DebuggerPanel;
 class DesktopHelpers;
 class EditorController;
 class HotkeyPanel;
+class HotkeySettings;
 class QPushButton;
 class QTextEdit;
 class ScriptLibrary;
@@ -97,4 +98,9 @@ private:
     std::unique_ptr<SettingsPage> settingsPage_;
     std::unique_ptr<HotkeyPanel> hotkeys_;
     std::unique_ptr<DebuggerPanel> debugger_;
+    std::unique_ptr<HotkeySettings> hotkeySettings_; // null in a file run
+    // The key hint, the run button and the status line with the hotkeys in force; taken: the summary of the keys
+    // other programs hold as the status line shows it last.
+    void showHotkeysInForce();
+    QString takenShown_;
 };

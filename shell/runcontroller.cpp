@@ -58,8 +58,8 @@ void RunController::StartInstructionRun(const QString& text, const RunSource& so
         outputPane_->clear();
         status_.showKeyHint();
         emit runBeginning(source);
-        // Disabled for the whole run: Ctrl+Q stops it.
-        runButton_.setText(QStringLiteral("停止执行(Ctrl+Q)"));
+        // Disabled for the whole run: the stop hotkey stops it.
+        runButton_.setText(buttonText("停止执行", stopKey_));
         runButton_.setEnabled(false);
     }
     const int id = BeginRun(thread_, text, source.start);
@@ -85,9 +85,22 @@ void RunController::StopInstructionRun() {
     if (runPhase_ == RunPhase::Idle) showIdleControls();
 }
 
+QString RunController::buttonText(const char* label, const QString& key) const {
+    const QString text = QString::fromUtf8(label);
+    return key.isEmpty() ? text : text + QLatin1Char('(') + key + QLatin1Char(')');
+}
+
+void RunController::setHotkeyTexts(const QString& run, const QString& stop) {
+    runKey_ = run;
+    stopKey_ = stop;
+    if (fileRunMode_) return;
+    runButton_.setText(runPhase_ == RunPhase::Idle ? buttonText("执行指令", runKey_)
+                                                   : buttonText("停止执行", stopKey_));
+}
+
 void RunController::showIdleControls() {
     if (fileRunMode_) return;
-    runButton_.setText(QStringLiteral("执行指令(Ctrl+E)"));
+    runButton_.setText(buttonText("执行指令", runKey_));
     runButton_.setEnabled(true);
     if (status_.text() == StoppingText()) status_.showKeyHint();
     stepIconTimer_.stop();

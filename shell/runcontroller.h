@@ -67,6 +67,9 @@ public:
     // Puts the output gathered so far into the pane at once.
     void flushOutput();
 
+    // The run button names the keys that run and stop (empty: the hotkey is off).
+    void setHotkeyTexts(const QString& run, const QString& stop);
+
 signals:
     // A run opens a dialog: the window comes up first, so that the dialog has a visible parent.
     void dialogOpening();
@@ -92,6 +95,9 @@ private:
     RefreshSource refreshSource_;
     bool fileRunErrorShown_ = false;
     RunPhase runPhase_ = RunPhase::Idle;
+    QString runKey_ = QStringLiteral("Ctrl+E");
+    QString stopKey_ = QStringLiteral("Ctrl+Q");
+    QString buttonText(const char* label, const QString& key) const;
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
