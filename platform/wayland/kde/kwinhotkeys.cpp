@@ -52,17 +52,17 @@ QList<int> keysOf(const std::string& sequence) {
 std::string HotkeySequence(int virtualKey, unsigned int modifiers) {
     std::string key;
     if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
-        key = static_cast<char>(virtualKey);
+        key = std::string(1, static_cast<char>(virtualKey));
     else if (virtualKey >= 0x70 && virtualKey <= 0x87)
         key = "F" + std::to_string(virtualKey - 0x70 + 1);
-    if (key.empty()) return key;
-    // Qt's portable key text, which KWin reads.
-    std::string combination;
-    if (modifiers & kHotkeyCtrl) combination += "Ctrl+";
-    if (modifiers & kHotkeyAlt) combination += "Alt+";
-    if (modifiers & kHotkeyShift) combination += "Shift+";
-    if (modifiers & kHotkeyMeta) combination += "Meta+";
-    return combination + key;
+    if (key.empty() || !(modifiers & (kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyMeta))) return std::string();
+    // Qt's portable key text, which KWin's shortcuts read.
+    std::string sequence;
+    if (modifiers & kHotkeyMeta) sequence += "Meta+";
+    if (modifiers & kHotkeyCtrl) sequence += "Ctrl+";
+    if (modifiers & kHotkeyAlt) sequence += "Alt+";
+    if (modifiers & kHotkeyShift) sequence += "Shift+";
+    return sequence + key;
 }
 
 KWinHotkeys::KWinHotkeys(KWinScripts& scripts, const std::string& desktop) : scripts_(scripts), desktop_(desktop) {
@@ -96,8 +96,7 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifier
     // Another copy of the program that holds the key keeps it.
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
         busName(sequence), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered)
-        return Result::failure(kHotkeyTakenReason);
+    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) return Result::failure();
     const std::string body = "registerShortcut(" + KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(sequence) +
@@ -108,11 +107,11 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifier
     if (loaded.ok() && answer != "registered") loaded = Result::failure("KWin 脚本出错：" + answer);
     // KWin gives no key to a shortcut whose key another program's shortcut holds.
     const int key = QKeySequence(QString::fromStdString(sequence))[0];
-    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure(kHotkeyTakenReason);
+    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure();
     if (!loaded.ok()) {
         scripts_.unload(scriptName(sequence));
         bus->unregisterService(busName(sequence));
-        return loaded;
+        return loaded == Status::NotAvailable ? loaded : Result::failure();
     }
     std::lock_guard<std::mutex> lock(mutex_);
     held_[id] = sequence;
