@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::fake::FakePlatform desktop;
     SilentEmitter emitter;
-    QMap<QString, int> keyCodes;
-    RunContext context(desktop, emitter, keyCodes, TheLanguage());
+    RunContext context(desktop, emitter, TheLanguage());
     context.running = true;
     context.intVars.insert("a", 12);
     context.intVars.insert("b", 7);

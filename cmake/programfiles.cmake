@@ -25,8 +25,9 @@ add_custom_command(OUTPUT ${RENDAVOXIL_GENERATED}/helptext.h
     DEPENDS ${RENDAVOXIL_HELP_SOURCE} ${CMAKE_CURRENT_LIST_DIR}/helptext.cmake
     COMMENT "Making the --help text"
     VERBATIM)
-target_sources(rvx_core PRIVATE ${RENDAVOXIL_GENERATED}/helptext.h)
-target_include_directories(rvx_core PRIVATE ${RENDAVOXIL_GENERATED})
+target_sources(rvx_app PRIVATE ${RENDAVOXIL_GENERATED}/helptext.h)
+target_include_directories(rvx_app PRIVATE ${RENDAVOXIL_GENERATED})
+target_include_directories(rvx_runtime PRIVATE ${RENDAVOXIL_GENERATED})
 
 # The guide and the examples beside the executable, where a program that is not installed finds them.
 file(GLOB RENDAVOXIL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.rvx)

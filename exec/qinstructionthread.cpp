@@ -1,6 +1,5 @@
 #include "qinstructionthread.h"
 
-#include "builtins/desktop/keycodes.h"
 #include "exec/bracecheck.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
@@ -14,7 +13,7 @@ constexpr uint kScriptStackBytes = 8u * 1024 * 1024;
 } // namespace
 
 QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* parent)
-    : QThread(parent), keyCodes(BuildKeyCodes()), context_(desktop, *this, keyCodes, TheLanguage()) {
+    : QThread(parent), context_(desktop, *this, TheLanguage()) {
     // The language's patterns are compiled before the first run, by TheLanguage() above.
     qRegisterMetaType<LineError>();
     qRegisterMetaType<RunPause>();

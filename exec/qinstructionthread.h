@@ -9,7 +9,6 @@
 #include "runtime/runemitter.h"
 
 #include <QElapsedTimer>
-#include <QMap>
 #include <QThread>
 #include <memory>
 
@@ -24,8 +23,6 @@ class QInstructionThread : public QThread, private RunEmitter {
 public:
     explicit QInstructionThread(platform::Platform& desktop, QObject* parent = nullptr);
     ~QInstructionThread() override;
-
-    const QMap<QString, int> keyCodes; // key name (lower case) to virtual-key code
 
     RunContext& context() { return context_; }
     InstructionList& instructions() { return context_.instructions; }

@@ -4,9 +4,8 @@
 #include <chrono>
 #include <thread>
 
-RunContext::RunContext(platform::Platform& desktop, RunEmitter& emitter, const QMap<QString, int>& keyCodes,
-                       const Language& language)
-    : desktop(desktop), emitter(emitter), keyCodes(keyCodes), language(language) {}
+RunContext::RunContext(platform::Platform& desktop, RunEmitter& emitter, const Language& language)
+    : desktop(desktop), emitter(emitter), language(language) {}
 
 RunContext::~RunContext() = default;
 

@@ -7,7 +7,6 @@
 #include "runtime/variablestore.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,8 +46,7 @@ enum class WaitResult { Done, TimedOut, Stopped };
 
 class RunContext {
 public:
-    RunContext(platform::Platform& desktop, RunEmitter& emitter, const QMap<QString, int>& keyCodes,
-               const Language& language);
+    RunContext(platform::Platform& desktop, RunEmitter& emitter, const Language& language);
     ~RunContext();
 
     // --- variable stores: independent name spaces, emptied at the end of every run ---------
@@ -95,7 +93,6 @@ public:
 
     platform::Platform& desktop;
     RunEmitter& emitter;
-    const QMap<QString, int>& keyCodes;
     const Language& language; // the statement forms and value functions, in the language's order
 
     // The single failure path of a run: tells of the statement's error and ends the run.

@@ -186,7 +186,7 @@ QString KeyNameOfVirtualKey(int virtualKey) {
     // Several names share a code: the long ones are written.
     static const QHash<int, QString> names = [] {
         QHash<int, QString> byCode;
-        const QMap<QString, int> codes = BuildKeyCodes();
+        const QMap<QString, int>& codes = KeyCodes();
         for (auto it = codes.cbegin(); it != codes.cend(); ++it)
             if (!byCode.contains(it.value()) || it.key().size() > byCode.value(it.value()).size())
                 byCode.insert(it.value(), it.key());

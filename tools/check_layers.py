@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the include graph of the program's folders: no include from a lower layer to a higher one, and no
 circle between folders (builtins/<area> count as folders of their own); within the folders of FILE_GRAPHS, no
-circle between their units either (a header and its source file are one unit). Exits 1 and names every offence."""
+circle between their units either (a header and its source file are one unit). Exits 1 and names every offence.
+The build holds the same layers (cmake/layers.cmake): there a header of a layer that a library does not link is
+not found at all."""
 import os
 import re
 import sys

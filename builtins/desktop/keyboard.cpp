@@ -1,5 +1,6 @@
 #include "keyboard.h"
 
+#include "builtins/desktop/keycodes.h"
 #include "expr/stringexpression.h"
 #include "platform/platform.h"
 #include "runtime/desktopreach.h"
@@ -25,8 +26,8 @@ public:
 
     void single(const QString& name, int repeat) {
         for (int i = 0; i < repeat && mayGoOn(); ++i) {
-            const auto code = context_.keyCodes.constFind(name);
-            if (code == context_.keyCodes.constEnd()) {
+            const auto code = KeyCodes().constFind(name);
+            if (code == KeyCodes().constEnd()) {
                 reportUnknown();
                 return;
             }
@@ -40,8 +41,8 @@ public:
         for (int i = 0; i < repeat && mayGoOn(); ++i) {
             if (presses())
                 for (const QString& name : names) {
-                    const auto code = context_.keyCodes.constFind(name);
-                    if (code == context_.keyCodes.constEnd()) {
+                    const auto code = KeyCodes().constFind(name);
+                    if (code == KeyCodes().constEnd()) {
                         reportUnknown(); // ends the presses of this repetition only
                         break;
                     }
@@ -50,8 +51,8 @@ public:
             // Released in the order written, not reversed; unknown names are skipped.
             if (releases())
                 for (const QString& name : names) {
-                    const auto code = context_.keyCodes.constFind(name);
-                    if (code != context_.keyCodes.constEnd() && !send(*code, false)) return;
+                    const auto code = KeyCodes().constFind(name);
+                    if (code != KeyCodes().constEnd() && !send(*code, false)) return;
                 }
             context_.pause(kPauseAfterMs);
         }

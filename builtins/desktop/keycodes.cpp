@@ -1,6 +1,8 @@
 #include "keycodes.h"
 
-QMap<QString, int> BuildKeyCodes() {
+namespace {
+
+QMap<QString, int> buildKeyCodes() {
     QMap<QString, int> codes;
     for (char c = 'a'; c <= 'z'; ++c)
         codes.insert(QString(QChar(c)), c - 'a' + 0x41);
@@ -23,5 +25,12 @@ QMap<QString, int> BuildKeyCodes() {
     };
     for (const auto& key : named)
         codes.insert(QString::fromLatin1(key.name), key.code);
+    return codes;
+}
+
+} // namespace
+
+const QMap<QString, int>& KeyCodes() {
+    static const QMap<QString, int> codes = buildKeyCodes();
     return codes;
 }

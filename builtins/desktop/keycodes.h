@@ -4,5 +4,6 @@
 #include <QMap>
 #include <QString>
 
-// The 81 names, stored in lower case: scripts' key texts are lowered before the lookup.
-QMap<QString, int> BuildKeyCodes();
+// The 81 names, stored in lower case: scripts' key texts are lowered before the lookup. Made once, read by
+// every thread.
+const QMap<QString, int>& KeyCodes();

@@ -7,7 +7,6 @@
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 
-#include <QMap>
 #include <QStringList>
 
 class RecordingEmitter : public RunEmitter {
@@ -26,8 +25,7 @@ public:
 struct EvalContext {
     platform::fake::FakePlatform desktop;
     RecordingEmitter emitter;
-    QMap<QString, int> keyCodes;
-    RunContext context{desktop, emitter, keyCodes, TheLanguage()};
+    RunContext context{desktop, emitter, TheLanguage()};
 
     EvalContext() { context.running = true; }
     const QStringList& errors() const { return emitter.errors; }

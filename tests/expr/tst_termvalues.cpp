@@ -111,7 +111,7 @@ constexpr StatementForm kUnbuiltStatement = StatementForm("later").startsWith("l
 void TermValues::unbuiltElementsAreReportedInEveryContext() {
     const Language language({&kUnbuiltStatement}, {&kUnbuiltEverywhere, &kUnbuiltList, &kUnbuiltObject},
                             {&kUnbuiltVariable});
-    RunContext context(eval_.desktop, eval_.emitter, eval_.keyCodes, language);
+    RunContext context(eval_.desktop, eval_.emitter, language);
     const auto expectOneError = [&](const QString& text) {
         QCOMPARE(eval_.errors(), QStringList{"第1行有误：" + text + " 该功能尚未实现"});
         eval_.emitter.errors.clear();

@@ -1,6 +1,5 @@
 #include "fuzzrun.h"
 
-#include "builtins/desktop/keycodes.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
 #include "exec/preparation.h"
@@ -227,7 +226,7 @@ void setSampleVariables(RunContext& context, int set) {
 
 class Evaluator {
 public:
-    Evaluator() : keyCodes_(BuildKeyCodes()), context_(desktop_, emitter_, keyCodes_, TheLanguage()) {
+    Evaluator() : context_(desktop_, emitter_, TheLanguage()) {
         context_.instantWaits = true;
         setUpDesktop(desktop_);
     }
@@ -258,7 +257,6 @@ public:
 private:
     platform::fake::FakePlatform desktop_;
     SilentEmitter emitter_;
-    QMap<QString, int> keyCodes_;
     RunContext context_;
 };
 
@@ -291,8 +289,7 @@ QString outcomeOf(RunContext& context, const QString& value, const QStringList& 
 class ReferenceComparer {
 public:
     ReferenceComparer()
-        : keyCodes_(BuildKeyCodes()), planned_(desktop_, plannedErrors_, keyCodes_, TheLanguage()),
-          reference_(desktop_, referenceErrors_, keyCodes_, TheLanguage()) {
+        : planned_(desktop_, plannedErrors_, TheLanguage()), reference_(desktop_, referenceErrors_, TheLanguage()) {
         planned_.instantWaits = reference_.instantWaits = true;
         setUpDesktop(desktop_);
     }
@@ -367,7 +364,6 @@ private:
 
     platform::fake::FakePlatform desktop_;
     ErrorRecorder plannedErrors_, referenceErrors_;
-    QMap<QString, int> keyCodes_;
     RunContext planned_, reference_;
 };
 

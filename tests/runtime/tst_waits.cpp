@@ -22,12 +22,11 @@ private slots:
 private:
     platform::fake::FakePlatform desktop_;
     SilentEmitter emitter_;
-    QMap<QString, int> keyCodes_;
     std::unique_ptr<RunContext> context_;
 };
 
 void Waits::init() {
-    context_ = std::make_unique<RunContext>(desktop_, emitter_, keyCodes_, TheLanguage());
+    context_ = std::make_unique<RunContext>(desktop_, emitter_, TheLanguage());
     context_->running = true;
 }
 
