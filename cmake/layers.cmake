@@ -5,26 +5,27 @@
 # library links, and an include of a higher layer does not compile. RENDAVOXIL_ROOT is the source tree's root.
 include_guard(GLOBAL)
 
-# The public include folder <build>/layers/<target> of target: a forwarding header for every header under the
-# folders given (relative to the root, subfolders included), made again when headers come or go.
-function(rvx_layer_headers target)
+# Writes text to the file at path unless it holds that text already, so that nothing is compiled again for it.
+function(rvx_write_if_changed path text)
+    set(old "")
+    if(EXISTS ${path})
+        file(READ ${path} old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE ${path} "${text}")
+    endif()
+endfunction()
+
+# The public include folder <build>/layers/<target> of target: a forwarding header for every header under folder
+# (relative to the root, subfolders included), made again when headers come or go.
+function(rvx_layer_headers target folder)
     set(dir ${CMAKE_BINARY_DIR}/layers/${target})
     set(made)
-    foreach(folder ${ARGN})
-        file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${RENDAVOXIL_ROOT} ${RENDAVOXIL_ROOT}/${folder}/*.h)
-        foreach(header ${headers})
-            set(forward ${dir}/${header})
-            set(text "#include \"${RENDAVOXIL_ROOT}/${header}\"\n")
-            set(old "")
-            if(EXISTS ${forward})
-                file(READ ${forward} old)
-            endif()
-            # Written only when it changes, so that nothing is compiled again for it.
-            if(NOT old STREQUAL text)
-                file(WRITE ${forward} "${text}")
-            endif()
-            list(APPEND made ${forward})
-        endforeach()
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${RENDAVOXIL_ROOT} ${RENDAVOXIL_ROOT}/${folder}/*.h)
+    foreach(header ${headers})
+        set(forward ${dir}/${header})
+        rvx_write_if_changed(${forward} "#include \"${RENDAVOXIL_ROOT}/${header}\"\n")
+        list(APPEND made ${forward})
     endforeach()
     file(GLOB_RECURSE present ${dir}/*.h)
     foreach(forward ${present})

@@ -1,5 +1,6 @@
 # Builds each probe of tests/layers (PROBES: target:library:header) in BUILD_DIR; fails unless every build stops at
-# its header, not found, with no other error before it (the header of the probe's own layer compiled). SOURCE_DIR is the source tree, where each such header must exist.
+# its header, not found, with no other error before it (so the header of the probe's own layer compiled). SOURCE_DIR
+# is the source tree, where each such header must exist.
 set(failures 0)
 foreach(probe ${PROBES})
     string(REPLACE ":" ";" probe ${probe})
@@ -17,7 +18,8 @@ foreach(probe ${PROBES})
     if(result EQUAL 0)
         message("${library} reaches ${header}, a header of a layer it does not link")
         math(EXPR failures "${failures} + 1")
-    elseif(NOT output MATCHES "${pattern}'?: No such file|'${pattern}' file not found" OR output MATCHES "error:.*error:")
+    elseif(NOT output MATCHES "${pattern}'?: No such file|'${pattern}' file not found"
+           OR output MATCHES "error:.*error:")
         message("${target} (${library}, ${header}) did not compile for another reason:\n${output}")
         math(EXPR failures "${failures} + 1")
     else()
