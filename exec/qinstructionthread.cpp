@@ -25,14 +25,10 @@ QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* par
 }
 
 void QInstructionThread::stepNum(int steps) {
-    sinceStepSignal_.start();
-    emit Signal_StepNum(steps, runId_);
-}
-
-void QInstructionThread::offerStepCount(int steps) {
     // A tight loop completes millions of statements a second; the window needs only to see that the run goes
     // on, and a signal for every few of them kept its thread busier than the script's.
-    if (sinceStepSignal_.elapsed() >= kStepSignalMs) stepNum(steps);
+    lastStepSignal_ = runClock_.isValid() ? runClock_.elapsed() : 0;
+    emit Signal_StepNum(steps, runId_);
 }
 
 void QInstructionThread::lineError(const LineError& error) {
@@ -93,6 +89,7 @@ void QInstructionThread::requestStop() {
 
 void QInstructionThread::run() {
     ending_ = false;
+    runClock_.start();
     RunState& state = context_.state;
     stepNum(state.stepCount);
     state = RunState{};
@@ -110,20 +107,31 @@ void QInstructionThread::checkBraces() {
 void QInstructionThread::runStatements() {
     RunState& state = context_.state;
     ListDispatcher dispatcher;
-    constexpr int kStatementsPerClockLook = 8;
-    int untilClockLook = kStatementsPerClockLook;
+    // The clock is read after every few statements: as often as every statement while they take their time,
+    // as seldom as every 1024 while they come in microseconds (a reading costs as much as a short statement).
+    int clockEvery = 1;
+    int untilClockLook = clockEvery;
+    qint64 lastLook = 0;
     while (context_.running && dispatcher.fetch(context_, state.currentStatement)) {
-        if (state.currentStatement == 0 && !state.startDelayDone) context_.pause(context_.startDelayMs);
-        state.startDelayDone = true;
-        if (!context_.running) break;
+        if (!state.startDelayDone) {
+            if (state.currentStatement == 0) context_.pause(context_.startDelayMs);
+            state.startDelayDone = true;
+            if (!context_.running) break;
+        }
         if (debug_.pausesBefore(context_, state.currentStatement) && !pauseBefore(state.currentStatement)) break;
         dispatcher.dispatch(context_);
         if (state.endRunNow) break;
         ++state.currentStatement;
         ++state.stepCount;
         if (--untilClockLook == 0) {
-            untilClockLook = kStatementsPerClockLook;
-            offerStepCount(state.stepCount);
+            const qint64 now = runClock_.elapsed();
+            if (now - lastLook < 2)
+                clockEvery = qMin(clockEvery * 2, 1024);
+            else if (now - lastLook > 20)
+                clockEvery = qMax(clockEvery / 2, 1);
+            lastLook = now;
+            untilClockLook = clockEvery;
+            if (now - lastStepSignal_ >= kStepSignalMs) stepNum(state.stepCount);
         }
         if (context_.stepLimit > 0 && state.stepCount >= context_.stepLimit) requestStop();
     }

@@ -107,14 +107,11 @@ private:
     void stepNum(int steps) override;
     void readClipboard(std::function<void(const QString&)> deliver) override;
 
-    // The step count goes to the window when kStepSignalMs have passed since it last went; the clock is read
-    // after every few statements only.
-    void offerStepCount(int steps);
-
     RunContext context_;
     DebugControl debug_;
     OutputBatch output_;
     int runId_ = 0;
     std::atomic<bool> ending_{false};
-    QElapsedTimer sinceStepSignal_;
+    QElapsedTimer runClock_;    // since the run began
+    qint64 lastStepSignal_ = 0; // runClock_'s milliseconds at the last step signal
 };

@@ -58,10 +58,6 @@ QVector<SourceLine> InstructionList::sources(int& generation) const {
     return sources_;
 }
 
-int InstructionList::generation() const {
-    return generation_.load(std::memory_order_acquire);
-}
-
 void InstructionList::beginRun(int runId, const PreparedScript& script) {
     // Built before the lock is taken: the worker reads statements under it.
     QStringList statements = StatementTexts(script);
