@@ -124,13 +124,16 @@ bool haveProgram(const char* name) {
 struct Loop {
     const char* file; // bench/loops/<file>.rvx and .py
     const char* title;
+    long wallPasses; // the longer run of the wall clock's two; the shorter has a tenth
 };
 
+// CPython copies the text that the text building appends to at every pass (its in-place append is for
+// function locals only): that loop is timed on fewer passes.
 const Loop kLoops[] = {
-    {"arithmetic", "integer arithmetic with a condition, while loop"},
-    {"textbuild", "text building"},
-    {"listappend", "list append and index"},
-    {"stringcalls", "string function calls"},
+    {"arithmetic", "integer arithmetic with a condition, while loop", 500000},
+    {"textbuild", "text building", 60000},
+    {"listappend", "list append and index", 500000},
+    {"stringcalls", "string function calls", 500000},
 };
 
 QString readText(const QString& path) {
@@ -172,12 +175,12 @@ double medianOf(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Seconds per pass from the difference of two lengths (so that the start-up drops out), median of rounds.
+// Seconds per pass from the difference of two lengths (so that the start-up drops out), median of 5 rounds.
 double secondsPerPass(const Side& side, long shortPasses, long longPasses, const QString& folder) {
     const QString shortScript = withPasses(side.source, side.suffix, shortPasses, folder);
     const QString longScript = withPasses(side.source, side.suffix, longPasses, folder);
     std::vector<double> perPass;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const Outcome a = runChild(side.command + QStringList{shortScript}, folder);
         const Outcome b = runChild(side.command + QStringList{longScript}, folder);
         if (!a.ok || !b.ok) return -1;
@@ -192,8 +195,7 @@ void compareLoops(const QString& self, const QString& python, const QString& loo
                 python.isEmpty() ? "python3 missing" : qPrintable(python));
     if (!valgrind) std::printf("  valgrind missing (bench/setup.sh installs it): no instruction counts\n");
     std::printf("  %-46s %12s %12s %7s %9s  %s\n", "loop", "Ir/pass rvx", "Ir/pass py", "ratio", "wall", "output");
-    constexpr long kShort = 2000, kLong = 20000;          // callgrind
-    constexpr long kWallShort = 10000, kWallLong = 60000; // wall clock
+    constexpr long kShort = 2000, kLong = 20000; // callgrind
     for (const Loop& loop : kLoops) {
         const QString base = QDir(loops).filePath(QString::fromLatin1(loop.file));
         const Side ours{
@@ -215,8 +217,8 @@ void compareLoops(const QString& self, const QString& python, const QString& loo
             if (a >= 0 && b >= 0) ourIr = (b - a) / (kLong - kShort);
             if (c >= 0 && d >= 0) pythonIr = (d - c) / (kLong - kShort);
         }
-        const double ourWall = secondsPerPass(ours, kWallShort, kWallLong, folder);
-        const double pythonWall = secondsPerPass(theirs, kWallShort, kWallLong, folder);
+        const double ourWall = secondsPerPass(ours, loop.wallPasses / 10, loop.wallPasses, folder);
+        const double pythonWall = secondsPerPass(theirs, loop.wallPasses / 10, loop.wallPasses, folder);
         const QString irRatio = ourIr > 0 && pythonIr > 0 ? QString::number(ourIr / pythonIr, 'f', 2) : "-";
         const QString wallRatio = ourWall > 0 && pythonWall > 0 ? QString::number(ourWall / pythonWall, 'f', 2) : "-";
         std::printf("  %-46s %12.0f %12.0f %7s %9s  %s\n", loop.title, ourIr, pythonIr, qPrintable(irRatio),
@@ -226,8 +228,8 @@ void compareLoops(const QString& self, const QString& python, const QString& loo
                         pythonOutput.out.constData(), pythonOutput.err.constData());
     }
     std::printf("  (Ir/pass: instructions per pass, (Ir(%ld) - Ir(%ld)) / %ld; wall: the ratio of seconds per pass, "
-                "%ld against %ld passes, median of 3)\n",
-                kLong, kShort, kLong - kShort, kWallLong, kWallShort);
+                "from 500 000 against 50 000 passes (text building 60 000 against 6 000), median of 5)\n",
+                kLong, kShort, kLong - kShort);
 }
 
 // --- growth -----------------------------------------------------------------------------------------
@@ -246,11 +248,14 @@ void appendGrowth(const QString& self, const QString& folder) {
                                           "int k=strlen(s)\nprintf(k)\n")
                                .arg(passes));
     };
+    // The program's start, measured alone, is taken off.
+    const Outcome none = runChild({self, QStringLiteral("--run"), appendScript(0)}, folder);
     const Outcome small = runChild({self, QStringLiteral("--run"), appendScript(100000)}, folder);
     const Outcome large = runChild({self, QStringLiteral("--run"), appendScript(1000000)}, folder);
-    std::printf("s=s+\"x\": 10^5 passes %.2f s, 10^6 passes %.2f s (x%.1f for ten times the passes; linear is "
+    const double smallSeconds = small.seconds - none.seconds, largeSeconds = large.seconds - none.seconds;
+    std::printf("s=s+\"x\": 10^5 passes %.3f s, 10^6 passes %.3f s (x%.1f for ten times the passes; linear is "
                 "about 10)%s\n",
-                small.seconds, large.seconds, large.seconds / small.seconds,
+                smallSeconds, largeSeconds, largeSeconds / smallSeconds,
                 small.ok && large.ok && large.out.trimmed() == "1000000" ? "" : "  FAILED");
 }
 
@@ -290,10 +295,12 @@ void siblingFigure(const QString& self, const QString& name, const QStringList& 
     std::printf("%s: no figure (%s)\n", qPrintable(name), outcome.err.trimmed().right(200).constData());
 }
 
-// About 1 000 statements run per pass; padding goes into the block of an if that is never entered, so
-// the if, the goto and the closing brace all jump across it.
+// About 1 000 statements run per pass, 1 000 passes (so that what a run does once, for a list of its length,
+// weighs little); padding goes into the block of an if that is never entered, so the if, the goto and the
+// closing brace all jump across it.
+constexpr int kPasses = 1000;
 QString passScript(int padding) {
-    QString script = QStringLiteral("int a=0\nint b=0\nfor(int i=0;i<100;i++)\n{\nif(i<0)\n{\n");
+    QString script = QStringLiteral("int a=0\nint b=0\nfor(int i=0;i<%1;i++)\n{\nif(i<0)\n{\n").arg(kPasses);
     for (int k = 0; k < padding; ++k)
         script += QStringLiteral("b=1\n");
     script += QStringLiteral("}\n");
@@ -303,18 +310,19 @@ QString passScript(int padding) {
     return script;
 }
 
+// The statements a pass script runs: the two declarations, the passes of the header, the if, 994 assignments,
+// the goto, the labelled statement and the closing brace, and the header's last test.
+constexpr int kPassStatements = 2 + kPasses * 999 + 1;
+
 double statementsPerSecond(const QString& script) {
     platform::fake::FakePlatform desktop;
     QInstructionThread thread(desktop);
     thread.setStartDelay(0);
-    int statements = 0;
-    QObject::connect(&thread, &QInstructionThread::Signal_StepNum,
-                     [&statements](int steps) { statements = qMax(statements, steps); });
     thread.prepareRun(PrepareInstructions(script));
     QElapsedTimer timer;
     timer.start();
     thread.runHere();
-    return statements / (timer.nsecsElapsed() / 1e9);
+    return kPassStatements / (timer.nsecsElapsed() / 1e9);
 }
 
 // The block end of a header found by the language's own scan: from headerIndex + 2 with depth 1.

@@ -30,9 +30,15 @@ BlockMap::BlockMap(const QStringList& statements) : statements_(statements) {
     const int n = statements_.size();
     std::vector<int> level(static_cast<size_t>(n) + 1, 0);
     kinds_.resize(static_cast<size_t>(n));
+    shapes_.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         const QString& s = statements_[k];
-        const int weight = s == QLatin1String("{") ? 1 : s == QLatin1String("}") ? -1 : 0;
+        const Shape shape = s == QLatin1String("{")      ? Shape::Open
+                            : s == QLatin1String("}")    ? Shape::Close
+                            : s == QLatin1String("else") ? Shape::Else
+                                                         : Shape::Other;
+        shapes_[static_cast<size_t>(k)] = shape;
+        const int weight = shape == Shape::Open ? 1 : shape == Shape::Close ? -1 : 0;
         level[k + 1] = level[k] + weight;
         kinds_[k] = LoopHeaderKind(s);
         if (kinds_[k] != HeaderKind::None) loopHeaders_.push_back(k);
@@ -57,10 +63,6 @@ BlockMap::BlockMap(const QStringList& statements) : statements_(statements) {
         stack.push_back(t);
     }
     breakTargets_.assign(static_cast<size_t>(n), kUnknown);
-}
-
-bool BlockMap::opensBlock(int index) const {
-    return index >= 0 && index < count() && statements_[index] == QLatin1String("{");
 }
 
 int BlockMap::blockEnd(int headerIndex) const {

@@ -21,7 +21,9 @@ public:
     int count() const { return statements_.size(); }
     const QString& statement(int index) const { return statements_.at(index); }
     // Statement index exists and is exactly "{".
-    bool opensBlock(int index) const;
+    bool opensBlock(int index) const { return shapeAt(index) == Shape::Open; }
+    // Statement index exists and is exactly "else".
+    bool isElse(int index) const { return shapeAt(index) == Shape::Else; }
 
     // The "}" closing the block whose "{" is taken to stand at headerIndex + 1: the scan starts at
     // headerIndex + 2 with depth 1 (the statement at headerIndex + 1 is not examined); -2 when the list
@@ -39,7 +41,13 @@ public:
     int enclosingLoop(int breakIndex) const;
 
 private:
+    enum class Shape : unsigned char { Other, Open, Close, Else };
+    Shape shapeAt(int index) const {
+        return index >= 0 && index < count() ? shapes_[static_cast<size_t>(index)] : Shape::Other;
+    }
+
     QStringList statements_;
+    std::vector<Shape> shapes_;
     std::vector<int> nextLower_; // for every position s of the depth profile, the first later one below it
     std::vector<int> prevLower_; // for every position, the last earlier one below it
     std::vector<HeaderKind> kinds_;

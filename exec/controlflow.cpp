@@ -137,7 +137,7 @@ void ContinueAfterIf(RunContext& context, bool holds) {
         return;
     }
     const int after = thenEnd + 1;
-    if (after < n && map.statement(after) == QLatin1String("else")) {
+    if (map.isElse(after)) {
         if (map.opensBlock(after + 1))
             continueAt(context, after + 2);
         else if (after + 1 < n)

@@ -16,9 +16,7 @@ void ReportUnrecognisedStatement(RunContext& context, const QString& text) {
         context.ReportLineError(text + QStringLiteral(" 不存在该指令模式"));
 }
 
-namespace {
-
-void runForm(RunContext& context, const StatementForm* form, const StatementMatch& statement) {
+void RunStatementForm(RunContext& context, const StatementForm* form, const StatementMatch& statement) {
     // Between statements nothing the evaluators kept is in use: the time to bound their cache.
     TrimEvaluatorCache(context);
     if (!form) {
@@ -37,31 +35,21 @@ void runForm(RunContext& context, const StatementForm* form, const StatementMatc
     }
 }
 
-} // namespace
-
 void DispatchStatement(RunContext& context, const QString& text) {
     StatementMatch statement;
     const StatementForm* form = context.language.matchStatement(text, statement);
-    runForm(context, form, statement);
+    RunStatementForm(context, form, statement);
 }
 
-bool ListDispatcher::fetch(RunContext& context, int index) {
-    index_ = index;
-    if (context.instructions.generation() != generation_) {
-        list_ = context.instructions.snapshot(generation_);
-        statements_.assign(static_cast<size_t>(list_.size()), Prepared());
-    }
-    return index >= 0 && index < list_.size();
+void ListDispatcher::takeList(RunContext& context) {
+    list_ = context.instructions.snapshot(generation_);
+    statements_.assign(static_cast<size_t>(list_.size()), Prepared());
 }
 
-void ListDispatcher::dispatch(RunContext& context) {
-    Prepared& prepared = statements_[static_cast<size_t>(index_)];
-    if (!prepared.ready) {
-        prepared.form = context.language.matchStatement(StripLabel(list_[index_]), prepared.match);
-        prepared.match.keepCaptures();
-        prepared.ready = true;
-    }
-    runForm(context, prepared.form, prepared.match);
+void ListDispatcher::prepare(RunContext& context, Prepared& prepared) {
+    prepared.form = context.language.matchStatement(StripLabel(list_[index_]), prepared.match);
+    prepared.match.keepCaptures();
+    prepared.ready = true;
 }
 
 int ListDispatcher::preparedCount() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/languageelements.h"
+#include "runtime/runcontext.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ void ReportUnrecognisedStatement(RunContext& context, const QString& text);
 
 // Runs one statement text (label already stripped).
 void DispatchStatement(RunContext& context, const QString& text);
+// Runs a statement that matched form (nullptr: none did).
+void RunStatementForm(RunContext& context, const StatementForm* form, const StatementMatch& statement);
 
 // Runs the statements of a run's instruction list by their index. What the dispatch decides from a
 // statement's text (its label, its form, the captures) is decided once per list and kept until the list is
@@ -22,9 +25,17 @@ void DispatchStatement(RunContext& context, const QString& text);
 class ListDispatcher {
 public:
     // Takes the statement at index of the list as it is now; false when the index is outside the list.
-    bool fetch(RunContext& context, int index);
+    bool fetch(RunContext& context, int index) {
+        if (context.instructions.generation() != generation_) takeList(context);
+        index_ = index;
+        return index >= 0 && index < list_.size();
+    }
     // Runs the statement taken last.
-    void dispatch(RunContext& context);
+    void dispatch(RunContext& context) {
+        Prepared& prepared = statements_[static_cast<size_t>(index_)];
+        if (!prepared.ready) prepare(context, prepared);
+        RunStatementForm(context, prepared.form, prepared.match);
+    }
 
     // Statements decided for the current list (for benchmarks).
     int preparedCount() const;
@@ -35,6 +46,9 @@ private:
         const StatementForm* form = nullptr;
         StatementMatch match; // text: the statement without its label
     };
+    void takeList(RunContext& context);
+    void prepare(RunContext& context, Prepared& prepared);
+
     int index_ = 0;
     int generation_ = -1;
     QStringList list_;

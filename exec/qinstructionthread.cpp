@@ -4,6 +4,7 @@
 #include "exec/bracecheck.h"
 #include "exec/dispatch.h"
 #include "exec/language.h"
+#include "runtime/variablesview.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,17 +25,15 @@ QInstructionThread::QInstructionThread(platform::Platform& desktop, QObject* par
 }
 
 void QInstructionThread::stepNum(int steps) {
-    sinceStepSignal_.start();
+    // A tight loop completes millions of statements a second; the window needs only to see that the run goes
+    // on, and a signal for every few of them kept its thread busier than the script's.
+    lastStepSignal_ = runClock_.isValid() ? runClock_.elapsed() : 0;
     emit Signal_StepNum(steps, runId_);
 }
 
-void QInstructionThread::offerStepCount(int steps) {
-    // A tight loop completes millions of statements a second; the window needs only to see that the run goes
-    // on, and a signal for every few of them kept its thread busier than the script's.
-    if (sinceStepSignal_.elapsed() >= kStepSignalMs) stepNum(steps);
-}
-
 void QInstructionThread::lineError(const LineError& error) {
+    // The view keeps the variables as the error left them: the end of the run empties the stores.
+    if (debug_.enabled()) emit Signal_ErrorVariables(ViewOfVariables(context_.variables), runId_);
     emit Signal_LineError(error, runId_);
 }
 
@@ -90,10 +89,12 @@ void QInstructionThread::requestStop() {
 
 void QInstructionThread::run() {
     ending_ = false;
+    runClock_.start();
     RunState& state = context_.state;
     stepNum(state.stepCount);
     state = RunState{};
     context_.csvResult.clear();
+    consent_.begin();
     checkBraces();
     runStatements();
     endRun();
@@ -107,22 +108,43 @@ void QInstructionThread::checkBraces() {
 void QInstructionThread::runStatements() {
     RunState& state = context_.state;
     ListDispatcher dispatcher;
-    constexpr int kStatementsPerClockLook = 8;
-    int untilClockLook = kStatementsPerClockLook;
+    // The clock is read after every few statements: as often as every statement while they take their time,
+    // as seldom as every 1024 while they come in microseconds (a reading costs as much as a short statement).
+    int clockEvery = 1;
+    int untilClockLook = clockEvery;
+    qint64 lastLook = 0;
     while (context_.running && dispatcher.fetch(context_, state.currentStatement)) {
-        if (state.currentStatement == 0 && !state.startDelayDone) context_.pause(context_.startDelayMs);
-        state.startDelayDone = true;
-        if (!context_.running) break;
+        if (!state.startDelayDone) {
+            if (state.currentStatement == 0) context_.pause(context_.startDelayMs);
+            state.startDelayDone = true;
+            if (!context_.running) break;
+        }
+        if (debug_.pausesBefore(context_, state.currentStatement) && !pauseBefore(state.currentStatement)) break;
         dispatcher.dispatch(context_);
         if (state.endRunNow) break;
         ++state.currentStatement;
         ++state.stepCount;
         if (--untilClockLook == 0) {
-            untilClockLook = kStatementsPerClockLook;
-            offerStepCount(state.stepCount);
+            const qint64 now = runClock_.elapsed();
+            if (now - lastLook < 2)
+                clockEvery = qMin(clockEvery * 2, 1024);
+            else if (now - lastLook > 20)
+                clockEvery = qMax(clockEvery / 2, 1);
+            lastLook = now;
+            untilClockLook = clockEvery;
+            if (now - lastStepSignal_ >= kStepSignalMs) stepNum(state.stepCount);
         }
         if (context_.stepLimit > 0 && state.stepCount >= context_.stepLimit) requestStop();
     }
+}
+
+bool QInstructionThread::pauseBefore(int index) {
+    RunPause pause;
+    pause.statementIndex = index;
+    pause.source = context_.instructions.sourceAt(index);
+    pause.variables = ViewOfVariables(context_.variables);
+    emit Signal_Paused(pause, runId_);
+    return debug_.waitWhilePaused(context_);
 }
 
 void QInstructionThread::endRun() {
@@ -133,6 +155,7 @@ void QInstructionThread::endRun() {
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     context_.instructions.endRun();
+    consent_.end();
     context_.running = false;
     emit Signal_RunFinished(runId_);
 }

@@ -2,7 +2,9 @@
 // and the one run context that evaluators and handlers share. The features live with their folders.
 #pragma once
 
+#include "exec/debugcontrol.h"
 #include "exec/outputbatch.h"
+#include "runtime/runconsent.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 
@@ -54,6 +56,8 @@ public:
     bool isEnding() const { return ending_; }
 
     void setFileRunMode(bool on) { context_.fileRunMode = on; }
+    // Breakpoints, pauses and steps of runs from the window (DebugControl::arm before each run).
+    DebugControl& debug() { return debug_; }
     void setStartDelay(int milliseconds) { context_.startDelayMs = milliseconds; }
 
     // One complete run on the calling thread (tests).
@@ -73,6 +77,12 @@ signals:
     // The statements completed so far: 0 when a run starts, then the count as it stands, at most every
     // kStepSignalMs.
     void Signal_StepNum(int sNum, int runId);
+    // What the desktop asks its user while the run waits; empty once answered.
+    void Signal_Notice(QString text, int runId);
+    // The run waits before a statement: a breakpoint, a pause asked for, a step (runs from the window only).
+    void Signal_Paused(RunPause pause, int runId);
+    // The variables as a line error found them (runs that may pause only), for the view that shows them.
+    void Signal_ErrorVariables(VariablesView variables, int runId);
     // The last thing a run sends: everything it sent before has been posted. A file run ends with it too.
     void Signal_RunFinished(int runId);
 
@@ -82,6 +92,8 @@ protected:
 private:
     void checkBraces();
     void runStatements();
+    // Waits before the statement at index until the window lets the run go on; false when it was stopped.
+    bool pauseBefore(int index);
     void endRun();
 
     // RunEmitter: every call becomes a signal.
@@ -96,15 +108,15 @@ private:
     void refreshInstructions() override { emit Signal_RefreshInstructions(runId_); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
     void stepNum(int steps) override;
+    void notice(const QString& text) override { emit Signal_Notice(text, runId_); }
     void readClipboard(std::function<void(const QString&)> deliver) override;
 
-    // The step count goes to the window when kStepSignalMs have passed since it last went; the clock is read
-    // after every few statements only.
-    void offerStepCount(int steps);
-
     RunContext context_;
+    RunConsent consent_{context_};
+    DebugControl debug_;
     OutputBatch output_;
     int runId_ = 0;
     std::atomic<bool> ending_{false};
-    QElapsedTimer sinceStepSignal_;
+    QElapsedTimer runClock_;    // since the run began
+    qint64 lastStepSignal_ = 0; // runClock_'s milliseconds at the last step signal
 };

@@ -125,9 +125,11 @@ public:
                 return sum(*step);
             case ReduceStep::Kind::Rewrite:
                 return carryOn(writeOut(step->after), step->nextStage);
-            case ReduceStep::Kind::Group:
-                value = evaluatePlan<Rules>(context_, growth_, *step->inner);
+            case ReduceStep::Kind::Group: {
+                std::unique_ptr<ArithmeticPlan> spareInside;
+                value = evaluatePlan<Rules>(context_, growth_, step->insidePlan(context_, growth_, spareInside));
                 break;
+            }
             case ReduceStep::Kind::Product: {
                 const Value left = operand(step->left);
                 const Value right = operand(step->right);
@@ -210,7 +212,9 @@ typename Rules::Value evaluatePlan(RunContext& context, PlanGrowth& growth, cons
     case ArithmeticPlan::Kind::Step:
         return stepVariable<Rules>(context, plan);
     case ArithmeticPlan::Kind::Call:
-        return Rules::term(context, *plan.call);
+        return Rules::term(context, *plan.term);
+    case ArithmeticPlan::Kind::Term:
+        return Rules::add(0, Rules::term(context, *plan.term)); // as the sum of one part: -0.0 gives 0
     case ArithmeticPlan::Kind::Reduce:
         return Rewriting<Rules>(context, growth).run(plan.reduce.get());
     }

@@ -93,8 +93,7 @@ bool compileGroup(RunContext& context, ReduceStep& step, const Cells& cells, int
         return true;
     }
     step.kind = ReduceStep::Kind::Group;
-    step.inner = std::make_unique<ArithmeticPlan>(
-        CompileArithmetic(context, PlainText(cells, Span{group.begin + 1, group.end - 1})));
+    step.inside = PlainText(cells, Span{group.begin + 1, group.end - 1});
     step.placeholder = placeholders;
     step.after = ReplacedEverywhere(cells, group, kFirstPlaceholder + static_cast<char32_t>(placeholders));
     step.nextStage = ReduceStage::Groups;
@@ -123,11 +122,25 @@ bool compileProduct(RunContext& context, ReduceStep& step, const Cells& cells, i
 }
 
 size_t stepBytes(const ReduceStep& step) {
-    size_t bytes = sizeof(ReduceStep) + (step.inner ? step.inner->bytes : 0) + operandBytes(step.left) +
-                   operandBytes(step.right) + cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
+    size_t bytes = sizeof(ReduceStep) + TextBytes(step.inside) + operandBytes(step.left) + operandBytes(step.right) +
+                   cellBytes(step.term) + cellBytes(step.after) + TextBytes(step.signs);
     for (const ArithmeticOperand& part : step.parts)
         bytes += sizeof(ArithmeticOperand) + operandBytes(part);
     return bytes;
+}
+
+// A part made on first use: kept while the plan's growth allows it, else in spare for one evaluation.
+template <class Part>
+const Part& keptOrSpare(std::unique_ptr<Part>& kept, std::unique_ptr<Part> made, size_t bytes, PlanGrowth& growth,
+                        std::unique_ptr<Part>& spare) {
+    if (growth.bytes + bytes > kMaxPlanGrowth) {
+        spare = std::move(made);
+        return *spare;
+    }
+    growth.bytes += bytes;
+    if (growth.alsoCountedIn) *growth.alsoCountedIn += bytes;
+    kept = std::move(made);
+    return *kept;
 }
 
 } // namespace
@@ -148,14 +161,16 @@ const ReduceStep& ReduceStep::next(RunContext& context, bool negative, PlanGrowt
     const char32_t value = kFirstPlaceholder + static_cast<char32_t>(placeholder);
     auto made = std::make_unique<ReduceStep>(
         CompileReduceStep(context, negative ? withSign(after, value) : after, nextStage, placeholder + 1));
-    if (growth.bytes + made->bytes > kMaxPlanGrowth) {
-        spare = std::move(made);
-        return *spare;
-    }
-    growth.bytes += made->bytes;
-    if (growth.alsoCountedIn) *growth.alsoCountedIn += made->bytes;
-    kept = std::move(made);
-    return *kept;
+    const size_t bytes = made->bytes;
+    return keptOrSpare(kept, std::move(made), bytes, growth, spare);
+}
+
+const ArithmeticPlan& ReduceStep::insidePlan(RunContext& context, PlanGrowth& growth,
+                                             std::unique_ptr<ArithmeticPlan>& spare) const {
+    if (inner_) return *inner_;
+    auto made = std::make_unique<ArithmeticPlan>(CompileArithmetic(context, inside));
+    const size_t bytes = made->bytes;
+    return keptOrSpare(inner_, std::move(made), bytes, growth, spare);
 }
 
 ArithmeticPlan CompileArithmetic(RunContext& context, const QString& text) {
@@ -177,12 +192,19 @@ ArithmeticPlan CompileArithmetic(RunContext& context, const QString& text) {
         plan.variable = context.variables.plannedSlot(plan.name);
     } else if (IsIntFunctionCall(language, l) || IsSpreadsheetCall(language, l) || IsCsvCall(language, l)) {
         plan.kind = ArithmeticPlan::Kind::Call;
-        plan.call = std::make_unique<TermPlan>(MakeTermPlan(l, context.variables));
+        plan.term = std::make_unique<TermPlan>(MakeTermPlan(l, context.variables));
     } else {
         plan.kind = ArithmeticPlan::Kind::Reduce;
         plan.reduce = std::make_unique<ReduceStep>(CompileReduceStep(context, CellsOf(l), ReduceStage::Groups, 0));
+        ReduceStep& first = *plan.reduce;
+        if (first.kind == ReduceStep::Kind::Sum && first.parts.size() == 1 &&
+            first.parts[0].kind == ArithmeticOperand::Kind::Text) {
+            plan.kind = ArithmeticPlan::Kind::Term; // a name or any other single term, the commonest of texts
+            plan.term = std::make_unique<TermPlan>(std::move(first.parts[0].term));
+            plan.reduce.reset();
+        }
     }
-    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.name) + (plan.call ? plan.call->bytes : 0) +
+    plan.bytes = sizeof(ArithmeticPlan) + TextBytes(plan.name) + (plan.term ? plan.term->bytes : 0) +
                  (plan.reduce ? plan.reduce->bytes : 0);
     return plan;
 }

@@ -45,13 +45,13 @@ struct ReduceStep {
         Rewrite, // the template cannot carry on: the text is written out and evaluated from there
     };
     Kind kind = Kind::Sum;
-    std::unique_ptr<ArithmeticPlan> inner; // Group: the plan of its inside
-    ArithmeticOperand left, right;         // Product
-    bool multiply = true;                  // Product: "*", else "/"
-    Cells term;                            // Product: the term, for the message of a division by zero
-    Cells after;         // Group, Product: the text after the step, the value as placeholder `placeholder`;
-                         // Rewrite: the text as it stands
-    int placeholder = 0; // Group, Product
+    QString inside;                // Group: the text inside its parentheses
+    ArithmeticOperand left, right; // Product
+    bool multiply = true;          // Product: "*", else "/"
+    Cells term;                    // Product: the term, for the message of a division by zero
+    Cells after;                   // Group, Product: the text after the step, the value as placeholder `placeholder`;
+                                   // Rewrite: the text as it stands
+    int placeholder = 0;           // Group, Product
     ReduceStage nextStage = ReduceStage::Groups; // Group, Product: the stage after the step; Rewrite: now
     std::vector<ArithmeticOperand> parts;        // Sum
     QString signs;                               // Sum: "+" and then the signs in the text; empty for one part
@@ -61,9 +61,14 @@ struct ReduceStep {
     // first use and kept while the plan's growth allows, otherwise made into spare for this evaluation alone.
     const ReduceStep& next(RunContext& context, bool negative, PlanGrowth& growth,
                            std::unique_ptr<ReduceStep>& spare) const;
+    // Group: the plan of the inside, made when it is first evaluated (within the evaluators' nesting bound, as
+    // groups may nest thousands deep), likewise kept or made into spare.
+    const ArithmeticPlan& insidePlan(RunContext& context, PlanGrowth& growth,
+                                     std::unique_ptr<ArithmeticPlan>& spare) const;
 
 private:
     mutable std::unique_ptr<ReduceStep> next_[2];
+    mutable std::unique_ptr<ArithmeticPlan> inner_;
 };
 
 // The first step of the rewriting of cells (a template whose placeholders are 0 .. placeholders - 1).
@@ -76,6 +81,7 @@ struct ArithmeticPlan {
         DecimalLiteral,
         Step,   // increment or decrement of a variable of the evaluator's own store
         Call,   // a whole call of a family the arithmetic hands to the term chain
+        Term,   // a rewriting that is a sum of one term: 0 and the term chain's value
         Reduce, // the rewriting
     };
     Kind kind = Kind::Empty;
@@ -84,7 +90,7 @@ struct ArithmeticPlan {
     QString name;                       // Step: the variable's name
     Variable* variable = nullptr;       // Step: its slot, when it is a plain name
     int delta = 0;                      // Step: +1 or -1
-    std::unique_ptr<TermPlan> call;     // Call
+    std::unique_ptr<TermPlan> term;     // Call, Term
     std::unique_ptr<ReduceStep> reduce; // Reduce
     mutable PlanGrowth growth;          // of this plan as the outermost one
     size_t bytes = 0;

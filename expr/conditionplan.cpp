@@ -123,22 +123,25 @@ ComparisonPlan DecideComparison(RunContext& context, const QString& text) {
     return plan;
 }
 
-ConditionPlan CompileCondition(RunContext& context, const QString& text) {
+const ConditionPlan& ConditionPlan::group(RunContext& context, size_t k) const {
+    if (groupPlans_.size() < groups.size()) groupPlans_.resize(groups.size());
+    if (!groupPlans_[k]) groupPlans_[k] = std::make_unique<ConditionPlan>(CompileCondition(context, groups[k]));
+    return *groupPlans_[k];
+}
+
+ConditionPlan CompileCondition(RunContext& context, const QString& text, bool reducing) {
     ConditionPlan plan;
     Cells cells = CellsOf(text);
-    if (find(cells, '|', 0) >= 0 || find(cells, '&', 0) >= 0) {
+    if (reducing || find(cells, '|', 0) >= 0 || find(cells, '&', 0) >= 0) {
         while (HoldsGroup(CellCodes{cells})) {
             const Span group = FirstParenGroupSpan(CellCodes{cells});
             if (group.isEmpty()) break; // cannot happen while a pair exists
             if (HoldsPlaceholder(cells, group)) {
-                // A group that holds a reduced one would have been reduced before it; should it arise, the
-                // text is written out and decided again rather than the template trusted.
                 plan.rewrite = true;
                 plan.rewritten = cells;
                 break;
             }
-            plan.groups.push_back(std::make_unique<ConditionPlan>(
-                CompileCondition(context, PlainText(cells, Span{group.begin + 1, group.end - 1}))));
+            plan.groups.push_back(PlainText(cells, Span{group.begin + 1, group.end - 1}));
             cells = ReplacedEverywhere(cells, group, kFirstPlaceholder + static_cast<char32_t>(plan.groups.size() - 1));
         }
     }
@@ -152,8 +155,8 @@ ConditionPlan CompileCondition(RunContext& context, const QString& text) {
         addPart(context, plan, cells, Span{0, static_cast<int>(cells.size())});
     }
     plan.bytes = sizeof(ConditionPlan) + plan.rewritten.capacity() * sizeof(char32_t);
-    for (const auto& group : plan.groups)
-        plan.bytes += sizeof(void*) + group->bytes;
+    for (const QString& group : plan.groups)
+        plan.bytes += 2 * TextBytes(group); // and its plan, made later
     for (const ConditionPart& part : plan.parts)
         plan.bytes += sizeof(ConditionPart) + part.comparison.bytes + part.cells.capacity() * sizeof(char32_t);
     return plan;

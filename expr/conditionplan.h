@@ -62,16 +62,25 @@ struct ConditionPart {
 };
 
 struct ConditionPlan {
-    // The plans of the insides of the groups reduced to 1 or 0, in order; group k is placeholder k in the parts.
-    std::vector<std::unique_ptr<ConditionPlan>> groups;
+    // The insides of the groups reduced to 1 or 0, in order; group k is placeholder k in the parts.
+    std::vector<QString> groups;
+    // The plan of group k, made when it is first evaluated (within the evaluators' nesting bound, as groups may
+    // nest thousands deep).
+    const ConditionPlan& group(RunContext& context, size_t k) const;
     std::vector<ConditionPart> parts;
     bool andFlag = false; // the reduced text holds "&&"
     bool orMode = false;  // the reduced text holds "||"
-    // A group that would hold a reduced one (the templates do not carry it): after the groups so far, the
-    // text is written out with their values and decided again.
+    // A group that holds the text of a reduced one (every occurrence of a group's text is reduced, also one
+    // inside a later group; the templates do not carry that): after the groups so far, the text is written out
+    // with their values and its reduction goes on from there.
     bool rewrite = false;
     Cells rewritten;
     size_t bytes = 0;
+
+private:
+    mutable std::vector<std::unique_ptr<ConditionPlan>> groupPlans_;
 };
 
-ConditionPlan CompileCondition(RunContext& context, const QString& text);
+// A condition's plan; reducing says that the text is one whose groups are being reduced already (it held "||"
+// or "&&" when the reduction began), as a text written out with the values of its first groups is.
+ConditionPlan CompileCondition(RunContext& context, const QString& text, bool reducing = false);

@@ -124,12 +124,17 @@ template <class Part> bool evaluateParts(int count, bool andFlag, bool orMode, P
 }
 
 bool evaluateCondition(RunContext& context, const ConditionPlan& plan) {
+    // One comparison alone decides, the commonest of conditions.
+    if (plan.groups.empty() && plan.parts.size() == 1 && !plan.parts.front().withValues)
+        return evaluateComparison(context, plan.parts.front().comparison);
     std::vector<char> values(plan.groups.size());
     for (size_t k = 0; k < plan.groups.size(); ++k)
-        values[k] = EvalCondition(context, *plan.groups[k]);
+        values[k] = EvalCondition(context, plan.group(context, k));
     const auto digit = [&](int k) { return values[k] ? QStringLiteral("1") : QStringLiteral("0"); };
-    // The reduction goes on from the text with the groups written out, a condition text again.
-    if (plan.rewrite) return EvalCondition(context, WriteOut(plan.rewritten, digit));
+    // The reduction goes on from the text with the groups written out, at the same level of nesting: a plan of
+    // that text for this evaluation alone, as the values make ever other texts.
+    if (plan.rewrite)
+        return evaluateCondition(context, CompileCondition(context, WriteOut(plan.rewritten, digit), true));
     return evaluateParts(static_cast<int>(plan.parts.size()), plan.andFlag, plan.orMode, [&](int i) {
         const ConditionPart& part = plan.parts[static_cast<size_t>(i)];
         // A part with values is a text built as the run goes: its plan is in the run's cache.

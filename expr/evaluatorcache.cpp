@@ -1,5 +1,7 @@
 #include "evaluatorcache.h"
 
+#include "runtime/variablestore.h"
+
 const TermPlan& EvaluatorCache::term(const QString& text) {
     return terms_.get(text, [this](const QString& t) { return MakeTermPlan(t, context_.variables); });
 }
@@ -34,21 +36,31 @@ const ConditionPlan& EvaluatorCache::condition(const QString& text) {
     return conditions_.get(text, [this](const QString& t) { return CompileCondition(context_, t); });
 }
 
-const QStringList& EvaluatorCache::arguments(const QString& text) {
-    return arguments_
-        .get(text,
-             [](const QString& t) {
-                 KeptArguments kept{SplitArguments(t), sizeof(KeptArguments)};
-                 for (const QString& argument : kept.arguments)
-                     kept.bytes += TextBytes(argument);
-                 return kept;
-             })
-        .arguments;
+const KeptArguments& EvaluatorCache::arguments(const QString& text) {
+    return arguments_.get(text, [](const QString& t) {
+        KeptArguments kept{SplitArguments(t), true, sizeof(KeptArguments)};
+        for (const QString& argument : kept.arguments) {
+            kept.bytes += TextBytes(argument);
+            const bool literal = (argument.size() >= 2 && argument.startsWith(QLatin1Char('"')) &&
+                                  argument.endsWith(QLatin1Char('"')) && argument.count(QLatin1Char('"')) == 2) ||
+                                 MatchValuePattern(ValuePattern::IntLiteral, argument) ||
+                                 MatchValuePattern(ValuePattern::DecimalLiteral, argument);
+            kept.plain = kept.plain && (literal || IsPlainName(argument));
+        }
+        return kept;
+    });
+}
+
+Variable* EvaluatorCache::named(const QString& name) {
+    const NamedSlot& slot = names_.get(name, [this](const QString& n) {
+        return NamedSlot{context_.variables.plannedSlot(n), sizeof(NamedSlot)};
+    });
+    return context_.variables.resolve(slot.planned, name);
 }
 
 size_t EvaluatorCache::entries() const {
     return terms_.count() + arithmetic_.count() + rewrittenGroups_.count() + rewrittenProducts_.count() +
-           strings_.count() + comparisons_.count() + conditions_.count() + arguments_.count();
+           strings_.count() + comparisons_.count() + conditions_.count() + arguments_.count() + names_.count();
 }
 
 void EvaluatorCache::clear() {
@@ -60,18 +72,13 @@ void EvaluatorCache::clear() {
     comparisons_.clear();
     conditions_.clear();
     arguments_.clear();
+    names_.clear();
     bytes = 0;
 }
 
 EvaluatorCache& CacheOf(RunContext& context) {
     if (!context.evaluatorCache) context.evaluatorCache = std::make_unique<EvaluatorCache>(context);
     return static_cast<EvaluatorCache&>(*context.evaluatorCache);
-}
-
-void TrimEvaluatorCache(RunContext& context) {
-    if (!context.evaluatorCache) return;
-    EvaluatorCache& cache = static_cast<EvaluatorCache&>(*context.evaluatorCache);
-    if (cache.bytes > kEvaluatorCacheBound) cache.clear();
 }
 
 size_t EvaluatorCacheBytes(const RunContext& context) {

@@ -14,6 +14,13 @@
 // A call's argument text cut into its arguments.
 struct KeptArguments {
     QStringList arguments;
+    bool plain = false; // every argument a literal or a plain name
+    size_t bytes = 0;
+};
+
+// The slot of the variable a name of a call's arguments names (see VariableTable::resolve).
+struct NamedSlot {
+    Variable* planned = nullptr;
     size_t bytes = 0;
 };
 
@@ -35,7 +42,8 @@ public:
     const StringPlan& string(const QString& text);
     const ComparisonPlan& comparison(const QString& text);
     const ConditionPlan& condition(const QString& text);
-    const QStringList& arguments(const QString& text);
+    const KeptArguments& arguments(const QString& text);
+    Variable* named(const QString& name);
 
     // Approximate bytes held; the plans add what they make later.
     size_t bytes = 0;
@@ -52,6 +60,7 @@ private:
     TextMemo<ComparisonPlan> comparisons_{bytes};
     TextMemo<ConditionPlan> conditions_{bytes};
     TextMemo<KeptArguments> arguments_{bytes};
+    TextMemo<NamedSlot> names_{bytes};
 };
 
 // The run's cache, made on first use.
@@ -62,7 +71,11 @@ constexpr size_t kEvaluatorCacheBound = size_t(16) << 20;
 
 // Called between statements, when no plan of the cache is in use: empties the cache once it holds more than
 // the bound.
-void TrimEvaluatorCache(RunContext& context);
+inline void TrimEvaluatorCache(RunContext& context) {
+    if (!context.evaluatorCache) return;
+    EvaluatorCache& cache = static_cast<EvaluatorCache&>(*context.evaluatorCache);
+    if (cache.bytes > kEvaluatorCacheBound) cache.clear();
+}
 
 // What the run's cache holds now (0 bytes when it has none), for benchmarks and tests.
 size_t EvaluatorCacheBytes(const RunContext& context);

@@ -6,6 +6,8 @@
 #include "runtime/runcontext.h"
 #include "runtime/variablestore.h"
 
+#include <algorithm>
+
 namespace {
 
 // "^\"[^\"]*\"$": one pair of quotes around the whole text.
@@ -98,6 +100,10 @@ StringPlan DecideString(RunContext& context, const QString& text) {
     } else {
         plan.kind = StringPlan::Kind::Concatenation;
         plan.terms = concatenationTerms(context, text);
+        plan.appendsOnly = std::all_of(plan.terms.begin(), plan.terms.end(), [](const auto& t) { return t.append; });
+        plan.plainTerms = std::all_of(plan.terms.begin(), plan.terms.end(), [](const auto& t) {
+            return t.term.literal != TermPlan::Literal::None || t.term.variable;
+        });
     }
     plan.bytes = sizeof(StringPlan) + TextBytes(plan.value) + TextBytes(plan.name) + (plan.call ? plan.call->bytes : 0);
     for (const ConcatenationTerm& term : plan.terms)

@@ -32,6 +32,8 @@ struct StringPlan {
     int delta = 0;                  // Step
     std::unique_ptr<TermPlan> call; // Call
     std::vector<ConcatenationTerm> terms;
+    bool appendsOnly = false; // Concatenation: no term is removed
+    bool plainTerms = false;  // Concatenation: every term a literal or a plain name, none of which changes a variable
     size_t bytes = 0;
 
     // Whether, as the value of the string variable target, the concatenation can be built on the variable's

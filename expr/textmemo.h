@@ -34,7 +34,8 @@ public:
         // A statement run again hands over the very same text (a shared copy of its kept capture): found by
         // where its characters are, without hashing them. A recent text is held here, so its characters
         // can be neither freed nor changed while the slot names them.
-        Recent& recent = recent_[(reinterpret_cast<uintptr_t>(text.constData()) >> 4) % recent_.size()];
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text.constData());
+        Recent& recent = recent_[((at >> 4) ^ (at >> 12)) % recent_.size()];
         if (recent.characters == text.constData() && recent.text.size() == text.size()) return *recent.plan;
         const Plan* plan;
         const auto found = plans_.find(text);
@@ -63,7 +64,7 @@ private:
         const QChar* characters = nullptr;
         const Plan* plan = nullptr;
     };
-    std::array<Recent, 32> recent_;
+    std::array<Recent, 128> recent_;
     std::unordered_map<QString, std::unique_ptr<Plan>, TextHash> plans_;
     size_t& bytes_;
 };

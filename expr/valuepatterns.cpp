@@ -136,6 +136,14 @@ QStringList SplitArguments(const QString& text) {
     return arguments;
 }
 
-QStringList SplitArguments(RunContext& context, const QString& text) {
-    return CacheOf(context).arguments(text);
+const QStringList& SplitArguments(RunContext& context, const QString& text) {
+    return CacheOf(context).arguments(text).arguments;
+}
+
+Variable* ArgumentVariable(RunContext& context, const QString& name) {
+    return CacheOf(context).named(name);
+}
+
+bool PlainArguments(RunContext& context, const QString& text) {
+    return CacheOf(context).arguments(text).plain;
 }

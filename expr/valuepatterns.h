@@ -7,6 +7,7 @@
 
 class Language;
 class RunContext;
+struct Variable;
 
 // The literal and operator patterns, in table order.
 enum class ValuePattern {
@@ -37,5 +38,12 @@ bool IsStringFunctionCall(const Language& language, const QString& text);
 // Splits an argument text at commas outside quotes and outside one level of parentheses.
 QStringList SplitArguments(const QString& text);
 // The same, kept in the run's cache for the text met again (a call's arguments at every pass of a loop): the
-// same argument texts each time, whose plans the evaluators then find at once.
-QStringList SplitArguments(RunContext& context, const QString& text);
+// same argument texts each time, whose plans the evaluators then find at once. The list stays as it is until
+// the statement has ended.
+const QStringList& SplitArguments(RunContext& context, const QString& text);
+// The slot of the variable that an argument names (an argument taken as a name, not evaluated), found by name
+// once for the text met again; nullptr when no variable has the name.
+Variable* ArgumentVariable(RunContext& context, const QString& name);
+// Whether every one of those arguments is a literal or a plain name: evaluating one of them changes no
+// variable, so the texts of the others may be read without copies while it is evaluated.
+bool PlainArguments(RunContext& context, const QString& text);

@@ -16,7 +16,8 @@ public:
     Result key(int, bool) override { return no(); }
     Result typeText(const std::string&) override { return no(); }
     Result pointerPosition(int& x, int& y) override;
-    Result registerHotkey(int, int) override { return no(); }
+    using Hotkeys::registerHotkey;
+    Result registerHotkey(int, int, unsigned int) override { return no(); }
     Result unregisterHotkey(int) override { return no(); }
     void setHotkeyHandler(HotkeyHandler) override {}
     Result screenSize(int& width, int& height) override;

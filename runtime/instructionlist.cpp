@@ -52,8 +52,10 @@ SourceLine InstructionList::sourceAt(int index) const {
     return sources_.at(index);
 }
 
-int InstructionList::generation() const {
-    return generation_.load(std::memory_order_acquire);
+QVector<SourceLine> InstructionList::sources(int& generation) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation = generation_.load(std::memory_order_relaxed);
+    return sources_;
 }
 
 void InstructionList::beginRun(int runId, const PreparedScript& script) {

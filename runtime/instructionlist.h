@@ -21,9 +21,11 @@ public:
     bool at(int index, QString& statement) const;
     // Where the statement at index was written; empty when the index is outside the list.
     SourceLine sourceAt(int index) const;
+    // Where every statement was written, with the list's generation, read together.
+    QVector<SourceLine> sources(int& generation) const;
     // Bumped by every replace, so that a waiting reader can tell that a new list has arrived, and a reader
     // that keeps a copy that its copy is still the list. Read without the lock.
-    int generation() const;
+    int generation() const { return generation_.load(std::memory_order_acquire); }
 
     // A run takes the list with its id; a rebuilt list is taken only for the run that holds it, and not
     // at all once that run has ended, so a late rebuild of an earlier run never reaches a new one.

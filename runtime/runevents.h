@@ -29,7 +29,7 @@ struct VariableValue {
 using VariablesView = QVector<VariableValue>;
 
 // The longest value text a view of the variables carries.
-constexpr int kMaxShownValueChars = 20000;
+constexpr int kMaxShownValueChars = 4000;
 
 // A run waits before a statement (a breakpoint, a pause asked for, a step).
 struct RunPause {

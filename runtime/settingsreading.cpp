@@ -30,6 +30,10 @@ QString ReadSettingsText(const QString& path) {
     return FromLocal8Bit(file.readAll());
 }
 
+bool hasSetting(const QString& text, const QString& key) {
+    return text.contains(key + QLatin1Char('='));
+}
+
 QString readSetting(const QString& text, const QString& key) {
     const QString copy = trimBlanksAndTabs(text);
     const int at = copy.indexOf(key + QLatin1Char('='));

@@ -1,19 +1,23 @@
 #include "editorcontroller.h"
 
 #include "shell/editorkeys.h"
-#include "shell/errorline.h"
 #include "shell/highlighting.h"
+#include "shell/scripteditor.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
-EditorController::EditorController(QTextEdit& editor, QObject* parent) : QObject(parent), editor_(editor) {
+EditorController::EditorController(ScriptEditor& editor, QObject* parent) : QObject(parent), editor_(editor) {
     highlighter_ = new ScriptHighlighter(editor_.document());
     SetUpScriptEditor(editor_);
+    editor_.updateMargin();
+    connect(&editor_, &QTextEdit::textChanged, this, &EditorController::followText);
+    connect(&editor_, &ScriptEditor::marginClicked, this, &EditorController::toggleBreakpoint);
     connectEditorChanges();
     editor_.installEventFilter(this);
     editor_.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -66,12 +70,87 @@ void EditorController::insertAtCaret(const QString& text) {
     editor_.setTextCursor(cursor);
 }
 
+void EditorController::showText(const QString& text) {
+    HighlightInstructions(&editor_, text);
+}
+
+void EditorController::showScript(const QString& name, const QString& text) {
+    breakpoints_.switchScript(name, text);
+    followedText_ = text; // the text shown next is no edit of the one before
+    showText(text);
+    editor_.setBreakpointLines(breakpoints_.lines());
+    emit breakpointsChanged(breakpoints_.lines());
+}
+
+void EditorController::followText() {
+    if (breakpoints_.lines().isEmpty()) return;
+    const QString text = editor_.toPlainText();
+    const bool moved = breakpoints_.follow(followedText_, text);
+    followedText_ = text;
+    if (!moved) return;
+    editor_.setBreakpointLines(breakpoints_.lines());
+    emit breakpointsChanged(breakpoints_.lines());
+}
+
+void EditorController::toggleBreakpoint(int line) {
+    if (line < 1 || line > editor_.document()->blockCount()) return;
+    if (breakpoints_.lines().isEmpty()) followedText_ = editor_.toPlainText();
+    breakpoints_.toggle(line);
+    editor_.setBreakpointLines(breakpoints_.lines());
+    emit breakpointsChanged(breakpoints_.lines());
+}
+
+int EditorController::caretLine() const {
+    return editor_.textCursor().blockNumber() + 1;
+}
+
+QTextEdit::ExtraSelection EditorController::lineMark(int line, const QColor& colour) const {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(editor_.document()->findBlockByNumber(line - 1));
+    mark.format.setBackground(colour);
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    return mark;
+}
+
+void EditorController::applyLineMarks() {
+    const int lines = editor_.document()->blockCount();
+    QList<QTextEdit::ExtraSelection> marks;
+    if (errorLine_ >= 1 && errorLine_ <= lines) marks.append(lineMark(errorLine_, QColor(255, 215, 215)));
+    if (pausedLine_ >= 1 && pausedLine_ <= lines) marks.append(lineMark(pausedLine_, QColor(255, 240, 170)));
+    editor_.setExtraSelections(marks);
+    editor_.setPausedLine(pausedLine_ >= 1 && pausedLine_ <= lines ? pausedLine_ : 0);
+}
+
 void EditorController::markErrorLine(int line) {
-    MarkErrorLine(editor_, line);
+    const QTextBlock block = editor_.document()->findBlockByNumber(line - 1);
+    if (line < 1 || !block.isValid()) return;
+    editor_.setTextCursor(QTextCursor(block));
+    editor_.ensureCursorVisible();
+    errorLine_ = line;
+    applyLineMarks();
+}
+
+void EditorController::markPausedLine(int line) {
+    const QTextBlock block = editor_.document()->findBlockByNumber(line - 1);
+    if (line < 1 || !block.isValid()) return;
+    pausedLine_ = line;
+    applyLineMarks();
+    // Into view without moving the caret: the line's place, a little of the text around it.
+    const QRect place = editor_.cursorRect(QTextCursor(block));
+    QScrollBar* bar = editor_.verticalScrollBar();
+    const int room = editor_.viewport()->height();
+    if (place.top() < 0 || place.bottom() > room) bar->setValue(bar->value() + place.top() - room / 3);
+}
+
+void EditorController::clearPausedLine() {
+    pausedLine_ = 0;
+    applyLineMarks();
 }
 
 void EditorController::clearLineMarks() {
-    ClearErrorLine(editor_);
+    errorLine_ = 0;
+    pausedLine_ = 0;
+    applyLineMarks();
 }
 
 bool EditorController::eventFilter(QObject* watched, QEvent* event) {

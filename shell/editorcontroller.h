@@ -1,29 +1,37 @@
 // The script editor's behaviour: its colours, its edit history with Ctrl+Z and Ctrl+Y, its own keys and
-// context menu. It tells the rest of the window when the user changed the text.
+// context menu, its breakpoints and the marks of a run's lines. It tells the rest of the window when the user
+// changed the text or the breakpoints.
 #pragma once
 
+#include "shell/breakpoints.h"
 #include "shell/edithistory.h"
 
 #include <QObject>
 #include <QString>
+#include <QTextEdit>
 
 class QMenu;
 class QPoint;
-class QTextEdit;
+class ScriptEditor;
 class ScriptHighlighter;
 
 class EditorController : public QObject {
     Q_OBJECT
 public:
-    explicit EditorController(QTextEdit& editor, QObject* parent = nullptr);
+    explicit EditorController(ScriptEditor& editor, QObject* parent = nullptr);
 
-    QTextEdit& editor() const { return editor_; }
+    ScriptEditor& editor() const { return editor_; }
     EditHistory& history() { return history_; }
 
     // Shows plain script text coloured in editor, without taking it for a user edit.
     void HighlightInstructions(QTextEdit* editor, const QString& text);
     // The same in this controller's editor.
-    void showText(const QString& text) { HighlightInstructions(&editor_, text); }
+    void showText(const QString& text);
+    // Shows another script, name its file ("" for none): the breakpoints of the one shown before are kept,
+    // those kept for name come back.
+    void showScript(const QString& name, const QString& text);
+    // The script shown is now the file name (saved under another name); its breakpoints go with it.
+    void renameScript(const QString& name) { breakpoints_.renameScript(name); }
     // Starts the edit history again with the text shown now.
     void resetHistory();
     // Inserts text at the caret in place of the selection, as a user edit.
@@ -34,7 +42,18 @@ public:
     // A line error's statement was written on this 1-based line: the caret goes there and the line is marked
     // until the marks are cleared (nothing happens when the editor has no such line).
     void markErrorLine(int line);
+    // A paused run waits before a statement of this line: the line is marked and brought into view (the
+    // caret stays where the user left it).
+    void markPausedLine(int line);
+    void clearPausedLine();
     void clearLineMarks();
+
+    // The breakpoints of the script shown, as 1-based lines.
+    const QSet<int>& breakpoints() const { return breakpoints_.lines(); }
+    // Sets or clears the breakpoint on a line (F9, a click in the margin).
+    void toggleBreakpoint(int line);
+    // The caret's 1-based line.
+    int caretLine() const;
 
     // The editor's context menu, its undo and redo over the edit history; the caller owns it.
     QMenu* createEditorMenu();
@@ -48,6 +67,8 @@ signals:
     void edited();
     // Undo or redo put another text of the history into the editor.
     void textRestored();
+    // The breakpoints were set, cleared or moved with their lines.
+    void breakpointsChanged(const QSet<int>& lines);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,9 +83,17 @@ private:
     void commentOutSelection();
     void connectEditorChanges();
     void disconnectEditorChanges();
+    // Any change of the text: the breakpoints follow their lines.
+    void followText();
+    void applyLineMarks();
+    QTextEdit::ExtraSelection lineMark(int line, const QColor& colour) const;
 
-    QTextEdit& editor_;
+    ScriptEditor& editor_;
     ScriptHighlighter* highlighter_ = nullptr;
     EditHistory history_;
     bool ignoring_ = false;
+    Breakpoints breakpoints_;
+    QString followedText_; // the text the breakpoints were last placed on (kept while there are any)
+    int errorLine_ = 0;    // the marks: 0 for none
+    int pausedLine_ = 0;
 };

@@ -16,7 +16,7 @@
 #include <QWidget>
 
 HotkeyPanel::HotkeyPanel(platform::Platform& desktop, QWidget& settingsPage, SettingWriter& settings, QWidget* window)
-    : desktop_(desktop), settings_(settings), window_(window) {
+    : desktop_(desktop), settings_(settings), window_(window), bindings_(desktop, &settings) {
     desktop_.hotkeys().setHotkeyHandler([this](int id) { onHotkey(id); });
     for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
         const QString digit = DigitOfHotkeyIndex(i);
@@ -35,17 +35,17 @@ HotkeyPanel::~HotkeyPanel() {
 }
 
 platform::Result HotkeyPanel::registerWindowHotkeys() {
-    const platform::Result first = desktop_.hotkeys().registerHotkey(kHotkeyCtrlM, 'M');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlQ, 'Q');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlE, 'E');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlW, 'W');
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlK, 'K');
-    return first;
+    platform::Result answer = platform::Result::success();
+    for (int id : {kHotkeyCtrlM, kHotkeyCtrlQ, kHotkeyCtrlE, kHotkeyCtrlW, kHotkeyCtrlK}) {
+        const platform::Result result = bindings_.bind(id);
+        if (result == platform::Status::NotAvailable && answer.ok()) answer = result;
+    }
+    return answer;
 }
 
 void HotkeyPanel::registerFileRunStop() {
     fileRunStop_ = true;
-    desktop_.hotkeys().registerHotkey(kHotkeyCtrlT, 'T');
+    bindings_.bind(kHotkeyCtrlT);
 }
 
 void HotkeyPanel::restoreDigitHotkeys(const QString& settingsText) {
@@ -53,7 +53,7 @@ void HotkeyPanel::restoreDigitHotkeys(const QString& settingsText) {
         const QString digit = DigitOfHotkeyIndex(i);
         if (readSetting(settingsText, QStringLiteral("Ctrl_") + digit).startsWith(QLatin1Char('y'))) {
             digitRows_[i].enabled->setChecked(true);
-            desktop_.hotkeys().registerHotkey(DigitHotkeyId(i), digit.at(0).toLatin1());
+            bindings_.bind(DigitHotkeyId(i));
         }
     }
     for (int i = 0; i < static_cast<int>(digitRows_.size()); ++i) {
@@ -116,11 +116,11 @@ void HotkeyPanel::switchDigitHotkey(int index) {
     const QChar digit = DigitOfHotkeyIndex(index);
     const bool on = digitRows_[index].enabled->isChecked();
     settings_.store(QStringLiteral("Ctrl_") + digit, on ? QStringLiteral("y") : QStringLiteral("n"));
-    // A key that another program holds fails silently: the box stays checked, the key goes elsewhere.
+    // A key that another program holds stays checked, and the row says that the key goes elsewhere.
     if (on)
-        desktop_.hotkeys().registerHotkey(DigitHotkeyId(index), digit.toLatin1());
+        bindings_.bind(DigitHotkeyId(index));
     else
-        desktop_.hotkeys().unregisterHotkey(DigitHotkeyId(index));
+        bindings_.unbind(DigitHotkeyId(index));
 }
 
 void HotkeyPanel::chooseDigitHotkeyFile(int index) {

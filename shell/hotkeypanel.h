@@ -2,6 +2,7 @@
 // hotkeys' rows on the settings page (the file each runs, switched on or off, kept in the settings file).
 #pragma once
 
+#include "shell/hotkeybindings.h"
 #include "shell/hotkeys.h"
 
 #include <QObject>
@@ -25,9 +26,14 @@ public:
     HotkeyPanel(platform::Platform& desktop, QWidget& settingsPage, SettingWriter& settings, QWidget* window);
     ~HotkeyPanel() override;
 
-    // Ctrl+M, Ctrl+Q, Ctrl+E, Ctrl+W and Ctrl+K; the first answer says whether the desktop has such hotkeys.
+    // The keys the user chose, as the settings text has them (before anything is registered).
+    void loadKeys(const QString& settingsText) { bindings_.load(settingsText); }
+    HotkeyBindings& bindings() { return bindings_; }
+
+    // The window's five hotkeys (by default Ctrl+M, Ctrl+Q, Ctrl+E, Ctrl+W and Ctrl+K); not available when the
+    // desktop has no such hotkeys, with the reason.
     platform::Result registerWindowHotkeys();
-    // A file run has only Ctrl+T, which stops it.
+    // A file run has only its stop key (by default Ctrl+T).
     void registerFileRunStop();
     // The digit hotkeys as the settings file has them: switched on (and registered) and their files.
     void restoreDigitHotkeys(const QString& settingsText);
@@ -60,5 +66,6 @@ private:
     QWidget* window_;
     std::array<DigitRow, 10> digitRows_;
     bool fileRunStop_ = false;
+    HotkeyBindings bindings_;
     HotkeyRelease hotkeyRelease_{desktop_}; // last member: releases the hotkeys when the panel goes
 };

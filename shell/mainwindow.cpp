@@ -4,11 +4,15 @@
 #include "runtime/scriptfiles.h"
 #include "runtime/startupvalues.h"
 #include "shell/clipboardtext.h"
+#include "shell/debuggerpanel.h"
 #include "shell/desktophelpers.h"
 #include "shell/displaytexts.h"
 #include "shell/editorcontroller.h"
+#include "shell/hotkeychoice.h"
+#include "shell/hotkeyids.h"
 #include "shell/hotkeypanel.h"
 #include "shell/hotkeys.h"
+#include "shell/hotkeysettings.h"
 #include "shell/scriptlibrary.h"
 #include "shell/settingsfile.h"
 #include "shell/settingspage.h"
@@ -24,6 +28,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <ui_mainwindow.h>
 
@@ -82,6 +87,7 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 4. The settings, read once. The folders beside the program, for a file run too (glyphs are stored there).
     settingsText_ = ReadSettingsText(start.settingsFilePath);
+    hotkeys_->loadKeys(settingsText_);
     const bool folderReady = CreateProgramFolders(start.programDirectory);
 
     // 5. A file run: only Ctrl+T, run the file, never show the window.
@@ -120,13 +126,17 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
     // 16.-17. The digit hotkeys that are switched on, and the files they run.
     hotkeys_->restoreDigitHotkeys(settingsText_);
+    // The hotkeys in force on the settings page and in the key hint, and the ones other programs hold.
+    hotkeySettings_ = std::make_unique<HotkeySettings>(hotkeys_->bindings(), *ui_->softSetting);
+    connect(&hotkeys_->bindings(), &HotkeyBindings::changed, this, &MainWindow::showHotkeysInForce);
+    if (hotkeys != platform::Status::NotAvailable) showHotkeysInForce();
 
     // 18. The script to run at every start.
     const QString atOncePath = settingsPage_->restoreExecuteAtOnce(settingsText_);
     if (!atOncePath.isEmpty()) {
         QString text;
         if (FileExists(desktop_, atOncePath) && ReadScriptFile(atOncePath, text))
-            runs_->StartInstructionRun(text, {{atOncePath, 1}, false});
+            runs_->StartInstructionRun(text, fileRunSource(atOncePath));
     }
 
     // A launch argument that names no file starts the window as usual, and says so.
@@ -147,6 +157,8 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
     addAction(save);
     connect(save, &QAction::triggered, library_.get(), &ScriptLibrary::SaveRbFile);
 
+    addDebugger();
+
     // The recorder, capture and inspector beside the run button.
     helpers_ = new DesktopHelpers(desktop_, *ui_->tEdt_ExecuteText, *ui_->hLayout_Tools, tray_, this);
     connect(helpers_, &DesktopHelpers::status, this, [this](const QString& html) { status_->show(html); });
@@ -159,12 +171,32 @@ MainWindow::MainWindow(platform::Platform& desktop, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // The hotkeys first, so that none arrives while the rest goes; the runs last, once nothing starts one.
+    hotkeySettings_.reset();
     hotkeys_.reset();
+    debugger_.reset();
     library_.reset();
     settingsPage_.reset();
     editor_.reset();
     runs_.reset();
     delete ui_;
+}
+
+void MainWindow::showHotkeysInForce() {
+    const HotkeyBindings& bindings = hotkeys_->bindings();
+    QMap<int, QKeySequence> keys;
+    for (const HotkeyAction& action : HotkeyActions())
+        keys[action.id] = bindings.key(action.id);
+    const bool hintShown = status_->text() == status_->keyHint(); // the hint before this change
+    status_->setKeyHint(KeyHintText(keys));
+    const auto keyText = [&keys](int id) { return keys.value(id).toString(QKeySequence::PortableText); };
+    runs_->setHotkeyTexts(keyText(kHotkeyCtrlE), keyText(kHotkeyCtrlQ));
+    const QString taken = bindings.takenSummary();
+    if (!taken.isEmpty() && taken != takenShown_) {
+        status_->showError(taken);
+    } else if (taken.isEmpty() && (hintShown || (!takenShown_.isEmpty() && status_->text().contains(takenShown_)))) {
+        status_->showKeyHint();
+    }
+    takenShown_ = taken;
 }
 
 void MainWindow::wireParts() {
@@ -209,16 +241,37 @@ void MainWindow::wireParts() {
     connect(hotkeys_.get(), &HotkeyPanel::stopFileRun, runs_.get(), &RunController::StopInstructionRun);
     connect(hotkeys_.get(), &HotkeyPanel::showWindow, this, &MainWindow::showOnUsersBehalf);
     connect(hotkeys_.get(), &HotkeyPanel::runClipboard, this, [this] {
-        if (runs_->runPhase() != RunController::RunPhase::Running)
-            runs_->StartInstructionRun(ClipboardScriptText(ClipboardText(desktop_)));
+        if (runs_->runPhase() != RunController::RunPhase::Running) runClipboardScript();
     });
     connect(hotkeys_.get(), &HotkeyPanel::inspectorKey, this, [this](int id) {
         if (helpers_) helpers_->inspectorHotkey(id);
     });
     // During a run: that run stops, and this file runs from its top once it has ended.
     connect(hotkeys_.get(), &HotkeyPanel::runScriptFile, this, [this](const QString& path, const QString& text) {
-        runs_->StartInstructionRun(text, {{path, 1}, false});
+        runs_->StartInstructionRun(text, fileRunSource(path));
     });
+}
+
+void MainWindow::addDebugger() {
+    debugger_ = std::make_unique<DebuggerPanel>(*runs_, *editor_, *status_, *this);
+    // Below the output pane, which gives it part of its height.
+    auto* column = new QSplitter(Qt::Vertical, ui_->wgt_EditPanel);
+    column->setObjectName(QStringLiteral("spl_OutputDebugger"));
+    column->setChildrenCollapsible(false);
+    delete ui_->hLayout_EditPanel->replaceWidget(ui_->tEdt_Printf, column); // the pane's old place is ours to end
+    column->addWidget(ui_->tEdt_Printf);
+    column->addWidget(debugger_->widget());
+    // Shares kept as the window grows; the user may drag the handle.
+    column->setStretchFactor(0, 1);
+    column->setStretchFactor(1, 1);
+    column->setSizes({1000, 1000});
+    connect(debugger_.get(), &DebuggerPanel::windowWanted, this, [this] {
+        if (!isVisible() || isMinimized()) ShowSoftWindow();
+    });
+}
+
+RunSource MainWindow::fileRunSource(const QString& path) const {
+    return {{path, 1}, library_->showsUnchanged(path)};
 }
 
 QPushButton* MainWindow::runButton() const {
@@ -238,6 +291,13 @@ void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
     if (!saved) library_->showSaveFailure(); // the run starts anyway; the status line says so
 }
 
+void MainWindow::runClipboardScript() {
+    const QString text = ClipboardScriptText(ClipboardText(desktop_));
+    // The editor's whole text, copied: its lines are the editor's.
+    const bool editors = !text.trimmed().isEmpty() && text == ui_->tEdt_ExecuteText->toPlainText();
+    runs_->StartInstructionRun(text, editors ? RunSource{{library_->currentScriptFile(), 1}, true} : RunSource{});
+}
+
 void MainWindow::on_lEdt_RunRbFile_returnPressed() {
     const QString path =
         QDir::toNativeSeparators(ScriptFolder() + ui_->lEdt_RunRbFile->text() + QStringLiteral(".rvx"));
@@ -245,7 +305,7 @@ void MainWindow::on_lEdt_RunRbFile_returnPressed() {
     if (FileExists(desktop_, path)) {
         // A name with wildcards may pass the existence test without naming one file: run only what opens.
         if (ReadScriptFile(path, text)) {
-            runs_->StartInstructionRun(text, {{path, 1}, false});
+            runs_->StartInstructionRun(text, fileRunSource(path));
             hideToTray(); // the script runs with the window out of the way
         }
     } else {

@@ -15,9 +15,11 @@ class Platform;
 namespace Ui {
 class MainWindow;
 }
+class DebuggerPanel;
 class DesktopHelpers;
 class EditorController;
 class HotkeyPanel;
+class HotkeySettings;
 class QPushButton;
 class QTextEdit;
 class ScriptLibrary;
@@ -44,7 +46,8 @@ public:
     QPushButton* runButton() const;
     QTextEdit* editor() const;
     SystemTray* tray() const { return tray_; }
-    DesktopHelpers* helpers() const { return helpers_; } // null in a file run
+    DesktopHelpers* helpers() const { return helpers_; }        // null in a file run
+    DebuggerPanel* debugger() const { return debugger_.get(); } // null in a file run
     QString settingsText() const { return settingsText_; }
     bool fileRunMode() const { return fileRunMode_; }
     QSize startupSize() const { return startupSize_; }
@@ -63,10 +66,14 @@ protected:
 
 private:
     void wireParts();
+    void addDebugger();
+    // Where a run of a file's text comes from: the editor's text when the editor shows that file unchanged.
+    RunSource fileRunSource(const QString& path) const;
     void startFileRun();
     bool trayShown() const; // the tray icon is there to bring the window back
     void hideToTray();      // hidden when the tray can bring it back, else minimised
     void showOnUsersBehalf();
+    void runClipboardScript(); // Ctrl+W
     void activateOnUsersBehalf();
     void restoreGeometryFromSettings();
     void placeOnceFramed(const QPoint& framePosition, const QSize& clientSize);
@@ -90,4 +97,10 @@ private:
     std::unique_ptr<ScriptLibrary> library_;
     std::unique_ptr<SettingsPage> settingsPage_;
     std::unique_ptr<HotkeyPanel> hotkeys_;
+    std::unique_ptr<DebuggerPanel> debugger_;
+    std::unique_ptr<HotkeySettings> hotkeySettings_; // null in a file run
+    // The key hint, the run button and the status line with the hotkeys in force; taken: the summary of the keys
+    // other programs hold as the status line shows it last.
+    void showHotkeysInForce();
+    QString takenShown_;
 };

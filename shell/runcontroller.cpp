@@ -33,6 +33,7 @@ RunController::RunController(platform::Platform& desktop, bool fileRunMode, Stat
     connect(&thread_, &QInstructionThread::Signal_RunFinished, this,
             &RunController::on_signal_ExecuteInstructionFinish);
     connect(&thread_, &QInstructionThread::Signal_StepNum, this, &RunController::on_Signal_StepNum);
+    connect(&thread_, &QInstructionThread::Signal_Notice, this, &RunController::on_Signal_Notice);
 }
 
 RunController::~RunController() {
@@ -57,9 +58,9 @@ void RunController::StartInstructionRun(const QString& text, const RunSource& so
     if (!fileRunMode_) {
         outputPane_->clear();
         status_.showKeyHint();
-        emit runBeginning();
-        // Disabled for the whole run: Ctrl+Q stops it.
-        runButton_.setText(QStringLiteral("停止执行(Ctrl+Q)"));
+        emit runBeginning(source);
+        // Disabled for the whole run: the stop hotkey stops it.
+        runButton_.setText(buttonText("停止执行", stopKey_));
         runButton_.setEnabled(false);
     }
     const int id = BeginRun(thread_, text, source.start);
@@ -85,9 +86,22 @@ void RunController::StopInstructionRun() {
     if (runPhase_ == RunPhase::Idle) showIdleControls();
 }
 
+QString RunController::buttonText(const char* label, const QString& key) const {
+    const QString text = QString::fromUtf8(label);
+    return key.isEmpty() ? text : text + QLatin1Char('(') + key + QLatin1Char(')');
+}
+
+void RunController::setHotkeyTexts(const QString& run, const QString& stop) {
+    runKey_ = run;
+    stopKey_ = stop;
+    if (fileRunMode_) return;
+    runButton_.setText(runPhase_ == RunPhase::Idle ? buttonText("执行指令", runKey_)
+                                                   : buttonText("停止执行", stopKey_));
+}
+
 void RunController::showIdleControls() {
     if (fileRunMode_) return;
-    runButton_.setText(QStringLiteral("执行指令(Ctrl+E)"));
+    runButton_.setText(buttonText("执行指令", runKey_));
     runButton_.setEnabled(true);
     if (status_.text() == StoppingText()) status_.showKeyHint();
     stepIconTimer_.stop();
@@ -174,6 +188,19 @@ void RunController::on_Signal_RefreshInstructions(int runId) {
     RefreshRun(thread_, runId, text, runSource_.start);
 }
 
+void RunController::on_Signal_Notice(QString text, int runId) {
+    if (runId != runId_ || fileRunMode_) return; // a file run has no status line: the desktop's dialog speaks
+    if (!text.isEmpty()) {
+        if (noticeShown_.isEmpty()) beforeNotice_ = status_.text();
+        noticeShown_ = QStringLiteral("<span style=\" color:#0055ff;\">%1</span>").arg(text.toHtmlEscaped());
+        status_.show(noticeShown_);
+        return;
+    }
+    // Put back unless something else (an error, the stop) has taken the line meanwhile.
+    if (!noticeShown_.isEmpty() && status_.text() == noticeShown_) status_.show(beforeNotice_);
+    noticeShown_.clear();
+}
+
 void RunController::on_Signal_StepNum(int sNum, int runId) {
     if (fileRunMode_ || !tray_ || runId != runId_) return;
     // A fast loop reports tens of thousands of steps a second; the tray shows the latest of them at most
@@ -204,6 +231,7 @@ void RunController::on_signal_ExecuteInstructionFinish(int runId) {
     flushOutput();
     runPhase_ = RunPhase::Idle;
     showIdleControls();
+    emit runEnded();
     if (startPending_) {
         startPending_ = false;
         StartInstructionRun(std::exchange(pendingText_, QString()), std::exchange(pendingSource_, RunSource()));

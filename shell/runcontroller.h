@@ -4,7 +4,7 @@
 #pragma once
 
 #include "exec/qinstructionthread.h"
-#include "shell/errorline.h"
+#include "shell/runsource.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -64,14 +64,22 @@ public:
     void on_signal_ExecuteInstructionFinish(int runId);
     void on_Signal_StepNum(int sNum, int runId);
     void on_Signal_RefreshInstructions(int runId);
+    // What the desktop asks its user while the run waits, in the status line; an empty text puts back what was
+    // there before.
+    void on_Signal_Notice(QString text, int runId);
     // Puts the output gathered so far into the pane at once.
     void flushOutput();
+
+    // The run button names the keys that run and stop (empty: the hotkey is off).
+    void setHotkeyTexts(const QString& run, const QString& stop);
 
 signals:
     // A run opens a dialog: the window comes up first, so that the dialog has a visible parent.
     void dialogOpening();
-    // A run from the window begins (the marks of the last one go).
-    void runBeginning();
+    // A run from the window begins (the marks of the last one go), just before its thread starts.
+    void runBeginning(const RunSource& source);
+    // The run from the window has ended, whatever ended it.
+    void runEnded();
     // The statement a line error names was written on this 1-based line of the editor's text.
     void editorLineFailed(int line);
 
@@ -90,9 +98,14 @@ private:
     RefreshSource refreshSource_;
     bool fileRunErrorShown_ = false;
     RunPhase runPhase_ = RunPhase::Idle;
+    QString runKey_ = QStringLiteral("Ctrl+E");
+    QString stopKey_ = QStringLiteral("Ctrl+Q");
+    QString buttonText(const char* label, const QString& key) const;
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
+    QString noticeShown_;  // the status line while it shows the desktop's question
+    QString beforeNotice_; // and what it showed before
     RunSource pendingSource_;
     RunSource runSource_; // where the current run's list comes from
     // Tray animation: the latest step reported and the one on show, redrawn at most every interval.

@@ -7,6 +7,7 @@
 #include "shell/displaytexts.h"
 #include "shell/editorcontroller.h"
 #include "shell/editorrecovery.h"
+#include "shell/scripteditor.h"
 #include "shell/settingsfile.h"
 #include "shell/settingwriter.h"
 #include "shell/statusline.h"
@@ -95,6 +96,12 @@ ScriptLibrary::~ScriptLibrary() {
     if (recovery_) recovery_->flush(); // the program ends: what was typed last is kept too
 }
 
+void ScriptLibrary::setCurrentScriptFile(const QString& path) {
+    currentScriptFile_ = path;
+    scriptCodec_ = nullptr;
+    editor_.renameScript(path);
+}
+
 QString ScriptLibrary::editorText() const {
     return editor_.editor().toPlainText();
 }
@@ -112,7 +119,7 @@ void ScriptLibrary::loadDefaultScript() {
     QTextCodec* codec = nullptr;
     if (FileExists(desktop_, path) && ReadScriptFile(path, text, -1, &codec)) {
         list_.addItem(QStringLiteral("default"));
-        editor_.showText(text);
+        editor_.showScript(path, text);
         takeScriptFile(path, codec);
     }
     editor_.resetHistory();
@@ -152,6 +159,11 @@ bool ScriptLibrary::saveCurrentScript() {
     savedText_ = text;
     noteUnsavedText();
     return true;
+}
+
+bool ScriptLibrary::showsUnchanged(const QString& path) const {
+    return !path.isEmpty() && !currentScriptFile_.isEmpty() && QFileInfo(path) == QFileInfo(currentScriptFile_) &&
+           !scriptChanged();
 }
 
 bool ScriptLibrary::saveBeforeRun() {
@@ -201,6 +213,7 @@ void ScriptLibrary::on_pBtn_InstructionSaveAs_clicked() {
     list_.setCurrentText(name);
     currentScriptFile_ = ScriptFolder() + name + QStringLiteral(".rvx");
     scriptCodec_ = writtenWith;
+    editor_.renameScript(currentScriptFile_);
     if (QFileInfo(currentScriptFile_) == QFileInfo(chosen)) {
         savedPath_ = currentScriptFile_;
         savedText_ = editorText();
@@ -215,11 +228,12 @@ void ScriptLibrary::on_cmBox_LoadInstruction_activated(const QString& text) {
     QString script;
     QTextCodec* codec = nullptr;
     if (FileExists(desktop_, path) && ReadScriptFile(path, script, -1, &codec)) {
-        editor_.showText(script);
+        editor_.showScript(path, script);
         takeScriptFile(path, codec);
     } else {
         currentScriptFile_ = path; // the missing file becomes current anyway: a run creates it
         scriptCodec_ = nullptr;
+        editor_.renameScript(path);
         QMessageBox::about(window_, QStringLiteral("提示:"), QStringLiteral("RVXFiles文件夹中不存在该文件!"));
     }
     editor_.resetHistory();
@@ -241,7 +255,7 @@ void ScriptLibrary::on_pBtn_Loadrvx_clicked() {
         QMessageBox::about(window_, QStringLiteral("提示:"), QStringLiteral("无法读取该文件!"));
         return;
     }
-    editor_.showText(script);
+    editor_.showScript(chosen, script);
     takeScriptFile(chosen, codec);
     status_.showKeyHint(); // an unsaved-changes marker or a failed save spoke of the text that was replaced
     const QString name = QFileInfo(chosen).baseName();
@@ -338,7 +352,7 @@ void ScriptLibrary::offerRecoveredText() {
 }
 
 void ScriptLibrary::restoreRecoveredText(const RecoveryCopy& copy) {
-    editor_.showText(copy.text);
+    editor_.showScript(copy.scriptFile, copy.text);
     currentScriptFile_ = copy.scriptFile;
     scriptCodec_ = copy.codecName.isEmpty() ? nullptr : QTextCodec::codecForName(copy.codecName.toLatin1());
     // What the file holds stays the saved state, so that the text shows as not saved until it is.

@@ -55,10 +55,10 @@ public:
     void rescanScriptFolder(bool skipKnownNames);
 
     QString currentScriptFile() const { return currentScriptFile_; }
-    void setCurrentScriptFile(const QString& path) {
-        currentScriptFile_ = path;
-        scriptCodec_ = nullptr;
-    }
+    void setCurrentScriptFile(const QString& path);
+    // The editor shows the file at path as it was last read or written (so the lines of a run of that file are
+    // the editor's lines).
+    bool showsUnchanged(const QString& path) const;
     // Before a run from the editor: the text is written to the current script file when it has changed.
     // False when that write failed (the run starts anyway; showSaveFailure says it afterwards).
     bool saveBeforeRun();

@@ -67,7 +67,7 @@ void writeFile(RunContext& context, const StatementMatch& statement, const FileA
 } // namespace
 
 void HandleFileStatement(RunContext& context, const StatementMatch& statement) {
-    const QStringList args = SplitArguments(context, statement.cap(2));
+    const QStringList& args = SplitArguments(context, statement.cap(2));
     if (args.isEmpty() || args.size() > 3)
         return context.ReportLineError(statement.text + QStringLiteral(" file需1-3个参数"));
     const ArgumentCheck check(context);
@@ -90,7 +90,7 @@ void HandleFileStatement(RunContext& context, const StatementMatch& statement) {
 }
 
 void HandleFolderStatement(RunContext& context, const StatementMatch& statement) {
-    const QStringList args = SplitArguments(context, statement.cap(2));
+    const QStringList& args = SplitArguments(context, statement.cap(2));
     if (args.isEmpty() || args.size() > 2)
         return context.ReportLineError(statement.text + QStringLiteral(" folder参数不正确"));
     const ArgumentCheck check(context);

@@ -18,7 +18,7 @@ int clampedSum(int a, int b) {
 
 void HandleShowWindow(RunContext& context, const StatementMatch& statement) {
     const QString argumentText = statement.cap(1);
-    const QStringList arguments = SplitArguments(context, argumentText);
+    const QStringList& arguments = SplitArguments(context, argumentText);
     if (arguments.size() != 1 && arguments.size() != 3) {
         context.ReportLineError(argumentText + QStringLiteral(" showwindow参数不正确"));
         return;

@@ -125,7 +125,7 @@ QString ExcelCallValue(RunContext& context, const QString& term, const QString& 
 
 QString ExcelSetValue(RunContext& context, const QString& term, const QString& arguments) {
     return WithApplication(context, term, [&](ExcelState& state) {
-        const QStringList args = SplitArguments(context, arguments);
+        const QStringList& args = SplitArguments(context, arguments);
         if (args.size() != 2) return QString();
         const QString name = evaluated(context, args[0]);
         const QVariant value = TypedValue(evaluated(context, args[1]));
@@ -143,7 +143,7 @@ QString ExcelQuitValue(RunContext& context, const QString& term, const QString&)
 
 QString WorkbookValue(RunContext& context, const QString& term, const QString& arguments) {
     return WithApplication(context, term, [&](ExcelState& state) {
-        const QStringList args = SplitArguments(context, arguments);
+        const QStringList& args = SplitArguments(context, arguments);
         const int slot = SlotOf(term);
         if (args.size() == 1) return workbookCommand(context, state, slot, term, evaluated(context, args[0]));
         if (args.size() == 2) {

@@ -161,7 +161,7 @@ QString setForm(RunContext& context, const QString& term, const QString& argumen
 
 QString SheetsValue(RunContext& context, const QString& term, const QString& arguments) {
     return WithApplication(context, term, [&](ExcelState& state) {
-        const QStringList args = SplitArguments(context, arguments);
+        const QStringList& args = SplitArguments(context, arguments);
         if (args.isEmpty()) return QString();
         const QString member = evaluated(context, args[0]);
         if (args.size() == 1) {
@@ -238,20 +238,20 @@ QString CellSetValue(RunContext& context, const QString& term, const QString& ar
 // --- object forms: never reported, an empty value when anything is missing ------------------------------
 
 QVariant SheetObject(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != 1) return QVariant();
     const int sheet = evaluated(context, args[0]).toInt();
     return sheetOf(sheetsOf(context.extension<ExcelState>(), term), sheet).asVariant();
 }
 
 QVariant RangeObject(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != kRangeForm.leading) return QVariant();
     return rangeTarget(context, args).resolve(context.extension<ExcelState>(), term).asVariant();
 }
 
 QVariant CellObject(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != kCellForm.leading) return QVariant();
     return cellTarget(context, args).resolve(context.extension<ExcelState>(), term).asVariant();
 }

@@ -61,7 +61,7 @@ int evalInt(RunContext& context, const QString& argument) {
 
 // recognise(path [, threshold [, tolerance [, maxMismatch]]]) or the same after four corners.
 int RecogniseValue(RunContext& context, const QString&, const QString& arguments) {
-    const QStringList given = SplitArguments(context, arguments);
+    const QStringList& given = SplitArguments(context, arguments);
     if (given.isEmpty() || given.size() > 8) {
         context.ReportLineError(arguments + QStringLiteral(" 图片位置识别需1-8个参数"));
         return 0;
@@ -119,7 +119,7 @@ ChangeBaseline& changeBaseline() {
 
 // recognisechange(x1, y1, x2, y2, pause): 1 when the rectangle differs from the last picture that did.
 int RecogniseChangeValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList given = SplitArguments(context, arguments);
+    const QStringList& given = SplitArguments(context, arguments);
     if (given.size() != 5) {
         context.ReportLineError(term + QStringLiteral(" recognisechange需5个参数"));
         return 0;

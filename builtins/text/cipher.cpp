@@ -93,7 +93,7 @@ QString cipherFailed(RunContext& context, const QString& term) {
 
 QString EncodeValue(RunContext& context, const QString& term, const QString& arguments) {
     context.extension<CipherThreadState>();
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     QString text;
     QString key;
     if (args.size() != 2) {
@@ -119,7 +119,7 @@ QString EncodeValue(RunContext& context, const QString& term, const QString& arg
 
 QString DecodeValue(RunContext& context, const QString& term, const QString& arguments) {
     context.extension<CipherThreadState>();
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != 2) {
         context.ReportLineError(term + QStringLiteral(" decode需2个参数"));
         return QString();

@@ -56,7 +56,7 @@ bool readTable(RunContext& context, const QString& term, const QString& path, QB
 } // namespace
 
 QString CsvAddValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (!countFits(context, term, args, 2, 2, " csvadd需2个参数")) return QString();
     const ArgumentCheck check(context);
     const QString path = filePath(context, args[0]);
@@ -75,7 +75,7 @@ QString CsvAddValue(RunContext& context, const QString& term, const QString& arg
 
 QString CsvSearchValue(RunContext& context, const QString& term, const QString& arguments) {
     context.csvResult.clear();
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (!countFits(context, term, args, 3, 4, " csvsearch需3-4个参数")) return QString();
     const QString path = filePath(context, args[0]);
     const int column = EvalIntExpression(context, args[1]);
@@ -100,7 +100,7 @@ QString CsvSearchValue(RunContext& context, const QString& term, const QString& 
 
 QString CsvDeleteValue(RunContext& context, const QString& term, const QString& arguments) {
     context.csvResult.clear();
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (!countFits(context, term, args, 3, 3, " csvdelete需3个参数")) return QString();
     const ArgumentCheck check(context);
     const QString path = filePath(context, args[0]);
@@ -125,7 +125,7 @@ QString CsvDeleteValue(RunContext& context, const QString& term, const QString& 
 }
 
 QString CsvResultValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (!countFits(context, term, args, 2, 2, " csvresult需2个参数")) return QString();
     const int row = IntValue(context, args[0]);
     const int column = IntValue(context, args[1]);

@@ -24,7 +24,7 @@ bool awaitAnswer(RunContext& context, const std::function<void()>& ask) {
 }
 
 int MessageValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != 3) {
         context.ReportLineError(term + QStringLiteral(" message需3个参数"));
         return 0;
@@ -39,7 +39,7 @@ int MessageValue(RunContext& context, const QString& term, const QString& argume
 }
 
 QString InputValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     QString prompt;
     QString mode;
     if (args.size() == 1 || args.size() == 2) {

@@ -80,7 +80,7 @@ int IsFolderValue(RunContext& context, const QString&, const QString& arguments)
 }
 
 QStringList FileListValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != 2) {
         context.ReportLineError(term + QStringLiteral(" filelist需2个参数"));
         return QStringList();

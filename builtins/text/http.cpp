@@ -31,7 +31,7 @@ http::Waiter waiterOf(RunContext& context) {
 // count or when an argument failed. The response is read in the local code page whatever the mode;
 // failures give an empty text.
 QString request(RunContext& context, const QString& term, const QString& arguments, bool post) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     const int needed = post ? 3 : 2;
     if (args.size() < needed || args.size() > needed + 1) {
         context.ReportLineError(term + (post ? QStringLiteral(" post需3-4个参数") : QStringLiteral(" get需2-3个参数")));

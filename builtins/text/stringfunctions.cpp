@@ -5,8 +5,11 @@
 #include "expr/valuepatterns.h"
 #include "runtime/runcontext.h"
 #include "runtime/valuelimits.h"
+#include "runtime/variablestore.h"
 
 #include <QRegExp>
+#include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,24 @@ const QString kRegularMode = QStringLiteral("reg");
 QString text(RunContext& context, const QString& expression) {
     return EvalStringExpression(context, expression);
 }
+
+// The texts of a call's string arguments in the order given, each evaluated before the next: where no argument
+// can change a variable (all literals and names), read where they are held, otherwise copied as they come.
+class TextArguments {
+public:
+    TextArguments(RunContext& context, const QString& arguments)
+        : context_(context), plain_(PlainArguments(context, arguments)) {}
+    const QString& operator()(const QString& expression) {
+        QString& scratch = scratch_[used_++];
+        return plain_ ? StringExpressionText(context_, expression, scratch) : (scratch = text(context_, expression));
+    }
+
+private:
+    RunContext& context_;
+    const bool plain_;
+    QString scratch_[4];
+    int used_ = 0;
+};
 int number(RunContext& context, const QString& expression) {
     return EvalIntExpression(context, expression);
 }
@@ -50,17 +71,35 @@ QString ReplaceText(const QString& text, const QString& find, const QString& wit
                           : find == QLatin1String("\\n")  ? QStringLiteral("\n")
                                                           : find;
     if (plain.isEmpty()) return result.replace(plain, with, Qt::CaseSensitive);
-    const qint64 length = text.size() + qint64(text.count(plain, Qt::CaseSensitive)) * (with.size() - plain.size());
-    CheckTextSize(length);
-    // Built in one pass: replacing in place moves the rest of a long text again for every few matches.
-    result.clear();
-    result.reserve(static_cast<int>(length));
-    int from = 0;
-    for (int at; (at = text.indexOf(plain, from, Qt::CaseSensitive)) >= 0; from = at + plain.size()) {
-        result.append(text.midRef(from, at - from));
-        result.append(with);
+    // The matches are found once (a great many are counted first instead, not kept); the result is built in
+    // one pass, as replacing in place moves the rest of a long text again for every few matches.
+    constexpr int kKeptMatches = 4096;
+    QVarLengthArray<int, 16> matches;
+    int at = 0;
+    while (matches.size() < kKeptMatches && (at = text.indexOf(plain, at, Qt::CaseSensitive)) >= 0) {
+        matches.append(at);
+        at += plain.size();
     }
-    result.append(text.midRef(from));
+    if (matches.isEmpty()) return result;
+    const bool kept = matches.size() < kKeptMatches;
+    const qint64 count = kept ? matches.size() : text.count(plain, Qt::CaseSensitive);
+    const qint64 length = text.size() + count * (with.size() - plain.size());
+    CheckTextSize(length);
+    result = QString(static_cast<int>(length), Qt::Uninitialized);
+    QChar* out = result.data();
+    int from = 0;
+    const auto replaceAt = [&](int match) {
+        out = std::copy(text.constData() + from, text.constData() + match, out);
+        out = std::copy(with.constData(), with.constData() + with.size(), out);
+        from = match + plain.size();
+    };
+    if (kept)
+        for (const int match : matches)
+            replaceAt(match);
+    else
+        for (int match; (match = text.indexOf(plain, from, Qt::CaseSensitive)) >= 0;)
+            replaceAt(match);
+    std::copy(text.constData() + from, text.constData() + text.size(), out);
     return result;
 }
 
@@ -70,48 +109,54 @@ int IndexOfText(const QString& text, const QString& find, int from, bool regular
 }
 
 QString StrReplaceValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() < 3 || args.size() > 4) {
         context.ReportLineError(term + QStringLiteral(" strreplace需3-4个参数"));
         return term;
     }
-    const QString source = text(context, args[0]);
-    const QString find = text(context, args[1]);
-    const QString with = text(context, args[2]);
+    TextArguments texts(context, arguments);
+    const QString& source = texts(args[0]);
+    const QString& find = texts(args[1]);
+    const QString& with = texts(args[2]);
     // Any mode other than "reg" is a plain replacement, without a message.
-    const bool regular = args.size() == 4 && text(context, args[3]) == kRegularMode;
+    const bool regular = args.size() == 4 && texts(args[3]) == kRegularMode;
     return ReplaceText(source, find, with, regular);
 }
 
 QString StrTrimValue(RunContext& context, const QString&, const QString& arguments) {
-    return text(context, arguments).trimmed();
+    QString scratch;
+    return StringExpressionText(context, arguments, scratch).trimmed();
 }
 
 QString StrMidValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() < 2 || args.size() > 3) {
         context.ReportLineError(term + QStringLiteral(" strmid需2-3个参数"));
         return term;
     }
-    const QString source = text(context, args[0]);
+    TextArguments texts(context, arguments);
+    const QString& source = texts(args[0]);
     const int start = number(context, args[1]);
     if (args.size() == 2) return source.mid(start);
     return source.mid(start, number(context, args[2]));
 }
 
 QString StrToLowerValue(RunContext& context, const QString&, const QString& arguments) {
-    return text(context, arguments).toLower();
+    QString scratch;
+    return StringExpressionText(context, arguments, scratch).toLower();
 }
 
 QString StrToUpperValue(RunContext& context, const QString&, const QString& arguments) {
-    return text(context, arguments).toUpper();
+    QString scratch;
+    return StringExpressionText(context, arguments, scratch).toUpper();
 }
 
 QString StrListAtValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() != 2) return term;
-    const QString name = args[0].trimmed();
-    const QStringList* list = context.listVars.find(name);
+    const QString& name = args[0]; // trimmed as every argument is
+    const Variable* v = ArgumentVariable(context, name);
+    const QStringList* list = v && v->has(Variable::List) ? &v->list : nullptr;
     if (!list) {
         context.ReportLineError(name + QStringLiteral(" strlist未定义"));
         return term;
@@ -126,20 +171,22 @@ QString StrListAtValue(RunContext& context, const QString& term, const QString& 
 }
 
 int StrLenValue(RunContext& context, const QString&, const QString& arguments) {
-    return text(context, arguments).size();
+    QString scratch;
+    return StringExpressionText(context, arguments, scratch).size();
 }
 
 int StrIndexOfValue(RunContext& context, const QString& term, const QString& arguments) {
-    const QStringList args = SplitArguments(context, arguments);
+    const QStringList& args = SplitArguments(context, arguments);
     if (args.size() < 3 || args.size() > 4) {
         context.ReportLineError(term + QStringLiteral(" strindexof需3-4个参数"));
         return 0;
     }
-    const QString source = text(context, args[0]);
-    const QString find = text(context, args[1]);
+    TextArguments texts(context, arguments);
+    const QString& source = texts(args[0]);
+    const QString& find = texts(args[1]);
     const int from = number(context, args[2]);
     if (args.size() == 3) return IndexOfText(source, find, from, false);
-    if (text(context, args[3]) != kRegularMode) {
+    if (texts(args[3]) != kRegularMode) {
         context.ReportLineError(term + QStringLiteral(" strindexof第4个参数应为\"reg\""));
         return 0;
     }
@@ -147,7 +194,8 @@ int StrIndexOfValue(RunContext& context, const QString& term, const QString& arg
 }
 
 int StrListLenValue(RunContext& context, const QString&, const QString& arguments) {
-    const QStringList* list = context.listVars.find(arguments.trimmed());
+    const Variable* v = ArgumentVariable(context, arguments.trimmed());
+    const QStringList* list = v && v->has(Variable::List) ? &v->list : nullptr;
     return list ? list->size() : 0;
 }
 

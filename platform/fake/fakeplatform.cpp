@@ -69,8 +69,11 @@ Result FakePlatform::typeText(const std::string& utf8) {
     return typeTextFailure.empty() ? Result::success() : Result::failure(typeTextFailure);
 }
 
-Result FakePlatform::registerHotkey(int id, int virtualKey) {
-    record("registerHotkey " + std::to_string(id) + " " + std::to_string(virtualKey));
+// Recorded as "registerHotkey ID KEY", with " +MODIFIERS" (the flags in decimal) when they are not Ctrl alone.
+Result FakePlatform::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
+    record("registerHotkey " + std::to_string(id) + " " + std::to_string(virtualKey) +
+           (modifiers == kHotkeyCtrl ? std::string() : " +" + std::to_string(modifiers)));
+    if (takenHotkeys.count({virtualKey, modifiers})) return Result::failure(kHotkeyTakenReason);
     return Result::success();
 }
 

@@ -24,7 +24,8 @@ public:
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
     Result typeText(const std::string& utf8) override;
-    Result registerHotkey(int id, int virtualKey) override;
+    using Hotkeys::registerHotkey;
+    Result registerHotkey(int id, int virtualKey, unsigned int modifiers) override;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
     Result screenSize(int& width, int& height) override;
@@ -84,6 +85,8 @@ public:
     std::set<std::string> existingPaths;    // exact paths that pathExists accepts
     int commandExitCode = 0;
     std::string typeTextFailure; // not empty: typeText fails with this reason
+    // Combinations (virtual key, modifiers) that another program holds: registering them fails.
+    std::set<std::pair<int, unsigned int>> takenHotkeys;
     bool desktopPresent = true;
     std::string executable = "/opt/rendavoxil/rendavoxil";
     std::string runtimeDirectory = "/run/user/1000";

@@ -34,13 +34,19 @@ SwayHotkeys::~SwayHotkeys() {
     }
 }
 
-Result SwayHotkeys::registerHotkey(int id, int virtualKey) {
+Result SwayHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
     if (id < 0) return Result::failure();
     char name[64] = {};
     const unsigned long keysym = x11::KeySymForVirtualKey(virtualKey);
     if (!keysym || xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name, sizeof name) <= 0)
         return Result::failure();
-    const std::string combination = std::string("Ctrl+") + name;
+    // sway's names of the modifiers; Mod4 is the Super key.
+    std::string combination;
+    if (modifiers & kHotkeyCtrl) combination += "Ctrl+";
+    if (modifiers & kHotkeyAlt) combination += "Alt+";
+    if (modifiers & kHotkeyShift) combination += "Shift+";
+    if (modifiers & kHotkeyMeta) combination += "Mod4+";
+    combination += name;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!listener_) {

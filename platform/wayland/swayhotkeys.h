@@ -19,7 +19,8 @@ public:
     explicit SwayHotkeys(const std::string& desktop);
     ~SwayHotkeys() override;
 
-    Result registerHotkey(int id, int virtualKey) override;
+    using Hotkeys::registerHotkey;
+    Result registerHotkey(int id, int virtualKey, unsigned int modifiers) override;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
 

@@ -30,8 +30,8 @@ bool registerWindowClass() {
 
 HotkeyWindow::~HotkeyWindow() {
     if (!window_) return;
-    for (int id : ids_)
-        UnregisterHotKey(window_, id);
+    for (const auto& entry : ids_)
+        UnregisterHotKey(window_, entry.first);
     // The procedure must not reach this object any more, even when the window outlives it on another thread.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     if (!DestroyWindow(window_)) PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -47,12 +47,18 @@ bool HotkeyWindow::ensureWindow() {
     return true;
 }
 
-Status HotkeyWindow::registerKey(int id, int virtualKey) {
+Status HotkeyWindow::registerKey(int id, int virtualKey, unsigned int modifiers, bool& taken) {
+    taken = false;
     if (id < 0 || id > 0xBFFF || virtualKey < 1 || virtualKey > 254) return Status::Failed;
     if (!ensureWindow()) return Status::NotAvailable;
     unregisterKey(id);
-    if (!RegisterHotKey(window_, id, MOD_CONTROL, static_cast<UINT>(virtualKey))) return Status::Failed;
-    ids_.insert(id);
+    const UINT flags = ((modifiers & kHotkeyCtrl) ? MOD_CONTROL : 0) | ((modifiers & kHotkeyAlt) ? MOD_ALT : 0) |
+                       ((modifiers & kHotkeyShift) ? MOD_SHIFT : 0) | ((modifiers & kHotkeyMeta) ? MOD_WIN : 0);
+    if (!RegisterHotKey(window_, id, flags, static_cast<UINT>(virtualKey))) {
+        taken = GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
+        return Status::Failed;
+    }
+    ids_[id] = flags;
     return Status::Ok;
 }
 
@@ -64,8 +70,9 @@ Status HotkeyWindow::unregisterKey(int id) {
 bool HotkeyWindow::handleMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (message != WM_HOTKEY) return false;
     const int id = static_cast<int>(wParam);
-    // Only Ctrl alone is registered; anything else is swallowed without action.
-    if (!ids_.count(id) || LOWORD(lParam) != MOD_CONTROL) return true;
+    // Only the modifiers registered count; anything else is swallowed without action.
+    const auto registered = ids_.find(id);
+    if (registered == ids_.end() || LOWORD(lParam) != registered->second) return true;
     // A copy: the handler may replace itself while it runs.
     const HotkeyHandler handler = handler_;
     if (handler) handler(id);

@@ -1,11 +1,11 @@
-// System-wide hotkeys (Ctrl + key) with RegisterHotKey on a hidden message-only window of the GUI thread: the
+// System-wide hotkeys (modifiers + key) with RegisterHotKey on a hidden message-only window of the GUI thread: the
 // thread's event loop (the toolkit's, or any GetMessage/DispatchMessage loop) hands WM_HOTKEY to it.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <cstdint>
-#include <set>
+#include <map>
 
 struct HWND__;
 
@@ -19,9 +19,9 @@ public:
     HotkeyWindow& operator=(const HotkeyWindow&) = delete;
 
     // Call these on the GUI thread: the window, and with it every hotkey, belongs to the thread that made it.
-    // Failed when another program (or another id here) holds the combination, or for a key code outside 1-254
-    // or an id outside 0-0xBFFF.
-    Status registerKey(int id, int virtualKey);
+    // modifiers: HotkeyModifier flags. Failed when another program (or another id here) holds the combination
+    // (taken is then set), or for a key code outside 1-254 or an id outside 0-0xBFFF.
+    Status registerKey(int id, int virtualKey, unsigned int modifiers, bool& taken);
     Status unregisterKey(int id);
     void setHandler(HotkeyHandler handler) { handler_ = std::move(handler); }
 
@@ -32,7 +32,7 @@ private:
     bool ensureWindow();
 
     HWND__* window_ = nullptr;
-    std::set<int> ids_;
+    std::map<int, unsigned int> ids_; // id to the MOD_ flags it was registered with
     HotkeyHandler handler_;
 };
 

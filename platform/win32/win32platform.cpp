@@ -99,8 +99,11 @@ Result Win32Platform::typeText(const std::string& utf8) {
     return Result::failure("系统拒绝了输入(焦点所在的窗口权限更高时不能向它输入)");
 }
 
-Result Win32Platform::registerHotkey(int id, int virtualKey) {
-    return resultOf(hotkeys_->registerKey(id, virtualKey));
+Result Win32Platform::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
+    bool taken = false;
+    const Status status = hotkeys_->registerKey(id, virtualKey, modifiers, taken);
+    if (taken) return Result::failure(kHotkeyTakenReason);
+    return resultOf(status);
 }
 
 Result Win32Platform::unregisterHotkey(int id) {

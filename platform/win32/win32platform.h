@@ -26,7 +26,8 @@ public:
     Result mouseButton(MouseButton button, bool down) override;
     Result key(int virtualKey, bool down) override;
     Result typeText(const std::string& utf8) override;
-    Result registerHotkey(int id, int virtualKey) override;
+    using Hotkeys::registerHotkey;
+    Result registerHotkey(int id, int virtualKey, unsigned int modifiers) override;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
     Result screenSize(int& width, int& height) override;

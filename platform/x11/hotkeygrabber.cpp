@@ -1,5 +1,7 @@
 #include "hotkeygrabber.h"
 
+#include "platform/services/hotkeys.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QX11Info>
@@ -31,23 +33,35 @@ bool HotkeyGrabber::ensureInstalled() {
     if (!installed_) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         numLockMask_ = XkbKeysymToModifiers(QX11Info::display(), XK_Num_Lock);
+        altMask_ = XkbKeysymToModifiers(QX11Info::display(), XK_Alt_L);
+        superMask_ = XkbKeysymToModifiers(QX11Info::display(), XK_Super_L);
         installed_ = true;
     }
     return true;
 }
 
-HotkeyGrabber::Result HotkeyGrabber::grab(int id, unsigned long keySym) {
+unsigned int HotkeyGrabber::maskOf(unsigned int modifiers) const {
+    return ((modifiers & platform::kHotkeyCtrl) ? XCB_MOD_MASK_CONTROL : 0) |
+           ((modifiers & platform::kHotkeyShift) ? XCB_MOD_MASK_SHIFT : 0) |
+           ((modifiers & platform::kHotkeyAlt) ? (altMask_ ? altMask_ : XCB_MOD_MASK_1) : 0) |
+           ((modifiers & platform::kHotkeyMeta) ? (superMask_ ? superMask_ : XCB_MOD_MASK_4) : 0);
+}
+
+HotkeyGrabber::Result HotkeyGrabber::grab(int id, unsigned long keySym, unsigned int modifiers) {
     if (!ensureInstalled()) return Result::NoDisplay;
     release(id);
     const KeyCode code = keySym ? XKeysymToKeycode(QX11Info::display(), keySym) : 0;
     if (!code) return Result::NoKey;
+    const Grab wanted{code, maskOf(modifiers)};
+    for (const auto& entry : grabs_)
+        if (entry.second.code == wanted.code && entry.second.mask == wanted.mask) return Result::Taken; // by another id
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_window_t root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
     const unsigned int variants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, numLockMask_ | XCB_MOD_MASK_LOCK};
     bool taken = false;
     for (unsigned int lockMask : variants) {
         const xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(connection, 1, root, static_cast<uint16_t>(XCB_MOD_MASK_CONTROL | lockMask), code,
+            xcb_grab_key_checked(connection, 1, root, static_cast<uint16_t>(wanted.mask | lockMask), code,
                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
             taken = taken || lockMask == 0; // BadAccess: another client grabbed it first
@@ -55,60 +69,61 @@ HotkeyGrabber::Result HotkeyGrabber::grab(int id, unsigned long keySym) {
         }
     }
     if (taken) {
-        for (unsigned int lockMask : variants)
-            xcb_ungrab_key(connection, code, root, static_cast<uint16_t>(XCB_MOD_MASK_CONTROL | lockMask));
-        xcb_flush(connection);
+        ungrab(wanted);
         return Result::Taken;
     }
-    keyCodes_[id] = code;
+    grabs_[id] = wanted;
     return Result::Ok;
 }
 
-void HotkeyGrabber::release(int id) {
-    const auto it = keyCodes_.find(id);
-    if (it == keyCodes_.end()) return;
-    const unsigned int code = it->second;
-    keyCodes_.erase(it);
-    if (!QCoreApplication::instance() || !QX11Info::connection()) return;
-    for (const auto& entry : keyCodes_)
-        if (entry.second == code) return; // still used under another id
+void HotkeyGrabber::ungrab(const Grab& grab) {
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_window_t root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
     const unsigned int variants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, numLockMask_ | XCB_MOD_MASK_LOCK};
     for (unsigned int lockMask : variants)
-        xcb_ungrab_key(connection, static_cast<xcb_keycode_t>(code), root,
-                       static_cast<uint16_t>(XCB_MOD_MASK_CONTROL | lockMask));
+        xcb_ungrab_key(connection, static_cast<xcb_keycode_t>(grab.code), root,
+                       static_cast<uint16_t>(grab.mask | lockMask));
     xcb_flush(connection);
 }
 
+void HotkeyGrabber::release(int id) {
+    const auto it = grabs_.find(id);
+    if (it == grabs_.end()) return;
+    const Grab released = it->second;
+    grabs_.erase(it);
+    if (!QCoreApplication::instance() || !QX11Info::connection()) return;
+    ungrab(released);
+}
+
 void HotkeyGrabber::releaseAll() {
-    while (!keyCodes_.empty())
-        release(keyCodes_.begin()->first);
+    while (!grabs_.empty())
+        release(grabs_.begin()->first);
 }
 
 bool HotkeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message, long*) {
-    if (eventType != "xcb_generic_event_t" || keyCodes_.empty()) return false;
+    if (eventType != "xcb_generic_event_t" || grabs_.empty()) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & ~0x80;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
     if (key->event != static_cast<xcb_window_t>(QX11Info::appRootWindow())) return false;
-    const auto it = std::find_if(keyCodes_.begin(), keyCodes_.end(),
-                                 [key](const auto& entry) { return entry.second == key->detail; });
-    if (it == keyCodes_.end()) return false;
-    // Only Ctrl alone counts; other combinations on a grabbed key are swallowed without action.
-    if (type == XCB_KEY_PRESS && (key->state & kDecisiveModifiers) == XCB_MOD_MASK_CONTROL) {
+    bool grabbedKey = false;
+    for (const auto& [id, grab] : grabs_) {
+        if (grab.code != key->detail) continue;
+        grabbedKey = true;
+        // Only the modifiers grabbed count; other combinations on a grabbed key are swallowed without action.
+        if (type != XCB_KEY_PRESS || (key->state & kDecisiveModifiers) != grab.mask) continue;
         // Delivered from the event loop, not from inside the filter: actions may open modal dialogs.
-        const int id = it->first;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak = std::weak_ptr<std::function<void(int)>>(handler_), id] {
+            [weak = std::weak_ptr<std::function<void(int)>>(handler_), id = id] {
                 const auto handler = weak.lock();
                 if (handler && *handler) (*handler)(id);
             },
             Qt::QueuedConnection);
+        break;
     }
-    return true;
+    return grabbedKey;
 }
 
 } // namespace platform::x11

@@ -97,15 +97,16 @@ Result X11Platform::typeText(const std::string& utf8) {
     return Result::failure();
 }
 
-Result X11Platform::registerHotkey(int id, int virtualKey) {
-    switch (hotkeys_->grab(id, KeySymForVirtualKey(virtualKey))) {
+Result X11Platform::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
+    switch (hotkeys_->grab(id, KeySymForVirtualKey(virtualKey), modifiers)) {
     case HotkeyGrabber::Result::Ok:
         return Result::success();
     case HotkeyGrabber::Result::NoDisplay:
         return Result::unavailable(kNoDisplay);
     case HotkeyGrabber::Result::NoKey:
+        return Result::failure("键盘上没有这个键");
     case HotkeyGrabber::Result::Taken:
-        return Result::failure();
+        return Result::failure(kHotkeyTakenReason);
     }
     return Result::failure();
 }

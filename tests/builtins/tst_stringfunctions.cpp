@@ -1,5 +1,6 @@
 // The string and list functions as scripts use them: through printf and declarations, so that argument
 // splitting, evaluation and the chains' contexts take part.
+#include "builtins/text/stringfunctions.h"
 #include "runtime/runcontext.h"
 #include "support/scriptharness.h"
 
@@ -10,6 +11,8 @@ class StringFunctions : public QObject {
 private slots:
     void scripts_data();
     void scripts();
+    void plainReplacementOfManyMatches_data();
+    void plainReplacementOfManyMatches();
 };
 
 // Each script's printf lines ("|" between them) and the line error it ends with.
@@ -96,6 +99,12 @@ void StringFunctions::scripts_data() {
            "int d=strindexof(\"hello\",\"l\",-2)\nprintf(a)\nprintf(b)\nprintf(c)\nprintf(d)"
         << "2|3|-1|3"
         << "";
+    // The first argument is read before the second steps the variable: the text searched is the old one.
+    QTest::newRow("arguments taken in order while one changes a variable")
+        << "string s=\"ab\"\nint i=strindexof(s,s++,0)\nstring r=strreplace(s,s--,\"x\")\n"
+           "printf(i)\nprintf(s)\nprintf(r)"
+        << "1|a|b"
+        << "";
     QTest::newRow("strindexof with a regular expression")
         << "int a=strindexof(\"ab12cd3\",\"[0-9]\",4,\"reg\")\nprintf(a)"
         << "6"
@@ -140,6 +149,25 @@ void StringFunctions::scripts() {
     const ScriptResult result = harness.run(script);
     QCOMPARE(result.printed, printed.isEmpty() ? QStringList() : printed.split('|'));
     QCOMPARE(result.errors, error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+// A plain replacement keeps the places of a few thousand matches and counts more than that first: both ways
+// give what QString::replace gives.
+void StringFunctions::plainReplacementOfManyMatches_data() {
+    QTest::addColumn<int>("matches");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("as many as are kept") << 4095;
+    QTest::newRow("more") << 4096;
+    QTest::newRow("many more") << 20000;
+}
+
+void StringFunctions::plainReplacementOfManyMatches() {
+    QFETCH(int, matches);
+    const QString text = QStringLiteral("<") + QString(QStringLiteral("ab.")).repeated(matches) + QStringLiteral(">");
+    for (const QString& with : {QString(), QStringLiteral("x"), QStringLiteral("wider")})
+        QCOMPARE(ReplaceText(text, QStringLiteral("ab"), with, false),
+                 QString(text).replace(QStringLiteral("ab"), with));
 }
 
 QTEST_GUILESS_MAIN(StringFunctions)

@@ -105,19 +105,29 @@ void OfficeProcess::staleProfilesAreSweptLiveOnesKept() {
     const QStringList stale = profiles();
     QCOMPARE(stale.size(), 1);
 
-    ScriptProcess working(folder("sweep"), R"(excelcall("invisible")
+    // The working office goes on only once the next program has swept: after a fixed pause it could end first on
+    // a slow machine, and then no live profile would be there to keep.
+    const QString go = folder("sweep") + "/go";
+    ScriptProcess working(folder("sweep"), QString(R"(excelcall("invisible")
 printf("up")
-msleep(1500)
+while(isfile("%1")==0)
+{
+msleep(50)
+}
 wb1("add")
 int set = wb1cellset(1,1,1,"Value","kept")
 printf(wb1cellget(1,1,1,"Value"))
-)");
+)")
+                                               .arg(go));
     QVERIFY(working.waitForLine("up"));
     ScriptProcess next(folder("sweep"), "excelcall(\"invisible\")\nprintf(\"done\")\n");
     const ConsoleResult swept = next.finish();
     QCOMPARE(swept.exitCode, 0);
     QVERIFY2(!profiles().contains(stale.first()), "the killed program's profile was not swept");
     QCOMPARE(profiles().size(), 1); // the working office's
+    QFile goFile(go);
+    QVERIFY(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
     const ConsoleResult worked = working.finish();
     QCOMPARE(worked.out, QString("up\nkept\n"));
     QCOMPARE(worked.exitCode, 0);

@@ -481,6 +481,8 @@ void Reference::chosenCasesAgreeBothWays_data() {
     row("a call's argument as a group", Kind::Condition, "strlen(s)>1&&a>0");
     row("nested groups", Kind::Condition, "((a>0)||(b<0))&&((c==2))");
     row("operator in front", Kind::Condition, "==a||a");
+    // "()" is reduced inside the later group too; the reduction goes on where no "&&" is left.
+    row("a reduced group's text inside a later group", Kind::Condition, "()(n(&&))8(/()n))))");
     row("string with signs inside quotes", Kind::Text, "s+\"a+b-c\"+t-\"b\"");
     row("shifted signs", Kind::Text, "-s+t--x");
     row("increment as a statement", Kind::Statement, "x++");

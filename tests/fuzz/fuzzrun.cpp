@@ -1,6 +1,7 @@
 #include "fuzzrun.h"
 
 #include "builtins/desktop/keycodes.h"
+#include "exec/dispatch.h"
 #include "exec/language.h"
 #include "exec/preparation.h"
 #include "exec/qinstructionthread.h"
@@ -15,6 +16,7 @@
 #include "runtime/startupvalues.h"
 #include "sandbox.h"
 #include "support/referenceevaluators.h"
+#include "support/referencescript.h"
 #include "support/silentemitter.h"
 
 #include <QCoreApplication>
@@ -264,7 +266,8 @@ private:
 class ErrorRecorder : public SilentEmitter {
 public:
     void lineError(const LineError& error) override { errors.append(error.text()); }
-    QStringList errors;
+    void printText(const QString& text) override { errors.append(QStringLiteral("printed: ") + text); }
+    QStringList errors; // and printf lines
 };
 
 // What an evaluation leaves to compare: its value as text, its line errors and the variables after it.
@@ -311,8 +314,10 @@ public:
              [&](RunContext& c) { return QString::number(reference::EvalCondition(c, text)); }},
             {[&](RunContext& c) { return EvalListExpression(c, text).join(QLatin1Char('|')); },
              [&](RunContext& c) { return reference::EvalListExpression(c, text).join(QLatin1Char('|')); }},
+            {[&](RunContext& c) { return statement(c, text, DispatchStatement); },
+             [&](RunContext& c) { return statement(c, text, reference::DispatchStatement); }},
         };
-        const char* const names[] = {"integer", "floating point", "string", "condition", "list"};
+        const char* const names[] = {"integer", "floating point", "string", "condition", "list", "statement"};
         static_assert(std::size(names) == std::size(evaluations));
         for (size_t which = 0; which < std::size(evaluations); ++which)
             for (int set = 0; set < 2; ++set) {
@@ -335,6 +340,16 @@ public:
     }
 
 private:
+    // A statement run from the sample variables: what it asked of the desktop, in order.
+    QString statement(RunContext& context, const QString& text, void (*dispatch)(RunContext&, const QString&)) {
+        desktop_.clearCalls();
+        dispatch(context, text);
+        QString calls;
+        for (const std::string& call : desktop_.calls())
+            calls += QString::fromStdString(call) + QLatin1Char(';');
+        return calls;
+    }
+
     QString run(Watchdog& watchdog, RunContext& context, ErrorRecorder& errors,
                 const std::function<QString(RunContext&)>& evaluation, int set, bool& cut) {
         setSampleVariables(context, set);

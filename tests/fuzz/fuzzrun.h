@@ -27,9 +27,10 @@ void RunScript(const QString& text);
 // the three term chains) in one run context, with a few variables of each kind set, under the same limits.
 void EvaluateEverywhere(const QString& text);
 
-// Evaluates text with the integer, floating point, string, condition and list evaluators, each from two sets of
-// variables, through the interpreter's plans (what was planned for the first set is reused for the second) and
-// through the reference evaluators; aborts when values, line errors or variables differ. Texts that name a
+// Evaluates text with the integer, floating point, string, condition and list evaluators and runs it as a
+// statement, each from two sets of variables, through the interpreter's plans (what was planned for the first
+// set is reused for the second) and through the reference evaluators; aborts when values, line errors, printed
+// lines, calls of the desktop or variables differ. Texts that name a
 // function with effects outside the run or a changing value (files, tables, requests, dialogs, dates, special
 // variables) are left out.
 void EvaluateWithReference(const QString& text);

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -22,17 +21,6 @@
 #include <csignal>
 #include <memory>
 #include <ui_mainwindow.h>
-
-namespace {
-
-QString runTool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
 
 class HotkeysOnX11 : public QObject {
     Q_OBJECT
@@ -80,15 +68,8 @@ void HotkeysOnX11::init() {
 }
 
 void HotkeysOnX11::pressInTarget(const QString& keys) {
-    // A busy window manager can drop an activation: ask again until the target has the focus.
-    QElapsedTimer waited;
-    waited.start();
-    while (runTool({"getactivewindow"}) != targetId_ && waited.elapsed() < 15000) {
-        runTool({"windowactivate", targetId_});
-        QTest::qWait(100);
-    }
-    QCOMPARE(runTool({"getactivewindow"}), targetId_);
-    runTool({"key", keys});
+    QVERIFY(FocusWindow(targetId_));
+    Xdotool({"key", keys});
 }
 
 void HotkeysOnX11::runFromAnotherProgram() {
@@ -119,7 +100,7 @@ void HotkeysOnX11::stopFromAnotherProgram() {
     pressInTarget("ctrl+e");
     QTRY_VERIFY(window_->instructionThread().isRunning());
     QTRY_VERIFY(target_.lines().contains("press ffc9")); // F12 arrives in the focused window
-    runTool({"key", "ctrl+q"});
+    Xdotool({"key", "ctrl+q"});
     QTRY_VERIFY(form().pBtn_ExecuteInstruction->isEnabled()); // once the run has ended
     QVERIFY(!window_->instructionThread().isRunning());
 }
@@ -130,7 +111,7 @@ void HotkeysOnX11::stopDuringACommand() {
     form().tEdt_ExecuteText->setPlainText(QStringLiteral("cmd(\"%1\")\nprintf(\"after\")").arg(command.line()));
     pressInTarget("ctrl+e");
     QTRY_VERIFY_WITH_TIMEOUT(!ProcessesMentioning(command.duration).isEmpty(), 10000);
-    runTool({"key", "ctrl+q"});
+    Xdotool({"key", "ctrl+q"});
     QTRY_VERIFY_WITH_TIMEOUT(form().pBtn_ExecuteInstruction->isEnabled(), 3000);
     const QList<qint64> left = ProcessesMentioning(command.duration);
     SignalAll(left, SIGKILL);

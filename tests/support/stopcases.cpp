@@ -116,6 +116,8 @@ QList<StopCase> StopCases(const QString& dir, int silentPort) {
          [loop](ScriptHarness& harness) { harness.refreshSource = [loop] { return loop; }; }},
         {"refresh unanswered", "again: refresh(1)\ngoto again", 100, {}},
         {"printing without pause", "again: printf(\"a line of output\")\ngoto again", 200, {}},
+        {"paused at a breakpoint", "int n = 0\nn++", 100,
+         [](ScriptHarness& harness) { harness.thread->debug().arm(true, QString(), {2}); }},
     };
 }
 

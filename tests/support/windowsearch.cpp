@@ -1,6 +1,8 @@
 #include "windowsearch.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QtTest>
 
 QStringList SearchWindows(const QStringList& criteria) {
     QStringList found;
@@ -13,4 +15,21 @@ QStringList SearchWindows(const QStringList& criteria) {
         if (!search.readAllStandardError().contains("X Error")) break;
     }
     return found;
+}
+
+QString Xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool FocusWindow(const QString& window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (Xdotool({QStringLiteral("getactivewindow")}) != window && waited.elapsed() < 15000) {
+        Xdotool({QStringLiteral("windowactivate"), window});
+        QTest::qWait(100);
+    }
+    return Xdotool({QStringLiteral("getactivewindow")}) == window;
 }

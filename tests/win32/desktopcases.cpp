@@ -177,9 +177,25 @@ void testHotkeys(TestRun& run) {
     CHECK(run, (delivered == std::vector<int>{7, 7}));
     CHECK(run, target.find(WM_KEYDOWN, 'R') == nullptr);
 
+    // Other modifiers: only the combination registered counts; the same key with Ctrl alone is another one.
+    CHECK(run, desktop.registerHotkey(9, 'T', platform::kHotkeyCtrl | platform::kHotkeyAlt) == platform::Status::Ok);
+    const platform::Result again = desktop.registerHotkey(10, 'T', platform::kHotkeyCtrl | platform::kHotkeyAlt);
+    CHECK(run, again == platform::Status::Failed && again.reason() == platform::kHotkeyTakenReason);
+    pressCtrl('T');
+    CHECK(run, (delivered == std::vector<int>{7, 7}));
+    target.clearReceived();
+    desktop.key(VK_CONTROL, true);
+    desktop.key(VK_MENU, true);
+    press(desktop, 'T');
+    desktop.key(VK_MENU, false);
+    desktop.key(VK_CONTROL, false);
+    pumpUntil([&] { return delivered.size() == 3; });
+    CHECK(run, (delivered == std::vector<int>{7, 7, 9}));
+    desktop.unregisterHotkey(9);
+
     desktop.setHotkeyHandler(nullptr);
     pressCtrl('R'); // no handler: nothing happens
-    CHECK_EQ(run, delivered.size(), 2u);
+    CHECK_EQ(run, delivered.size(), 3u);
     CHECK(run, desktop.registerHotkey(-1, 'E') == platform::Status::Failed);
     CHECK(run, desktop.registerHotkey(1, 0) == platform::Status::Failed);
 }

@@ -21,7 +21,7 @@ os.makedirs(SHOTS, exist_ok=True)
 TITLE = re.compile("^澜岫桌面编程")
 # The window's default size and layout, as fractions of the window: the editor, the output pane, the run button.
 EDITOR = (0.38, 0.55)
-OUTPUT = (0.88, 0.55)
+OUTPUT = (0.88, 0.3)  # the output pane, above the debugger's variables
 RUN_BUTTON = (0.605, 0.0625)
 SCRIPT = """for(int i=0;i<3;i++)
 {

@@ -49,11 +49,20 @@ QList<int> keysOf(const std::string& sequence) {
 
 } // namespace
 
-std::string HotkeySequence(int virtualKey) {
+std::string HotkeySequence(int virtualKey, unsigned int modifiers) {
+    std::string key;
     if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
-        return std::string("Ctrl+") + static_cast<char>(virtualKey);
-    if (virtualKey >= 0x70 && virtualKey <= 0x87) return "Ctrl+F" + std::to_string(virtualKey - 0x70 + 1);
-    return std::string();
+        key = std::string(1, static_cast<char>(virtualKey));
+    else if (virtualKey >= 0x70 && virtualKey <= 0x87)
+        key = "F" + std::to_string(virtualKey - 0x70 + 1);
+    if (key.empty() || !(modifiers & (kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyMeta))) return std::string();
+    // Qt's portable key text, which KWin's shortcuts read.
+    std::string sequence;
+    if (modifiers & kHotkeyMeta) sequence += "Meta+";
+    if (modifiers & kHotkeyCtrl) sequence += "Ctrl+";
+    if (modifiers & kHotkeyAlt) sequence += "Alt+";
+    if (modifiers & kHotkeyShift) sequence += "Shift+";
+    return sequence + key;
 }
 
 KWinHotkeys::KWinHotkeys(KWinScripts& scripts, const std::string& desktop) : scripts_(scripts), desktop_(desktop) {
@@ -71,8 +80,8 @@ KWinHotkeys::~KWinHotkeys() {
         unregisterHotkey(id);
 }
 
-Result KWinHotkeys::registerHotkey(int id, int virtualKey) {
-    const std::string sequence = HotkeySequence(virtualKey);
+Result KWinHotkeys::registerHotkey(int id, int virtualKey, unsigned int modifiers) {
+    const std::string sequence = HotkeySequence(virtualKey, modifiers);
     if (id < 0 || sequence.empty()) return Result::failure();
     unregisterHotkey(id); // a hotkey registered again moves to its new key
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
@@ -82,12 +91,13 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [other, held] : held_)
-            if (held == sequence) return Result::failure(); // this program holds the key for another hotkey
+            if (held == sequence) return Result::failure(kHotkeyTakenReason); // held here for another hotkey
     }
     // Another copy of the program that holds the key keeps it.
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
         busName(sequence), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) return Result::failure();
+    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered)
+        return Result::failure(kHotkeyTakenReason);
     const std::string body = "registerShortcut(" + KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(actionName(sequence).toStdString()) + ", " +
                              KWinScripts::JsString(sequence) +
@@ -98,11 +108,11 @@ Result KWinHotkeys::registerHotkey(int id, int virtualKey) {
     if (loaded.ok() && answer != "registered") loaded = Result::failure("KWin 脚本出错：" + answer);
     // KWin gives no key to a shortcut whose key another program's shortcut holds.
     const int key = QKeySequence(QString::fromStdString(sequence))[0];
-    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure();
+    if (loaded.ok() && !keysOf(sequence).contains(key)) loaded = Result::failure(kHotkeyTakenReason);
     if (!loaded.ok()) {
         scripts_.unload(scriptName(sequence));
         bus->unregisterService(busName(sequence));
-        return loaded == Status::NotAvailable ? loaded : Result::failure();
+        return loaded;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     held_[id] = sequence;

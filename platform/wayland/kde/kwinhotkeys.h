@@ -16,16 +16,16 @@ namespace platform::wayland::kde {
 
 class KWinScripts;
 
-// The key sequence KWin knows the hotkey by: "Ctrl+E", "Ctrl+5" (the main row), "Ctrl+F9"; empty when the
-// virtual-key code has no such name.
-std::string HotkeySequence(int virtualKey);
+// The key sequence KWin knows the hotkey by: "Ctrl+E", "Ctrl+Alt+5" (the main row), "Meta+F9"; empty when the
+// virtual-key code has no such name or no modifier is given.
+std::string HotkeySequence(int virtualKey, unsigned int modifiers);
 
 class KWinHotkeys final : public Hotkeys {
 public:
     KWinHotkeys(KWinScripts& scripts, const std::string& desktop);
     ~KWinHotkeys() override;
 
-    Result registerHotkey(int id, int virtualKey) override;
+    Result registerHotkey(int id, int virtualKey, unsigned int modifiers) override;
     Result unregisterHotkey(int id) override;
     void setHotkeyHandler(HotkeyHandler handler) override;
 
