@@ -18,6 +18,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             line.version = true;
         else if (arg == QLatin1String("--platform"))
             line.platform = true;
+        else if (arg == QLatin1String("--gnome-extension"))
+            line.shellExtension = true;
         else
             rest.append(arg);
     }

@@ -11,7 +11,8 @@ struct CommandLine {
     bool console = false;
     bool help = false;
     bool version = false;
-    bool platform = false; // --platform: which implementation serves each desktop service
+    bool platform = false;       // --platform: which implementation serves each desktop service
+    bool shellExtension = false; // --gnome-extension: install and switch on the desktop shell's extension
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);

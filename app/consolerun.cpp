@@ -49,6 +49,7 @@ ConsoleRun::ConsoleRun(platform::Platform& desktop, const QString& scriptPath)
     connect(&thread_, &QInstructionThread::ClipboardSetText, this, &ConsoleRun::onClipboardSetText);
     connect(&thread_, &QInstructionThread::Signal_RefreshInstructions, this, &ConsoleRun::onRefresh);
     connect(&thread_, &QInstructionThread::Signal_RunFinished, this, &ConsoleRun::onFinished);
+    connect(&thread_, &QInstructionThread::Signal_Notice, this, &ConsoleRun::onNotice);
 }
 
 ConsoleRun::~ConsoleRun() {
@@ -72,6 +73,10 @@ void ConsoleRun::onLineError(const LineError& error) {
               (placed ? error.source.file + QLatin1Char(':') + QString::number(error.source.line) + QStringLiteral(": ")
                       : QString()) +
                   error.text());
+}
+
+void ConsoleRun::onNotice(const QString& text) {
+    if (!text.isEmpty()) writeLine(stderr, QStringLiteral("rendavoxil: ") + text);
 }
 
 void ConsoleRun::writeOutput() {

@@ -17,6 +17,8 @@ public:
 
 private:
     void onLineError(const LineError& error);
+    // What the desktop asks its user while the run waits: said on the terminal, where no status line is.
+    void onNotice(const QString& text);
     void writeOutput();
     void onMessage(const QString& text, const QString& button0, const QString& button1);
     void onInput(const QString& tips, const QString& passwordMode);

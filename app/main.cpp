@@ -50,6 +50,23 @@ QString noDesktopMessage(const platform::Platform& desktop) {
                                     "或用 --console 运行脚本文件。\n");
 }
 
+// --gnome-extension: the desktop shell's extension that some services need, installed and switched on.
+int EnableShellExtension(platform::Platform& desktop, int& argc, char** argv) {
+    // The session bus that the extension's settings and the shell are reached on needs an application object.
+    QCoreApplication app(argc, argv);
+    std::string report;
+    const platform::Result done =
+        desktop.integration().enableShellExtension(desktop.folders().executablePath(), report);
+    if (done == platform::Status::NotAvailable) {
+        print(stderr, QStringLiteral("rendavoxil: 这个桌面(%1)的服务不需要 shell 扩展\n")
+                          .arg(QString::fromStdString(desktop.desktopName())));
+        return 2;
+    }
+    const QString text = QString::fromStdString(report) + QLatin1Char('\n');
+    print(done.ok() ? stdout : stderr, done.ok() ? text : QStringLiteral("rendavoxil: ") + text);
+    return done.ok() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +100,7 @@ int main(int argc, char** argv) {
         print(stdout, PlatformReport(*desktop));
         return 0;
     }
+    if (line.shellExtension) return EnableShellExtension(*desktop, argc, argv);
 
     StartupValues start;
     start.launchArgument = line.launchArgument;

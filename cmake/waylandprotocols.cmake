@@ -19,6 +19,9 @@ endfunction()
 
 set(RVX_WAYLAND_GENERATED ${CMAKE_BINARY_DIR}/wayland-protocols)
 file(GLOB RVX_WAYLAND_XML CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/wayland/protocols/*.xml)
+# xdg-shell, for the program's own small windows (and the tests' client), from the system's wayland-protocols.
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+list(APPEND RVX_WAYLAND_XML ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
 set(RVX_WAYLAND_PROTOCOL_SOURCES)
 foreach(xml ${RVX_WAYLAND_XML})
     rvx_generate_wayland_protocol(${xml} ${RVX_WAYLAND_GENERATED} RVX_WAYLAND_PROTOCOL_SOURCES)

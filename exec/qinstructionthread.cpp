@@ -94,6 +94,7 @@ void QInstructionThread::run() {
     stepNum(state.stepCount);
     state = RunState{};
     context_.csvResult.clear();
+    consent_.begin();
     checkBraces();
     runStatements();
     endRun();
@@ -154,6 +155,7 @@ void QInstructionThread::endRun() {
     // Features end what they kept for the run (workbooks closed without saving, the office ended).
     context_.endExtensions();
     context_.instructions.endRun();
+    consent_.end();
     context_.running = false;
     emit Signal_RunFinished(runId_);
 }

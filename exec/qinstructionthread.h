@@ -4,6 +4,7 @@
 
 #include "exec/debugcontrol.h"
 #include "exec/outputbatch.h"
+#include "runtime/runconsent.h"
 #include "runtime/runcontext.h"
 #include "runtime/runemitter.h"
 
@@ -76,6 +77,8 @@ signals:
     // The statements completed so far: 0 when a run starts, then the count as it stands, at most every
     // kStepSignalMs.
     void Signal_StepNum(int sNum, int runId);
+    // What the desktop asks its user while the run waits; empty once answered.
+    void Signal_Notice(QString text, int runId);
     // The run waits before a statement: a breakpoint, a pause asked for, a step (runs from the window only).
     void Signal_Paused(RunPause pause, int runId);
     // The variables as a line error found them (runs that may pause only), for the view that shows them.
@@ -105,9 +108,11 @@ private:
     void refreshInstructions() override { emit Signal_RefreshInstructions(runId_); }
     void clipboardSetText(const QString& text) override { emit ClipboardSetText(text); }
     void stepNum(int steps) override;
+    void notice(const QString& text) override { emit Signal_Notice(text, runId_); }
     void readClipboard(std::function<void(const QString&)> deliver) override;
 
     RunContext context_;
+    RunConsent consent_{context_};
     DebugControl debug_;
     OutputBatch output_;
     int runId_ = 0;

@@ -20,6 +20,7 @@
 #include "platform/services/screengrab.h"
 #include "platform/services/terminal.h"
 #include "platform/services/windows.h"
+#include "platform/userconsent.h"
 
 #include <array>
 #include <memory>
@@ -74,6 +75,8 @@ public:
     virtual std::string toolkitPlatform() const { return std::string(); }
     // Which implementation serves the service here ("x11: XTest"), or why none does.
     const std::string& implementationOf(Service service) const { return slots_[index(service)].implementation; }
+    // Where the services that ask the desktop's user before they act meet the run that waits for the answer.
+    UserConsent& consent() { return consent_; }
 
 protected:
     explicit Platform(std::string desktopName);
@@ -99,6 +102,7 @@ private:
     template <class S> S& get() const { return *static_cast<S*>(slots_[index(S::kService)].service); }
 
     std::string desktopName_;
+    UserConsent consent_;
     std::array<Slot, kServiceCount> slots_;
     std::vector<std::unique_ptr<Unavailable>> none_;
 };

@@ -8,6 +8,6 @@
 
 class RunContext;
 
-// True unless result says that the service is not available here; then reports text + " " + the reason and
-// returns false. Failures are the caller's to judge.
+// True unless result says that the service is not available here; then reports text + " " + the reason (unless
+// the run was stopped meanwhile) and returns false. Failures are the caller's to judge.
 bool DesktopReached(RunContext& context, const platform::Result& result, const QString& text);

@@ -17,6 +17,9 @@ public:
     virtual void refreshInstructions() = 0;
     virtual void clipboardSetText(const QString& text) = 0;
     virtual void stepNum(int steps) = 0;
+    // What the desktop asks its user now, while the run waits for the answer (a permission dialog of the
+    // desktop's); an empty text once it is answered.
+    virtual void notice(const QString& text) { (void)text; }
     // Reads the clipboard's text on the thread that owns the clipboard and hands it to deliver there, at
     // once or later; the run waits for it. An emitter without a clipboard delivers an empty text.
     virtual void readClipboard(std::function<void(const QString&)> deliver) { deliver(QString()); }

@@ -293,10 +293,9 @@ void MainWindow::on_pBtn_ExecuteInstruction_clicked() {
 
 void MainWindow::runClipboardScript() {
     const QString text = ClipboardScriptText(ClipboardText(desktop_));
-    // The editor's own text, copied: its lines are the editor's.
-    const QString shown = ui_->tEdt_ExecuteText->toPlainText();
-    const bool editors = !text.trimmed().isEmpty() && text.trimmed() == shown.trimmed();
-    runs_->StartInstructionRun(text, editors ? EditorRunSource(shown, library_->currentScriptFile()) : RunSource{});
+    // The editor's whole text, copied: its lines are the editor's.
+    const bool editors = !text.trimmed().isEmpty() && text == ui_->tEdt_ExecuteText->toPlainText();
+    runs_->StartInstructionRun(text, editors ? RunSource{{library_->currentScriptFile(), 1}, true} : RunSource{});
 }
 
 void MainWindow::on_lEdt_RunRbFile_returnPressed() {

@@ -33,6 +33,7 @@ RunController::RunController(platform::Platform& desktop, bool fileRunMode, Stat
     connect(&thread_, &QInstructionThread::Signal_RunFinished, this,
             &RunController::on_signal_ExecuteInstructionFinish);
     connect(&thread_, &QInstructionThread::Signal_StepNum, this, &RunController::on_Signal_StepNum);
+    connect(&thread_, &QInstructionThread::Signal_Notice, this, &RunController::on_Signal_Notice);
 }
 
 RunController::~RunController() {
@@ -185,6 +186,19 @@ void RunController::on_Signal_RefreshInstructions(int runId) {
     if (runId != runId_) return;
     const QString text = refreshSource_ ? refreshSource_(runSource_) : QString();
     RefreshRun(thread_, runId, text, runSource_.start);
+}
+
+void RunController::on_Signal_Notice(QString text, int runId) {
+    if (runId != runId_ || fileRunMode_) return; // a file run has no status line: the desktop's dialog speaks
+    if (!text.isEmpty()) {
+        if (noticeShown_.isEmpty()) beforeNotice_ = status_.text();
+        noticeShown_ = QStringLiteral("<span style=\" color:#0055ff;\">%1</span>").arg(text.toHtmlEscaped());
+        status_.show(noticeShown_);
+        return;
+    }
+    // Put back unless something else (an error, the stop) has taken the line meanwhile.
+    if (!noticeShown_.isEmpty() && status_.text() == noticeShown_) status_.show(beforeNotice_);
+    noticeShown_.clear();
 }
 
 void RunController::on_Signal_StepNum(int sNum, int runId) {

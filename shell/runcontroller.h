@@ -64,6 +64,9 @@ public:
     void on_signal_ExecuteInstructionFinish(int runId);
     void on_Signal_StepNum(int sNum, int runId);
     void on_Signal_RefreshInstructions(int runId);
+    // What the desktop asks its user while the run waits, in the status line; an empty text puts back what was
+    // there before.
+    void on_Signal_Notice(QString text, int runId);
     // Puts the output gathered so far into the pane at once.
     void flushOutput();
 
@@ -101,6 +104,8 @@ private:
     int runId_ = 0;
     bool startPending_ = false; // a start asked for while the last run was still ending
     QString pendingText_;
+    QString noticeShown_;  // the status line while it shows the desktop's question
+    QString beforeNotice_; // and what it showed before
     RunSource pendingSource_;
     RunSource runSource_; // where the current run's list comes from
     // Tray animation: the latest step reported and the one on show, redrawn at most every interval.

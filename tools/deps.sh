@@ -29,8 +29,12 @@ PACKAGES=(
     # generator, and the window on the compositor; their tests run a headless sway and compare with grim and
     # wl-clipboard.
     libwayland-dev libxkbcommon-dev wayland-protocols qtwayland5 sway grim wl-clipboard
+    # GNOME on Wayland: screen casts read through PipeWire; the headless GNOME Shell session of the tests with
+    # its PipeWire, and the desktop portal whose screenshots serve where screen casts are refused.
+    libpipewire-0.3-dev gnome-shell mutter pipewire pipewire-bin wireplumber dbus-daemon dconf-service
+    xdg-desktop-portal xdg-desktop-portal-gnome
     # KDE Plasma on Wayland: the tests run a headless KWin (its virtual backend) on a session bus of their own.
-    kwin-wayland dbus-daemon
+    kwin-wayland
 )
 
 missing=()

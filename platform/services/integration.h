@@ -21,6 +21,14 @@ public:
     // Drops stale notification-area icons after an instance was replaced; returns how many, 0 when there is
     // nothing to sweep.
     virtual int refreshTrayArea() = 0;
+    // Installs and switches on what this desktop needs inside its shell for some of the services (GNOME Shell:
+    // the program's extension), from the files beside the executable when the system has none; report says
+    // what was done and what the user has to do next (UTF-8). NotAvailable where the desktop needs nothing.
+    virtual Result enableShellExtension(const std::string& executablePath, std::string& report) {
+        (void)executablePath;
+        report.clear();
+        return Result::unavailable(std::string());
+    }
 };
 
 } // namespace platform

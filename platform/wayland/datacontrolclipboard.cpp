@@ -1,5 +1,6 @@
 #include "datacontrolclipboard.h"
 
+#include "platform/wayland/clipboardtransfer.h"
 #include "platform/wayland/waylandconnection.h"
 
 #include "wlr-data-control-unstable-v1-client.h"
@@ -16,13 +17,6 @@
 namespace platform::wayland {
 
 namespace {
-
-// What the program offers its text as, and what it asks of others, the best first.
-const char* const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT", "STRING"};
-// A paste that stops flowing this long is given up.
-constexpr int kTransferTimeoutMs = 5000;
-// The longest text the program takes from the clipboard.
-constexpr std::size_t kMaxText = std::size_t(128) << 20;
 
 void onOffer(void* data, zwlr_data_control_offer_v1* offer, const char* mimeType) {
     static_cast<DataControlClipboard*>(data)->typeOffered(offer, mimeType);
@@ -50,23 +44,6 @@ void onCancelled(void* data, zwlr_data_control_source_v1* source) {
     static_cast<DataControlClipboard*>(data)->cancelled(source);
 }
 const zwlr_data_control_source_v1_listener kSourceListener = {onSend, onCancelled};
-
-// Writes the whole text to fd and closes it, on a thread of its own: a slow reader holds nobody else.
-void serve(std::shared_ptr<const std::string> text, int fd) {
-    std::thread([text = std::move(text), fd] {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        std::size_t done = 0;
-        while (done < text->size()) {
-            pollfd ready{fd, POLLOUT, 0};
-            if (poll(&ready, 1, kTransferTimeoutMs) <= 0) break;
-            const ssize_t written = write(fd, text->data() + done, text->size() - done);
-            if (written < 0 && errno == EAGAIN) continue;
-            if (written <= 0) break;
-            done += static_cast<std::size_t>(written);
-        }
-        close(fd);
-    }).detach();
-}
 
 } // namespace
 
@@ -117,7 +94,7 @@ void DataControlClipboard::dropOffer(zwlr_data_control_offer_v1* offer) {
 
 void DataControlClipboard::send(zwlr_data_control_source_v1* source, int fd) {
     if (source == source_ && text_)
-        serve(text_, fd);
+        ServeClipboardText(text_, fd);
     else
         close(fd);
 }
@@ -152,8 +129,8 @@ Result DataControlClipboard::setClipboardText(const std::string& text) {
                 text_ = std::make_shared<const std::string>(text);
                 source_ = zwlr_data_control_manager_v1_create_data_source(manager_);
                 zwlr_data_control_source_v1_add_listener(source_, &kSourceListener, this);
-                for (const char* type : kTextTypes)
-                    zwlr_data_control_source_v1_offer(source_, type);
+                for (std::size_t i = 0; i < kClipboardTextTypeCount; ++i)
+                    zwlr_data_control_source_v1_offer(source_, kClipboardTextTypes[i]);
             }
             zwlr_data_control_device_v1_set_selection(device_, source_); // none: the clipboard is emptied
             if (previous) zwlr_data_control_source_v1_destroy(previous);
@@ -177,7 +154,8 @@ Result DataControlClipboard::clipboardText(std::string& text) {
             }
             if (!selection_) return;
             const std::vector<std::string>& types = offers_[selection_];
-            for (const char* wanted : kTextTypes) {
+            for (std::size_t i = 0; i < kClipboardTextTypeCount; ++i) {
+                const char* wanted = kClipboardTextTypes[i];
                 if (std::find(types.begin(), types.end(), wanted) == types.end()) continue;
                 int fds[2];
                 if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -192,15 +170,7 @@ Result DataControlClipboard::clipboardText(std::string& text) {
     if (!device) return none();
     if (readFd < 0) return Result::success(); // no text on the clipboard (or the program's own)
     // Read here, not on the connection's thread, which goes on serving the compositor meanwhile.
-    char buffer[65536];
-    for (;;) {
-        pollfd ready{readFd, POLLIN, 0};
-        if (poll(&ready, 1, kTransferTimeoutMs) <= 0) break;
-        const ssize_t got = read(readFd, buffer, sizeof buffer);
-        if (got <= 0 || text.size() + static_cast<std::size_t>(got) > kMaxText) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(readFd);
+    ReadClipboardText(readFd, text);
     return Result::success();
 }
 

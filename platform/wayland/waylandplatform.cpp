@@ -3,6 +3,8 @@
 #include "platform/posix/posixservices.h"
 #include "platform/toolkitclipboard.h"
 #include "platform/wayland/datacontrolclipboard.h"
+#include "platform/wayland/gnome/gnomeintegration.h"
+#include "platform/wayland/gnome/gnomeservices.h"
 #include "platform/wayland/kde/kdeservices.h"
 #include "platform/wayland/screencopy.h"
 #include "platform/wayland/swayhotkeys.h"
@@ -40,6 +42,8 @@ bool compositorNamed() {
 class WaylandPlatform : public posix::PosixDesktop {
 public:
     WaylandPlatform() : PosixDesktop(waylandDesktopName()) {
+        // The shell extension can be installed before GNOME's compositor runs (from another session).
+        if (gnome::IsGnomeSession(false)) provideGnomeIntegration();
         if (compositorNamed()) connection_ = std::make_unique<Connection>();
         if (!connection_ || !connection_->alive()) {
             for (Service service : {Service::Input, Service::Pointer, Service::Hotkeys, Service::ScreenGrab,
@@ -89,7 +93,10 @@ public:
                                "wayland: the toolkit's clipboard (Qt, while the window has the focus)");
         }
         provideNone(Service::Recording, "Wayland 不让一个程序读到别的程序收到的按键和点击");
-        if (kde::IsKWin(connection)) provideKde();
+        if (kde::IsKWin(connection))
+            provideKde();
+        else if (gnome::IsGnomeSession(connection.offers("gtk_shell1"))) // mutter speaks none of the above
+            provideGnome();
     }
 
     bool hasDesktop() override { return connection_ && connection_->alive(); }
@@ -97,6 +104,28 @@ public:
     std::string toolkitPlatform() const override { return "wayland;xcb"; }
 
 private:
+    void provideGnome() {
+        gnome_ = std::make_unique<gnome::GnomeServices>(*connection_, consent(), desktopName());
+        provide<Input>(gnome_->input(), gnome_->inputImplementation());
+        provide<ScreenGrab>(gnome_->screenGrab(), gnome_->screenGrabImplementation());
+        provide<Windows>(gnome_->windows(), "gnome: the program's GNOME Shell extension");
+        provide<Pointer>(gnome_->pointer(), "gnome: the program's GNOME Shell extension");
+        provide<Hotkeys>(gnome_->hotkeys(), "gnome: the program's GNOME Shell extension (accelerators)");
+        provide<Clipboard>(gnome_->clipboard(), "wayland: wl_data_device through a window of its own that takes the "
+                                                "focus, while the seat has a keyboard");
+        if (!gnomeIntegration_) provideGnomeIntegration();
+        provideNone(Service::Recording,
+                    "GNOME Shell 把送往其他窗口的点击和按键直接交给那些窗口，Wayland 上没有途径让本程序看到它们");
+    }
+
+    void provideGnomeIntegration() {
+        gnomeIntegration_ = std::make_unique<gnome::GnomeIntegration>(integration());
+        provide<Integration>(*gnomeIntegration_,
+                             "xdg: autostart and desktop entries; the GNOME Shell extension (--gnome-extension)");
+    }
+
+    std::unique_ptr<gnome::GnomeIntegration> gnomeIntegration_;
+
     // KWin gives the services that wlroots' protocols give elsewhere through its own protocols and D-Bus.
     void provideKde() {
         kde_ = std::make_unique<kde::KdeServices>(*connection_, desktopName());
@@ -122,6 +151,7 @@ private:
     std::unique_ptr<ToplevelWindows> windows_;
     std::unique_ptr<SwayHotkeys> hotkeys_;
     std::unique_ptr<DataControlClipboard> clipboard_;
+    std::unique_ptr<gnome::GnomeServices> gnome_;
     std::unique_ptr<kde::KdeServices> kde_;
     ToolkitClipboard toolkitClipboard_{false};
 };

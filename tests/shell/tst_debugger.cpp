@@ -11,7 +11,9 @@
 #include "support/privatedesktop.h"
 #include "windowfixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
@@ -231,6 +233,20 @@ private slots:
         QTest::keyClicks(window->editor(), QStringLiteral("// "));
         runDigit(0, shown);
         QTRY_COMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("1\n2\n"));
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QVERIFY(!debugger->paused());
+
+        // Ctrl+W with the editor's whole text copied pauses; with another text it does not.
+        QGuiApplication::clipboard()->setText(window->editor()->toPlainText());
+        desktop.pressHotkey(kHotkeyCtrlW);
+        QTRY_VERIFY(debugger->paused());
+        QCOMPARE(editorOf(*window)->pausedLine(), 2);
+        debugger->continueButton()->click();
+        QTRY_VERIFY(window->runButton()->isEnabled());
+        QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("2\n"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("printf(5)\nprintf(6)"));
+        desktop.pressHotkey(kHotkeyCtrlW);
+        QTRY_COMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("5\n6\n"));
         QTRY_VERIFY(window->runButton()->isEnabled());
         QVERIFY(!debugger->paused());
     }

@@ -56,9 +56,7 @@ QProcessEnvironment CompositorUser::environment(const QProcessEnvironment& extra
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(QStringLiteral("HOME"), homeFolder());
     environment.insert(QStringLiteral("USER"), QString::fromLatin1(kUser));
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!sanitizer.isEmpty() && !sanitizer.contains(QLatin1String("fast_unwind_on_malloc")))
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":fast_unwind_on_malloc=0"));
+    UnwindSlowlyUnderSanitizers(environment);
     environment.insert(extra);
     return environment;
 }

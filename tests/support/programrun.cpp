@@ -66,6 +66,13 @@ ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs) {
     return ProgramRun(options).finish(timeoutMs);
 }
 
+void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment) {
+    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (sanitizer.isEmpty()) sanitizer = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty() && !sanitizer.contains(QLatin1String("fast_unwind_on_malloc")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":fast_unwind_on_malloc=0"));
+}
+
 QStringList ConsoleErrorTexts(const QString& err, const QString& scriptPath, int* line) {
     static const QRegularExpression place(QStringLiteral("^(.*?):(\\d+): (?=第\\d+行有误)"));
     const QString fileName = QFileInfo(scriptPath).fileName();

@@ -61,6 +61,10 @@ private:
 
 ConsoleResult RunProgram(const ProgramOptions& options, int timeoutMs = 60000);
 
+// For the programs of a Wayland desktop: under the sanitizers the leaks of Qt's Wayland platform are told by the
+// library they come from, which only the slow unwinder reaches through libwayland-client (tools/lsan.supp).
+void UnwindSlowlyUnderSanitizers(QProcessEnvironment& environment);
+
 // The lines of a console run's errors without the "PATH:LINE: " a line error begins with, where PATH ends with
 // the script's file name (the Windows program may write the path its own way); line, when given, receives the
 // first such line's number, -1 when none had it.
