@@ -150,7 +150,8 @@ bool ScriptLibrary::scriptChanged() const {
 
 bool ScriptLibrary::saveCurrentScript() {
     const QString text = editorText();
-    if (!WriteScriptFile(currentScriptFile_, text, scriptCodec_)) {
+    // A file once written in UTF-8, for a character the local code page lacks, stays UTF-8.
+    if (!WriteScriptFile(currentScriptFile_, text, scriptCodec_, &scriptCodec_)) {
         showSaveFailure(currentScriptFile_);
         return false;
     }
@@ -198,7 +199,8 @@ void ScriptLibrary::on_pBtn_InstructionSaveAs_clicked() {
         QFileDialog::getSaveFileName(window_, QStringLiteral("文件另存为"), ScriptFolder(), QStringLiteral("*.rvx"));
     if (answer.isEmpty()) return;
     const QString chosen = QDir::toNativeSeparators(WithScriptExtension(answer));
-    if (!WriteScriptFile(chosen, editorText())) {
+    QTextCodec* writtenWith = nullptr;
+    if (!WriteScriptFile(chosen, editorText(), nullptr, &writtenWith)) {
         QMessageBox::about(window_, QStringLiteral("提示:"), QStringLiteral("保存失败!"));
         showSaveFailure(chosen);
         return;
@@ -210,7 +212,7 @@ void ScriptLibrary::on_pBtn_InstructionSaveAs_clicked() {
     if (list_.findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) list_.addItem(name);
     list_.setCurrentText(name);
     currentScriptFile_ = ScriptFolder() + name + QStringLiteral(".rvx");
-    scriptCodec_ = nullptr; // written in the local code page
+    scriptCodec_ = writtenWith;
     editor_.renameScript(currentScriptFile_);
     if (QFileInfo(currentScriptFile_) == QFileInfo(chosen)) {
         savedPath_ = currentScriptFile_;

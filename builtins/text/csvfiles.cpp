@@ -9,6 +9,7 @@
 #include "runtime/filereplacement.h"
 #include "runtime/runcontext.h"
 #include "runtime/scriptpaths.h"
+#include "runtime/textfilecodec.h"
 #include "runtime/valuelimits.h"
 
 #include <QFile>
@@ -66,8 +67,9 @@ QString CsvAddValue(RunContext& context, const QString& term, const QString& arg
     if (existing.exists() && !QFileInfo(existing).isFile()) return QStringLiteral("0");
     if (existing.open(QIODevice::ReadOnly)) start = existing.read(kCodePageSampleBytes);
     existing.close();
-    // A record is appended whole or not at all: a full disk never leaves half a record behind.
-    const QByteArray bytes = CsvCodecOf(start)->fromUnicode(record) + kRecordBreak.data();
+    // A record is added in the table's code page, so that a table keeps one encoding; whole or not at all, so
+    // that a full disk never leaves half a record behind.
+    const QByteArray bytes = TextFileCodecOf(start)->fromUnicode(record) + kRecordBreak.data();
     return AppendFileContent(path, bytes) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
@@ -88,7 +90,8 @@ QString CsvSearchValue(RunContext& context, const QString& term, const QString& 
     // The text ends at a zero byte, as text read from a data file always has.
     const int zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
-    const QString text = CsvCodecOf(bytes)->toUnicode(bytes);
+    QTextCodec* codec = nullptr;
+    const QString text = FromTextFile(bytes, codec);
     bytes.clear();
     const QStringList records = SearchCsvRecords(text, column - 1, find, regular, stopTestOf(context));
     context.csvResult = records.join(kRecordBreak);

@@ -1,6 +1,6 @@
 #include "csvtable.h"
 
-#include "runtime/localcodec.h"
+#include "runtime/textfilecodec.h"
 
 #include <QRegExp>
 #include <QStringRef>
@@ -47,16 +47,6 @@ bool timeToStop(int lineNumber, const CsvStopTest& stopped) {
 
 } // namespace
 
-QTextCodec* CsvCodecOf(const QByteArray& bytes) {
-    QTextCodec* local = LocalCodec();
-    if (local->mibEnum() != 106) return local; // 106: UTF-8
-    QTextCodec::ConverterState state;
-    local->toUnicode(bytes.constData(), bytes.size(), &state);
-    // A character cut off at the end of a sample is not a fault of the file.
-    static QTextCodec* const gbk = QTextCodec::codecForName("GBK");
-    return state.invalidChars == 0 || !gbk ? local : gbk;
-}
-
 QStringList SearchCsvRecords(const QString& text, int columnIndex, const QString& find, bool regular,
                              const CsvStopTest& stopped) {
     QStringList records;
@@ -90,14 +80,16 @@ CsvDeletePattern CsvDeletePatternOf(const QString& text) {
 CsvDeletion SelectCsvDeletion(const QByteArray& bytes, int columnIndex, const CsvDeletePattern& pattern,
                               const CsvStopTest& stopped) {
     CsvDeletion result;
-    QTextCodec* codec = CsvCodecOf(bytes);
+    QTextCodec* codec = TextFileCodecOf(bytes);
     const QByteArray needle = codec->fromUnicode(pattern.text);
     if (needle.isEmpty()) return result;
     const char* data = bytes.constData();
     const int size = bytes.size();
     std::vector<std::pair<int, int>> cuts; // [from, to) byte ranges of deleted lines with their line breaks
     int lineNumber = 0;
-    for (int start = 0; start < size;) {
+    // A byte order mark is the table's, not its first line's: it stays when that line goes.
+    const int first = bytes.startsWith(kUtf8ByteOrderMark) ? int(sizeof kUtf8ByteOrderMark - 1) : 0;
+    for (int start = first; start < size;) {
         if (timeToStop(++lineNumber, stopped)) {
             result.stopped = true;
             result.lines.clear();

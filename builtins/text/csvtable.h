@@ -12,11 +12,6 @@ class QTextCodec;
 // Asked now and then during long work; true ends it early.
 using CsvStopTest = std::function<bool()>;
 
-// The code page of a data file, judged from its bytes (or its first part): the local one, or GBK when the local
-// one is UTF-8 and the bytes are not, as for a table made on a Chinese Windows system. Records are read and
-// added in it, so that a table keeps one encoding.
-QTextCodec* CsvCodecOf(const QByteArray& bytes);
-
 // The records (CR LF separated) whose field at columnIndex (0-based) contains find, or, when regular, in which
 // the regular expression find matches somewhere. Records without that field are skipped. A final CR LF ends
 // the last record and does not start an empty one.

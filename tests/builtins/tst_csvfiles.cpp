@@ -209,6 +209,12 @@ void CsvFiles::deletion_data() {
                                                         << QStringList{"x,1", "x,3"} << QByteArray("y,2\r\n") << false;
     QTest::newRow("a line without the text never raises the column error")
         << QByteArray("b\r\na,1,a\r\n") << 2 << "a" << QStringList{"a,1,a"} << QByteArray("b\r\n") << false;
+    QTest::newRow("a UTF-8 byte order mark stays when the first line goes") << QByteArray("\xEF\xBB\xBF"
+                                                                                          "a,1\r\nb,2\r\n")
+                                                                            << 0 << "a" << QStringList{"a,1"}
+                                                                            << QByteArray("\xEF\xBB\xBF"
+                                                                                          "b,2\r\n")
+                                                                            << false;
     QTest::newRow("a negative column is an error at the first line with the text")
         << QByteArray("b,2\r\na,1\r\n") << -1 << "a" << QStringList{} << QByteArray() << true;
 }

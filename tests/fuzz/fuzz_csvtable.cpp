@@ -2,6 +2,7 @@
 // reading of its rule; searches with a regular expression only for crashes.
 #include "builtins/text/csvtable.h"
 #include "fuzzrun.h"
+#include "runtime/textfilecodec.h"
 
 #include <QTextCodec>
 #include <cstdlib>
@@ -38,11 +39,12 @@ bool fieldMatches(const QString& field, const CsvDeletePattern& pattern) {
 // and cannot have the column ends the examination.
 CsvDeletion plainDeletion(const QByteArray& bytes, int column, const CsvDeletePattern& pattern) {
     CsvDeletion result;
-    QTextCodec* codec = CsvCodecOf(bytes);
+    QTextCodec* codec = TextFileCodecOf(bytes);
     const QByteArray needle = codec->fromUnicode(pattern.text);
     if (needle.isEmpty()) return result;
-    QByteArray remaining;
-    int start = 0;
+    // A UTF-8 byte order mark stays, whatever lines go.
+    int start = bytes.startsWith(kUtf8ByteOrderMark) ? 3 : 0;
+    QByteArray remaining = bytes.left(start);
     while (start < bytes.size()) {
         int end = start;
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int column = input.number(-1, 6);
     const QString find = QString::fromUtf8(input.bytes(static_cast<std::size_t>(input.number(0, 12))));
     const QByteArray table = input.rest();
-    const QString text = CsvCodecOf(table)->toUnicode(table);
+    QTextCodec* codec = nullptr;
+    const QString text = FromTextFile(table, codec);
     const CsvStopTest never = [] { return false; };
 
     switch (mode % 4) {

@@ -909,6 +909,14 @@ private slots:
         QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")),
                  gbk->fromUnicode(QStringLiteral("printf(\"你好\")\r\nprintf(\"再见\")")));
         QCOMPARE(window->form()->tEdt_Printf->toPlainText(), QStringLiteral("你好\n再见\n"));
+
+        // A character GBK lacks: the file becomes UTF-8 rather than lose it, and stays UTF-8 without it.
+        window->editor()->setPlainText(QStringLiteral("printf(\"你好😀\")"));
+        window->library().SaveRbFile();
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")), QStringLiteral("printf(\"你好😀\")").toUtf8());
+        window->editor()->setPlainText(QStringLiteral("printf(\"你好\")"));
+        window->library().SaveRbFile();
+        QCOMPARE(home.read(QStringLiteral("RVXFiles/gbk.rvx")), QStringLiteral("printf(\"你好\")").toUtf8());
     }
 
     void saveAsBareNameAndFailures() {

@@ -11,6 +11,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 
 from desktop import (Failure, check, click_at, click_in, clipboard_text, ended, geometry, key, run_steps,
                      scratch_folder, screenshot, set_clipboard, start_wine, stop, type_text, visible_windows, wait_for, window_name,
@@ -136,15 +137,30 @@ def tray_menu_quits():
         tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
         raise Failure(f"{failure}; the trays and icons: " +
                       " | ".join(line.strip() for line in tree.splitlines() if "tray" in line or "explorer" in line))
-    x, y, w, h = geometry(icon)
-    before = set(visible_windows(state["second"].pid))
-    click_at(x + w // 2, y + h // 2, button=3)
-    menu = wait_for("the tray icon's menu",
-                    lambda: next(iter(set(visible_windows(state["second"].pid)) - before), None), timeout=10)
-    screenshot(os.path.join(SHOTS, "tray-menu.png"))
-    mx, my, mw, mh = geometry(menu)
-    click_at(mx + mw // 2, my + mh * 5 // 6)  # the last of its three entries: 退出程序
-    check(ended(state["second"], 20), "the program still runs after 退出程序 in the tray menu")
+    # On a loaded machine the menu may still be laid out when it first maps, and a click then misses its entry:
+    # wait until its place holds still, and open it again while the program lives on.
+    for attempt in range(3):
+        x, y, w, h = geometry(icon)
+        before = set(visible_windows(state["second"].pid))
+        click_at(x + w // 2, y + h // 2, button=3)
+        menu = wait_for("the tray icon's menu",
+                        lambda: next(iter(set(visible_windows(state["second"].pid)) - before), None), timeout=10)
+        place = wait_for("the tray icon's menu at rest", lambda: settled_geometry(menu), timeout=10)
+        screenshot(os.path.join(SHOTS, "tray-menu.png"))
+        mx, my, mw, mh = place
+        click_at(mx + mw // 2, my + mh * 5 // 6)  # the last of its three entries: 退出程序
+        if ended(state["second"], 10 if attempt < 2 else 20):
+            return
+        key("Escape")  # a menu left open by a missed click
+        time.sleep(0.5)
+    check(False, "the program still runs after 退出程序 in the tray menu")
+
+
+def settled_geometry(window):
+    """The window's place once two readings a moment apart agree; None while it still moves or grows."""
+    first = geometry(window)
+    time.sleep(0.3)
+    return first if geometry(window) == first else None
 
 
 def tray_icon():
