@@ -6,6 +6,7 @@
 // restarted the extension, and without the extension the services say how to get it. The session and every
 // program in it are started and stopped here, by process id.
 #include "support/gnomesession.h"
+#include "support/paintedinput.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
 #include "support/xclipboard.h"
@@ -203,41 +204,12 @@ void WaylandOnGnome::pointerKeysAndChords() {
     const QJsonArray client = windows().value("Painted A").value("client").toArray();
     const int x = client[0].toInt() + 300, y = client[1].toInt() + 200;
     windowA_.takeInput();
-    const ConsoleResult keys =
-        runScript(QStringLiteral("mouse(%1,%2)\nmouse(\"leftclick\")\nmouse(\"rightclick\")\n"
-                                 "keyboard(\"a\")\nkeyboard(\"ctrl+c\")\nkeyboard(\"5\")\n"
-                                 "keyboarddown(\"shift\")\nkeyboard(\"b\")\nkeyboardup(\"shift\")\n"
-                                 "printf(var_mouse)\n")
-                      .arg(x)
-                      .arg(y)
-                      .toUtf8());
+    const ConsoleResult keys = runScript(QStringLiteral("mouse(%1,%2)\n").arg(x).arg(y).toUtf8() +
+                                         clicksAndKeysScript() + "printf(var_mouse)\n");
     QCOMPARE(keys.err, QString());
     QCOMPARE(keys.out, QStringLiteral("%1,%2\n").arg(x).arg(y)); // where GNOME Shell says the pointer is
     // The keypad 5 types its digit with NumLock off: the lock is switched on around it and off again.
-    const QStringList expected{"button 272 pressed 300 200",
-                               "button 272 released 300 200",
-                               "button 273 pressed 300 200",
-                               "button 273 released 300 200",
-                               "key a pressed ctrl=0 shift=0",
-                               "key a released ctrl=0 shift=0",
-                               "key Control_L pressed ctrl=0 shift=0",
-                               "key c pressed ctrl=1 shift=0",
-                               "key Control_L released ctrl=1 shift=0",
-                               "key c released ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key KP_5 pressed ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key KP_5 released ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key Shift_L pressed ctrl=0 shift=0",
-                               "key B pressed ctrl=0 shift=1",
-                               "key B released ctrl=0 shift=1",
-                               "key Shift_L released ctrl=0 shift=1"};
+    const QStringList expected = clicksAndKeysEvents(300, 200, true);
     QStringList received;
     QTRY_VERIFY_WITH_TIMEOUT((received += inputOf(windowA_), received.size() >= expected.size()), 5000);
     QCOMPARE(received.join('\n'), expected.join('\n'));

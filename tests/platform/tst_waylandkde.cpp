@@ -5,6 +5,7 @@
 // run and gives the key back when it is killed. One KWin, on a session bus of its own, serves every test; it,
 // the windows and the tools are started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
+#include "support/paintedinput.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
 
@@ -141,36 +142,10 @@ void WaylandOnKde::pointerKeysAndChords() {
     QCOMPARE(moved.out, QStringLiteral("100,100\n1279,0\n")); // held inside the screen
 
     windowA_.takeInput();
-    const ConsoleResult keys = runScript("showwindow(\"rvxpainted\", 10, 20)\nmouse(\"leftclick\")\n"
-                                         "mouse(\"rightclick\")\nkeyboard(\"a\")\nkeyboard(\"ctrl+c\")\n"
-                                         "keyboard(\"5\")\nkeyboarddown(\"shift\")\nkeyboard(\"b\")\n"
-                                         "keyboardup(\"shift\")\n");
+    const ConsoleResult keys = runScript("showwindow(\"rvxpainted\", 10, 20)\n" + clicksAndKeysScript());
     QCOMPARE(keys.err, QString());
     // The keypad 5 types its digit with NumLock off: NumLock goes on for each of its events.
-    const QStringList expected{"button 272 pressed 10 20",
-                               "button 272 released 10 20",
-                               "button 273 pressed 10 20",
-                               "button 273 released 10 20",
-                               "key a pressed ctrl=0 shift=0",
-                               "key a released ctrl=0 shift=0",
-                               "key Control_L pressed ctrl=0 shift=0",
-                               "key c pressed ctrl=1 shift=0",
-                               "key Control_L released ctrl=1 shift=0",
-                               "key c released ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key KP_5 pressed ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key KP_5 released ctrl=0 shift=0",
-                               "key Num_Lock pressed ctrl=0 shift=0",
-                               "key Num_Lock released ctrl=0 shift=0",
-                               "key Shift_L pressed ctrl=0 shift=0",
-                               "key B pressed ctrl=0 shift=1",
-                               "key B released ctrl=0 shift=1",
-                               "key Shift_L released ctrl=0 shift=1"};
+    const QStringList expected = clicksAndKeysEvents(10, 20, true);
     QStringList received;
     QTRY_COMPARE_WITH_TIMEOUT((received += windowA_.takeInput(), received), expected, 5000);
 }

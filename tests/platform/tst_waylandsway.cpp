@@ -4,6 +4,7 @@
 // and by title, and the program's window takes a hotkey that starts a run. sway, the windows and the tools are
 // started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
+#include "support/paintedinput.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
 #include "support/xclipboard.h"
@@ -134,28 +135,10 @@ void WaylandOnSway::pointerKeysAndChords() {
     QCOMPARE(run.exitCode, 1); // nothing moved the pointer yet: the desktop cannot tell where it is
     QVERIFY2(run.err.contains("读取鼠标位置在此桌面(Wayland: sway)上不可用"), qPrintable(run.err));
 
-    const ConsoleResult keys = runScript("mouse(300,200)\nmouse(\"leftclick\")\nmouse(\"rightclick\")\n"
-                                         "keyboard(\"a\")\nkeyboard(\"ctrl+c\")\nkeyboard(\"5\")\n"
-                                         "keyboarddown(\"shift\")\nkeyboard(\"b\")\nkeyboardup(\"shift\")\n"
-                                         "printf(var_mouse)\n");
+    const ConsoleResult keys = runScript("mouse(300,200)\n" + clicksAndKeysScript() + "printf(var_mouse)\n");
     QCOMPARE(keys.err, QString());
     QCOMPARE(keys.out, QStringLiteral("300,200\n")); // the last position the program set
-    const QStringList expected{"button 272 pressed 300 200",
-                               "button 272 released 300 200",
-                               "button 273 pressed 300 200",
-                               "button 273 released 300 200",
-                               "key a pressed ctrl=0 shift=0",
-                               "key a released ctrl=0 shift=0",
-                               "key Control_L pressed ctrl=0 shift=0",
-                               "key c pressed ctrl=1 shift=0",
-                               "key Control_L released ctrl=1 shift=0",
-                               "key c released ctrl=0 shift=0",
-                               "key KP_5 pressed ctrl=0 shift=0",
-                               "key KP_5 released ctrl=0 shift=0",
-                               "key Shift_L pressed ctrl=0 shift=0",
-                               "key B pressed ctrl=0 shift=1",
-                               "key B released ctrl=0 shift=1",
-                               "key Shift_L released ctrl=0 shift=1"};
+    const QStringList expected = clicksAndKeysEvents(300, 200, false);
     QStringList received;
     QTRY_COMPARE_WITH_TIMEOUT((received += windowA_.takeInput(), received), expected, 5000);
 }

@@ -4,6 +4,7 @@
 #include "builtins/excel/libreoffice/officeprocess.h"
 #include "builtins/excel/libreoffice/officeprofile.h"
 #include "builtins/excel/libreoffice/unovalues.h"
+#include "builtins/excel/linkqueue.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -22,9 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
-#include <deque>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
@@ -103,10 +102,7 @@ struct OfficeLink::Core {
     OfficeOptions options;
 
     std::thread thread;
-    std::mutex queueMutex;
-    std::condition_variable queueChanged;
-    std::deque<std::function<void()>> queue;
-    bool stopping = false;
+    LinkQueue queue;
     std::shared_ptr<CallTicket> threadDone = std::make_shared<CallTicket>();
     bool threadLeft = false; // stopThread detached it
 
@@ -126,19 +122,6 @@ struct OfficeLink::Core {
 
     explicit Core(OfficeOptions o) : options(std::move(o)) {}
 
-    std::shared_ptr<CallTicket> post(std::function<void()> work) {
-        auto ticket = std::make_shared<CallTicket>();
-        {
-            std::lock_guard<std::mutex> lock(queueMutex);
-            queue.push_back([work = std::move(work), ticket] {
-                work();
-                ticket->finish();
-            });
-        }
-        queueChanged.notify_one();
-        return ticket;
-    }
-
     void loop() {
         // A write to the pipe of an office that died raises SIGPIPE in the writing thread. Blocked here, it is
         // blocked in the threads UNO starts from here too (they inherit the mask), so that such a write only
@@ -147,17 +130,7 @@ struct OfficeLink::Core {
         sigemptyset(&brokenPipe);
         sigaddset(&brokenPipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock<std::mutex> lock(queueMutex);
-                queueChanged.wait(lock, [this] { return stopping || !queue.empty(); });
-                if (queue.empty()) break;
-                task = std::move(queue.front());
-                queue.pop_front();
-            }
-            task();
-        }
+        queue.runUntilStopped();
         killOffice();
         desk = OfficeDesk();
         threadDone->finish();
@@ -263,11 +236,7 @@ struct OfficeLink::Core {
     bool stopThread() {
         cancelStart = true;
         killOffice();
-        {
-            std::lock_guard<std::mutex> lock(queueMutex);
-            stopping = true;
-        }
-        queueChanged.notify_all();
+        queue.stop();
         if (!thread.joinable()) return !threadLeft;
         // With the office killed, a call still running returns at once; should it not, the thread is left
         // to finish on its own rather than hold up the end of the run.
@@ -304,7 +273,7 @@ bool OfficeLink::start(const AutomationWait& wait) {
                          .arg(QCoreApplication::applicationPid())
                          .arg(QUuid::createUuid().toString(QUuid::Id128));
     core->thread = std::thread([core] { core->loop(); });
-    const std::shared_ptr<CallTicket> started = core->post([core] { core->connect(); });
+    const std::shared_ptr<CallTicket> started = core->queue.post([core] { core->connect(); });
     const WaitResult result = wait([&] { return started->waitFor(kTicketLook); }, options_.startLimitMs);
     if (result == WaitResult::Done && core->connected) return true;
     core->cancelStart = true;
@@ -322,7 +291,7 @@ bool OfficeLink::start(const AutomationWait& wait) {
 OfficeLink::Outcome OfficeLink::run(std::function<void(OfficeDesk&)> work, const AutomationWait& wait) {
     if (!usable()) return Outcome::Lost;
     const std::shared_ptr<Core> core = core_;
-    const std::shared_ptr<CallTicket> ticket = core->post([core, work = std::move(work)] {
+    const std::shared_ptr<CallTicket> ticket = core->queue.post([core, work = std::move(work)] {
         if (core->lost) return;
         try {
             work(core->desk);
@@ -364,7 +333,7 @@ void OfficeLink::end(const AutomationWait& wait) {
     const std::shared_ptr<Core> core = core_;
     if (usable()) {
         core->ending = true; // what follows ends the office on purpose: no fault
-        const std::shared_ptr<CallTicket> closed = core->post([core] {
+        const std::shared_ptr<CallTicket> closed = core->queue.post([core] {
             OfficeDesk& desk = core->desk;
             desk.closeAll();
             try {

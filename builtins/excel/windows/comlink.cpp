@@ -1,6 +1,7 @@
 #include "comlink.h"
 
 #include "builtins/excel/callticket.h"
+#include "builtins/excel/linkqueue.h"
 
 #include <windows.h>
 
@@ -9,8 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -65,10 +64,7 @@ struct ComLink::Core {
     ComLimits limits;
 
     std::thread thread;
-    std::mutex queueMutex;
-    std::condition_variable queueChanged;
-    std::deque<std::function<void()>> queue;
-    bool stopping = false;
+    LinkQueue queue;
     std::shared_ptr<CallTicket> threadDone = std::make_shared<CallTicket>();
 
     // The link's thread only.
@@ -101,46 +97,10 @@ struct ComLink::Core {
 
     void loop() {
         apartment = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock<std::mutex> lock(queueMutex);
-                queueChanged.wait(lock, [this] { return stopping || !queue.empty(); });
-                if (queue.empty()) break;
-                task = std::move(queue.front());
-                queue.pop_front();
-            }
-            task();
-        }
+        queue.runUntilStopped();
         releaseAll();
         if (apartment) CoUninitialize();
         threadDone->finish();
-    }
-
-    // Work for the link's thread; after the thread was told to stop, the work is dropped.
-    std::shared_ptr<CallTicket> post(std::function<void()> work) {
-        auto ticket = std::make_shared<CallTicket>();
-        {
-            std::lock_guard<std::mutex> lock(queueMutex);
-            if (stopping) {
-                ticket->finish();
-                return ticket;
-            }
-            queue.push_back([work = std::move(work), ticket] {
-                work();
-                ticket->finish();
-            });
-        }
-        queueChanged.notify_one();
-        return ticket;
-    }
-
-    void stop() {
-        {
-            std::lock_guard<std::mutex> lock(queueMutex);
-            stopping = true;
-        }
-        queueChanged.notify_all();
     }
 
     void noteFault(ComFault what) {
@@ -340,7 +300,7 @@ ComOutcome ComLink::create(const std::wstring& progId, const ComWait& wait) {
     auto outcome = std::make_shared<ComOutcome>();
     outcome->status = E_ABORT;
     if (core->lost || core->ended) return *outcome;
-    const std::shared_ptr<CallTicket> ticket = core->post([core, progId, outcome] {
+    const std::shared_ptr<CallTicket> ticket = core->queue.post([core, progId, outcome] {
         if (!core->apartment) {
             outcome->status = CO_E_NOTINITIALIZED;
             return;
@@ -380,7 +340,7 @@ ComOutcome ComLink::invoke(const ComCall& call, const ComWait& wait) {
     }
     auto outcome = std::make_shared<ComOutcome>();
     outcome->status = E_ABORT;
-    const std::shared_ptr<CallTicket> ticket = core->post([core, call, outcome] { *outcome = core->call(call); });
+    const std::shared_ptr<CallTicket> ticket = core->queue.post([core, call, outcome] { *outcome = core->call(call); });
     if (core->await(ticket, wait, limits_.callMs, ComFault::NotAnswering) != ComWaitResult::Done) {
         ComOutcome late;
         late.status = E_ABORT;
@@ -391,7 +351,7 @@ ComOutcome ComLink::invoke(const ComCall& call, const ComWait& wait) {
 
 void ComLink::release(ComObjectId id) {
     const std::shared_ptr<Core> core = core_;
-    core->post([core, id] { core->release(id); });
+    core->queue.post([core, id] { core->release(id); });
 }
 
 bool ComLink::usable() const {
@@ -412,7 +372,7 @@ void ComLink::end(const std::vector<ComCall>& finalCalls, const ComWait& wait) {
     const bool serverLost = core->fault.load() == ComFault::Exited || core->fault.load() == ComFault::NotAnswering;
     for (const ComCall& call : finalCalls) {
         if (serverLost) break;
-        const std::shared_ptr<CallTicket> ticket = core->post([core, call] { core->call(call); });
+        const std::shared_ptr<CallTicket> ticket = core->queue.post([core, call] { core->call(call); });
         if (wait([&] { return ticket->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
             core->leftBehind = true;
             killed = core->killServers();
@@ -421,7 +381,7 @@ void ComLink::end(const std::vector<ComCall>& finalCalls, const ComWait& wait) {
         }
         limit = limits_.endMs;
     }
-    core->stop();
+    core->queue.stop();
     if (!stuck && wait([&] { return core->threadDone->waitFor(kTicketLook); }, limit) != ComWaitResult::Done) {
         core->leftBehind = true;
         killed = core->killServers();
