@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -182,22 +183,28 @@ void DebuggerPanel::showControls() {
 void DebuggerPanel::showVariables(const VariablesView& variables) {
     variables_->setUpdatesEnabled(false);
     variables_->clear();
-    for (const StoreName& store : kStores) {
-        auto* top = new QTreeWidgetItem(variables_, {QString::fromUtf8(store.label)});
+    std::vector<QTreeWidgetItem*> tops;
+    for (const StoreName& store : kStores)
+        tops.push_back(new QTreeWidgetItem(variables_, {QString::fromUtf8(store.label)}));
+    // The stores' own names are always whole, however narrow the view is when they are shown.
+    variables_->resizeColumnToContents(0);
+    const int storeNames = variables_->columnWidth(0);
+    for (std::size_t i = 0; i < tops.size(); ++i) {
         int count = 0;
         for (const VariableValue& v : variables) {
-            if (v.store != store.store) continue;
-            auto* row = new QTreeWidgetItem(top, {v.name, rowText(v.value)});
+            if (v.store != kStores[i].store) continue;
+            auto* row = new QTreeWidgetItem(tops[i], {v.name, rowText(v.value)});
             const QString whole = tooltipText(v);
             row->setToolTip(0, whole);
             row->setToolTip(1, whole);
             ++count;
         }
-        top->setText(1, count ? QStringLiteral("%1 个").arg(count) : QString());
-        top->setExpanded(true);
+        tops[i]->setText(1, count ? QStringLiteral("%1 个").arg(count) : QString());
+        tops[i]->setExpanded(true);
     }
-    // The names as wide as they need, but never more than half the view.
+    // The variables' names as wide as they need, but never more than half the view.
     variables_->resizeColumnToContents(0);
-    variables_->setColumnWidth(0, qMin(variables_->columnWidth(0), variables_->viewport()->width() / 2));
+    variables_->setColumnWidth(0,
+                               qMax(storeNames, qMin(variables_->columnWidth(0), variables_->viewport()->width() / 2)));
     variables_->setUpdatesEnabled(true);
 }

@@ -47,6 +47,15 @@ QStringList variablesShown(MainWindow& window) {
     return shown;
 }
 
+// Whether the names of the five stores fit their column (they were cut to "s…" while the view was narrow).
+bool storeNamesWhole(QTreeWidget& view) {
+    for (int s = 0; s < view.topLevelItemCount(); ++s)
+        if (view.fontMetrics().horizontalAdvance(view.topLevelItem(s)->text(0)) + view.indentation() >
+            view.columnWidth(0))
+            return false;
+    return true;
+}
+
 // The lines the editor marks (the paused line, a failed line), 1-based.
 QList<int> markedLines(MainWindow& window) {
     QList<int> lines;
@@ -68,6 +77,7 @@ private slots:
         auto window = OpenWindow(home, desktop);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         DebuggerPanel* debugger = window->debugger();
+        QVERIFY(storeNamesWhole(*debugger->variablesView()));
         window->editor()->setPlainText(LoopScript());
         clickMargin(*window, 4);
         clickMargin(*window, 6);
@@ -87,6 +97,7 @@ private slots:
         QTRY_VERIFY(debugger->paused());
         QCOMPARE(editorOf(*window)->pausedLine(), 4);
         QCOMPARE(variablesShown(*window), QStringList{"int: i=0"});
+        QVERIFY(storeNamesWhole(*debugger->variablesView()));
         // F10: the next statement, printf(i) on the same line, after i++.
         QTest::keyClick(window.get(), Qt::Key_F10);
         QTRY_VERIFY(debugger->paused());
