@@ -139,6 +139,11 @@ void HotkeySettings::take(Row& row) {
     } else {
         bindings_.change(row.id, first);
     }
+    // Shown again even when it is the same key, so that the ", ..." the editor adds while it waits for more
+    // keys goes.
+    row.settingKey = true;
+    row.editor->setKeySequence(bindings_.key(row.id));
+    row.settingKey = false;
     row.editor->clearFocus();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <ui_mainwindow.h>
@@ -103,6 +104,8 @@ void HotkeyChoice::editorChangesAKeyAtOnce() {
     QTest::keyClick(run, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(registrations(desktop), QString("registerHotkey 3 82 +3"));
     QVERIFY(home.read("Rendavoxil.rvs").contains("HotkeyRun=Ctrl+Alt+R\r\n"));
+    // The editor shows the key taken, not the ", ..." it adds while it waits for more keys.
+    QCOMPARE(run->findChild<QLineEdit*>()->text(), QKeySequence("Ctrl+Alt+R").toString(QKeySequence::NativeText));
     QVERIFY(KeyHintText().contains("Ctrl+E")); // the defaults' hint is unchanged...
     window->ShowSoftWindow();
     QCOMPARE(window->runButton()->text(), QStringLiteral("执行指令(Ctrl+Alt+R)"));
