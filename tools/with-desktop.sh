@@ -23,10 +23,6 @@ export DISPLAY=":$number"
 unset WAYLAND_DISPLAY SWAYSOCK RENDAVOXIL_PLATFORM
 openbox >/dev/null 2>&1 &
 wm_pid=$!
-if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
-    trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
-    tray_pid=$!
-fi
 # A loaded machine can take seconds to start the window manager; tests that move the focus need it up.
 wm_ready=0
 for _ in $(seq 1 300); do
@@ -37,6 +33,26 @@ for _ in $(seq 1 300); do
     sleep 0.1
 done
 [ "$wm_ready" -eq 1 ] || echo "with-desktop.sh: the window manager did not start within 30 s" >&2
+# The tray host, once its window is up: programs that start before it put their icons elsewhere. On a loaded
+# machine it has been seen to end at its start; it is started again then.
+if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
+    tray_ready=0
+    for _ in 1 2 3; do
+        trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+        tray_pid=$!
+        for _ in $(seq 1 200); do
+            if xdotool search --onlyvisible --class trayer >/dev/null 2>&1; then
+                tray_ready=1
+                break
+            fi
+            kill -0 "$tray_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ "$tray_ready" -eq 1 ] && break
+        kill "$tray_pid" 2>/dev/null || true
+    done
+    [ "$tray_ready" -eq 1 ] || echo "with-desktop.sh: the tray host did not start" >&2
+fi
 
 set +e
 "$@"

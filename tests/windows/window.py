@@ -137,19 +137,28 @@ def tray_menu_quits():
         tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
         raise Failure(f"{failure}; the trays and icons: " +
                       " | ".join(line.strip() for line in tree.splitlines() if "tray" in line or "explorer" in line))
-    # On a loaded machine the menu may still be laid out when it first maps, and a click then misses its entry:
-    # wait until its place holds still, and open it again while the program lives on.
-    for attempt in range(3):
+    # On a loaded machine a right click may open no menu, or the menu may still be laid out when it first maps
+    # and a click then misses its entry: wait until its place holds still, and open it again while the program
+    # lives on.
+    attempts = 4
+    for attempt in range(attempts):
         x, y, w, h = geometry(icon)
         before = set(visible_windows(state["second"].pid))
         click_at(x + w // 2, y + h // 2, button=3)
-        menu = wait_for("the tray icon's menu",
-                        lambda: next(iter(set(visible_windows(state["second"].pid)) - before), None), timeout=10)
-        place = wait_for("the tray icon's menu at rest", lambda: settled_geometry(menu), timeout=10)
+        try:
+            menu = wait_for("the tray icon's menu",
+                            lambda: next(iter(set(visible_windows(state["second"].pid)) - before), None), timeout=15)
+            place = wait_for("the tray icon's menu at rest", lambda: settled_geometry(menu), timeout=10)
+        except Failure:
+            screenshot(os.path.join(SHOTS, f"no-tray-menu-{attempt + 1}.png"))
+            if attempt == attempts - 1:
+                raise
+            key("Escape")
+            continue
         screenshot(os.path.join(SHOTS, "tray-menu.png"))
         mx, my, mw, mh = place
         click_at(mx + mw // 2, my + mh * 5 // 6)  # the last of its three entries: 退出程序
-        if ended(state["second"], 10 if attempt < 2 else 20):
+        if ended(state["second"], 10 if attempt < attempts - 1 else 20):
             return
         key("Escape")  # a menu left open by a missed click
         time.sleep(0.5)
