@@ -27,9 +27,22 @@ QString Xdotool(const QStringList& arguments) {
 bool FocusWindow(const QString& window) {
     QElapsedTimer waited;
     waited.start();
-    while (Xdotool({QStringLiteral("getactivewindow")}) != window && waited.elapsed() < 15000) {
+    for (int round = 1; Xdotool({QStringLiteral("getactivewindow")}) != window && waited.elapsed() < 15000; ++round) {
         Xdotool({QStringLiteral("windowactivate"), window});
+        // Now and then the input focus is also given directly, which the window manager follows, for a window
+        // whose activations it keeps dropping.
+        if (round % 10 == 0) {
+            Xdotool({QStringLiteral("windowraise"), window});
+            Xdotool({QStringLiteral("windowfocus"), window});
+        }
         QTest::qWait(100);
     }
-    return Xdotool({QStringLiteral("getactivewindow")}) == window;
+    const QString active = Xdotool({QStringLiteral("getactivewindow")});
+    if (active == window) return true;
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    info.waitForFinished(10000);
+    qWarning("window %s did not get the focus within 15 s (the active window: %s)\n%s", qPrintable(window),
+             qPrintable(active), info.readAllStandardOutput().constData());
+    return false;
 }
