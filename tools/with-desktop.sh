@@ -21,18 +21,29 @@ export DISPLAY=":$number"
 # The private X server is the desktop, also when this runs inside a Wayland session: the program would choose
 # the session's compositor otherwise.
 unset WAYLAND_DISPLAY SWAYSOCK RENDAVOXIL_PLATFORM
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-# A loaded machine can take seconds to start the window manager; tests that move the focus need it up.
-wm_ready=0
+# On a loaded machine a client can be turned away just after the server said its number: wait until it answers.
 for _ in $(seq 1 300); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
-        wm_ready=1
-        break
-    fi
+    xprop -root >/dev/null 2>&1 && break
     sleep 0.1
 done
-[ "$wm_ready" -eq 1 ] || echo "with-desktop.sh: the window manager did not start within 30 s" >&2
+# The window manager, up once it has marked the screen as its own; tests that move the focus need it. On a loaded
+# machine it has been seen to end at its start (unable to open the display): it is started again then.
+wm_ready=0
+for _ in 1 2 3; do
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 300); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; then
+            wm_ready=1
+            break
+        fi
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ "$wm_ready" -eq 1 ] && break
+    kill "$wm_pid" 2>/dev/null || true
+done
+[ "$wm_ready" -eq 1 ] || echo "with-desktop.sh: the window manager did not start" >&2
 # The tray host, once its window is up: programs that start before it put their icons elsewhere. On a loaded
 # machine it has been seen to end at its start; it is started again then.
 if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
