@@ -26,43 +26,35 @@ for _ in $(seq 1 300); do
     xprop -root >/dev/null 2>&1 && break
     sleep 0.1
 done
-# The window manager, up once it has marked the screen as its own; tests that move the focus need it. On a loaded
-# machine it has been seen to end at its start (unable to open the display): it is started again then.
-wm_ready=0
-for _ in 1 2 3; do
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 1 300); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; then
-            wm_ready=1
-            break
-        fi
-        kill -0 "$wm_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ "$wm_ready" -eq 1 ] && break
-    kill "$wm_pid" 2>/dev/null || true
-done
-[ "$wm_ready" -eq 1 ] || echo "with-desktop.sh: the window manager did not start" >&2
-# The tray host, once its window is up: programs that start before it put their icons elsewhere. On a loaded
-# machine it has been seen to end at its start; it is started again then.
-if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
-    tray_ready=0
+# Starts a command in the background until the check given holds, at most three times: on a loaded machine the
+# window manager and the tray host have both been seen to end at their start (unable to open the display). Leaves
+# the command's process id in started_pid; fails when the check never held.
+start_until() {
+    local check="$1"
+    shift
     for _ in 1 2 3; do
-        trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
-        tray_pid=$!
-        for _ in $(seq 1 200); do
-            if xdotool search --onlyvisible --class trayer >/dev/null 2>&1; then
-                tray_ready=1
-                break
-            fi
-            kill -0 "$tray_pid" 2>/dev/null || break
+        "$@" >/dev/null 2>&1 &
+        started_pid=$!
+        for _ in $(seq 1 300); do
+            "$check" && return 0
+            kill -0 "$started_pid" 2>/dev/null || break
             sleep 0.1
         done
-        [ "$tray_ready" -eq 1 ] && break
-        kill "$tray_pid" 2>/dev/null || true
+        kill "$started_pid" 2>/dev/null || true
     done
-    [ "$tray_ready" -eq 1 ] || echo "with-desktop.sh: the tray host did not start" >&2
+    return 1
+}
+# The window manager has marked the screen as its own; tests that move the focus need it.
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; }
+# The tray host's window is up: programs that start before it put their icons elsewhere.
+tray_host_up() { xdotool search --onlyvisible --class trayer >/dev/null 2>&1; }
+
+start_until window_manager_up openbox || echo "with-desktop.sh: the window manager did not start" >&2
+wm_pid=$started_pid
+if [ "${RVX_DESKTOP_TRAY:-1}" != 0 ]; then
+    start_until tray_host_up trayer --edge top --align right --widthtype pixel --width 120 --height 24 ||
+        echo "with-desktop.sh: the tray host did not start" >&2
+    tray_pid=$started_pid
 fi
 
 set +e
