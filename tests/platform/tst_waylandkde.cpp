@@ -5,6 +5,7 @@
 // run and gives the key back when it is killed. One KWin, on a session bus of its own, serves every test; it,
 // the windows and the tools are started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
+#include "support/hotkeyrun.h"
 #include "support/paintedinput.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
@@ -249,11 +250,8 @@ void WaylandOnKde::inputRefusedSaysWhy() {
 // The program's own window on KWin takes Ctrl+E while another window has the focus; killed, it leaves the key to
 // the window again.
 void WaylandOnKde::hotkeyStartsARunAndIsGivenBack() {
-    const QString marker = user_.workFolder() + "/ran.txt";
-    QVERIFY(!user_
-                 .writeFile(user_.homeFolder() + "/RVXFiles/default.rvx",
-                            QStringLiteral("filewrite(\"%1\",\"by ctrl e\",\"utf8\")\n").arg(marker).toUtf8())
-                 .isEmpty());
+    const QString marker = WriteCtrlEScript(user_);
+    QVERIFY(!marker.isEmpty());
     TestProcess window;
     user_.start(window.process(), RENDAVOXIL_BINARY, {}, session());
     QVERIFY(window.process().waitForStarted(5000));
@@ -261,13 +259,7 @@ void WaylandOnKde::hotkeyStartsARunAndIsGivenBack() {
     QCOMPARE(runScript("showwindow(\"rvxpainted\")\n").err, QString());
     QTRY_COMPARE(lastFocus(windowA_), QStringLiteral("focus in"));
     // The window takes its keys as it starts; should a press come first all the same, it is pressed again.
-    QStringList focusedWindowGot;
-    for (int attempt = 0; attempt < 5 && !QFile::exists(marker); ++attempt) {
-        windowA_.takeInput();
-        runScript("keyboard(\"ctrl+e\")\n");
-        (void)QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000);
-        focusedWindowGot = windowA_.takeInput();
-    }
+    const QStringList focusedWindowGot = PressCtrlEUntilRun(user_, session(), windowA_, marker);
     QFile ran(marker);
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll(), QByteArray("by ctrl e"));

@@ -4,6 +4,7 @@
 // and by title, and the program's window takes a hotkey that starts a run. sway, the windows and the tools are
 // started and stopped here, by process id, as a user of the tests' own.
 #include "support/compositoruser.h"
+#include "support/hotkeyrun.h"
 #include "support/paintedinput.h"
 #include "support/programrun.h"
 #include "support/testprocess.h"
@@ -240,11 +241,8 @@ void WaylandOnSway::windowsByClassAndTitle() {
 
 // The program's own window on Wayland takes Ctrl+E while another window has the focus and runs its script.
 void WaylandOnSway::hotkeyStartsARun() {
-    const QString marker = user_.workFolder() + "/ran.txt";
-    QVERIFY(!user_
-                 .writeFile(user_.homeFolder() + "/RVXFiles/default.rvx",
-                            QStringLiteral("filewrite(\"%1\",\"by ctrl e\",\"utf8\")\n").arg(marker).toUtf8())
-                 .isEmpty());
+    const QString marker = WriteCtrlEScript(user_);
+    QVERIFY(!marker.isEmpty());
     TestProcess window;
     user_.start(window.process(), RENDAVOXIL_BINARY, {}, session());
     QVERIFY(window.process().waitForStarted(5000));
@@ -252,14 +250,7 @@ void WaylandOnSway::hotkeyStartsARun() {
     QCOMPARE(runScript("showwindow(\"rvxpainted\")\n").err, QString());
     QTRY_COMPARE(focusedWindow().value("name").toString(), QStringLiteral("Painted A"));
     // The window binds its keys before it shows; should a press come first all the same, it is pressed again.
-    QStringList focusedWindowGot;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        windowA_.takeInput();
-        runScript("keyboard(\"ctrl+e\")\n");
-        const bool ran = QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000);
-        focusedWindowGot = windowA_.takeInput();
-        if (ran) break;
-    }
+    const QStringList focusedWindowGot = PressCtrlEUntilRun(user_, session(), windowA_, marker);
     QTRY_VERIFY(QFile::exists(marker));
     QFile ran(marker);
     QVERIFY(ran.open(QIODevice::ReadOnly));
